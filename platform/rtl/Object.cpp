@@ -1,0 +1,202 @@
+#include "rtl/Object.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+#include "rtl/ClassBuilder.h"
+#include "rtl/InterfacedObject.h"
+#include "rtl/Monitor.h"
+
+namespace rtl {
+
+namespace detail {
+struct TObjectExtra {
+  std::mutex AnchorLock;
+  std::shared_ptr<TWeakAnchor> Anchor;
+  std::recursive_mutex Lock;
+  std::condition_variable_any Cond;
+};
+
+std::shared_ptr<TWeakAnchor> WeakAnchorOf(TObject* Obj) {
+  if (!Obj) return nullptr;
+  TObjectExtra& E = Obj->Extra();
+  std::lock_guard<std::mutex> G(E.AnchorLock);
+  if (!E.Anchor) {
+    E.Anchor = std::make_shared<TWeakAnchor>();
+    if (Obj->IsDying()) E.Anchor->Alive = false;
+  }
+  return E.Anchor;
+}
+}  // namespace detail
+
+namespace {
+char AsciiLower(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C; }
+bool SameAscii(const std::string& A, const std::string& B) {
+  return A.size() == B.size() &&
+         std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) { return AsciiLower(X) == AsciiLower(Y); });
+}
+}  // namespace
+
+// TObject has no parent and no properties; it is defined by hand.
+TClass TObject::StaticClass() {
+  static const TMetaClass M{"TObject", "System", nullptr, nullptr, {}};
+  return &M;
+}
+
+TObject::~TObject() {
+  MarkDying();
+  delete FExtra.load();
+}
+
+bool TObject::ClassNameIs(const std::string& Name) const { return SameAscii(ClassName(), Name); }
+
+void TObject::Free() {
+  MarkDying();
+  BeforeDestruction();
+  delete this;
+}
+
+bool TObject::GetInterface(const TGUID& IID, void** Obj) {
+  if (IID == IID_TObject) {
+    *Obj = this;
+    return true;
+  }
+  *Obj = nullptr;
+  return false;
+}
+
+detail::TObjectExtra& TObject::Extra() {
+  detail::TObjectExtra* E = FExtra.load(std::memory_order_acquire);
+  if (E) return *E;
+  auto* Fresh = new detail::TObjectExtra;
+  if (FExtra.compare_exchange_strong(E, Fresh, std::memory_order_acq_rel)) return *Fresh;
+  delete Fresh;
+  return *E;
+}
+
+bool TObject::IsDying() const {
+  detail::TObjectExtra* E = FExtra.load(std::memory_order_acquire);
+  return E && E->Anchor && !E->Anchor->Alive.load();
+}
+
+void TObject::MarkDying() {
+  if (detail::TObjectExtra* E = FExtra.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> G(E->AnchorLock);
+    if (E->Anchor) E->Anchor->Alive = false;
+  }
+}
+
+bool TMetaClass::InheritsFrom(TClass Ancestor) const {
+  for (TClass C = this; C; C = C->Parent)
+    if (C == Ancestor || (C->Name == Ancestor->Name && C->UnitName == Ancestor->UnitName)) return true;
+  return false;
+}
+
+TObject* TMetaClass::Create() const {
+  if (!Factory) throw EAbstractError("Cannot create an instance of class " + Name);
+  return Factory();
+}
+
+// --- TInterfacedObject -------------------------------------------------------------------------
+
+OV_DEFINE_CLASS(TInterfacedObject, "System") {}
+
+HRESULT TInterfacedObject::QueryInterface(const TGUID& IID, void** Obj) {
+  return GetInterface(IID, Obj) ? S_OK : E_NOINTERFACE;
+}
+
+int32_t TInterfacedObject::AddRef() {
+  if (FDestroying.load()) return 1;
+  return FRefCount.fetch_add(1) + 1;
+}
+
+int32_t TInterfacedObject::Release() {
+  if (FDestroying.load()) return 1;
+  int32_t N = FRefCount.fetch_sub(1) - 1;
+  if (N == 0) {
+    FDestroying = true;
+    Free();
+  }
+  return N;
+}
+
+bool TInterfacedObject::GetInterface(const TGUID& IID, void** Obj) {
+  if (IID == IInterface::IID) {
+    *Obj = static_cast<IInterface*>(this);
+    AddRef();
+    return true;
+  }
+  return TObject::GetInterface(IID, Obj);
+}
+
+// --- TMonitor ------------------------------------------------------------------------------------
+
+void TMonitor::Enter(TObject* Obj) { Obj->Extra().Lock.lock(); }
+bool TMonitor::TryEnter(TObject* Obj) { return Obj->Extra().Lock.try_lock(); }
+void TMonitor::Exit(TObject* Obj) { Obj->Extra().Lock.unlock(); }
+
+bool TMonitor::Wait(TObject* Obj, uint32_t Timeout) {
+  auto& E = Obj->Extra();
+  // The caller holds the recursive lock once; condition_variable_any releases exactly that hold.
+  std::unique_lock<std::recursive_mutex> L(E.Lock, std::adopt_lock);
+  bool Woken = true;
+  if (Timeout == INFINITE_TIMEOUT)
+    E.Cond.wait(L);
+  else
+    Woken = E.Cond.wait_for(L, std::chrono::milliseconds(Timeout)) == std::cv_status::no_timeout;
+  L.release();
+  return Woken;
+}
+
+void TMonitor::Pulse(TObject* Obj) { Obj->Extra().Cond.notify_one(); }
+void TMonitor::PulseAll(TObject* Obj) { Obj->Extra().Cond.notify_all(); }
+
+// --- the class registry --------------------------------------------------------------------------
+
+namespace {
+struct TClassRegistry {
+  std::mutex Lock;
+  std::vector<TClass> Classes;
+};
+TClassRegistry& Registry() {
+  static TClassRegistry* R = new TClassRegistry;  // never freed: classes may be looked up during unload
+  return *R;
+}
+}  // namespace
+
+void RegisterClass(TClass C) {
+  auto& R = Registry();
+  std::lock_guard<std::mutex> G(R.Lock);
+  if (std::find(R.Classes.begin(), R.Classes.end(), C) == R.Classes.end()) R.Classes.push_back(C);
+}
+
+void RegisterClasses(std::initializer_list<TClass> Classes) {
+  for (TClass C : Classes) RegisterClass(C);
+}
+
+void UnRegisterClass(TClass C) {
+  auto& R = Registry();
+  std::lock_guard<std::mutex> G(R.Lock);
+  R.Classes.erase(std::remove(R.Classes.begin(), R.Classes.end(), C), R.Classes.end());
+}
+
+TClass GetClass(const std::string& Name) {
+  auto& R = Registry();
+  std::lock_guard<std::mutex> G(R.Lock);
+  for (TClass C : R.Classes)
+    if (SameAscii(C->QualifiedName(), Name)) return C;
+  for (TClass C : R.Classes)
+    if (SameAscii(C->Name, Name)) return C;
+  return nullptr;
+}
+
+TClass FindClass(const std::string& Name) {
+  if (TClass C = GetClass(Name)) return C;
+  throw EClassNotFound("Class " + Name + " not found");
+}
+
+TObject* CreateObjectByName(const std::string& Name) { return FindClass(Name)->Create(); }
+
+}  // namespace rtl

@@ -1,0 +1,193 @@
+#include "rtl/TypeInfo.h"
+
+#include <algorithm>
+#include <limits>
+#include <mutex>
+
+#include "rtl/Value.h"
+
+namespace rtl {
+
+namespace {
+bool SameAsciiText(const std::string& A, const std::string& B) {
+  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
+           auto L = [](char C) { return (C >= 'A' && C <= 'Z') ? char(C - 'A' + 'a') : C; };
+           return L(X) == L(Y);
+         });
+}
+
+// Type descriptions live for the whole process.
+TTypeInfo* NewType(TTypeKind Kind, std::string Name) {
+  auto* T = new TTypeInfo;
+  T->Kind = Kind;
+  T->Name = std::move(Name);
+  return T;
+}
+
+const TTypeInfo* Ordinal(const char* Name, TOrdType Ord, int64_t Min, int64_t Max,
+                         TTypeKind Kind = TTypeKind::tkInteger) {
+  TTypeInfo* T = NewType(Kind, Name);
+  T->OrdType = Ord;
+  T->MinValue = Min;
+  T->MaxValue = Max;
+  return T;
+}
+}  // namespace
+
+std::string TTypeInfo::GetEnumName(int64_t Ordinal) const {
+  if (Ordinal < 0 || Ordinal >= static_cast<int64_t>(EnumNames.size())) return "";
+  return EnumNames[static_cast<size_t>(Ordinal)];
+}
+
+int64_t TTypeInfo::GetEnumValue(const std::string& Name) const {
+  for (size_t I = 0; I < EnumNames.size(); ++I)
+    if (SameAsciiText(EnumNames[I], Name)) return static_cast<int64_t>(I);
+  return -1;
+}
+
+const TTypeInfo* MakeEnumTypeInfo(const char* Name, std::initializer_list<const char*> Names) {
+  TTypeInfo* T = NewType(TTypeKind::tkEnumeration, Name);
+  for (const char* N : Names) T->EnumNames.emplace_back(N);
+  T->OrdType = T->EnumNames.size() <= 256 ? TOrdType::otUByte : TOrdType::otUWord;
+  T->MinValue = 0;
+  T->MaxValue = static_cast<int64_t>(T->EnumNames.size()) - 1;
+  return T;
+}
+
+#define OV_ORDINAL_INFO(Getter, Name, Ord, CppType)                                              \
+  const TTypeInfo* Getter() {                                                                    \
+    static const TTypeInfo* T = Ordinal(Name, Ord, std::numeric_limits<CppType>::min(),         \
+                                        static_cast<int64_t>(std::numeric_limits<CppType>::max())); \
+    return T;                                                                                    \
+  }
+OV_ORDINAL_INFO(TypeInfoShortInt, "ShortInt", TOrdType::otSByte, int8_t)
+OV_ORDINAL_INFO(TypeInfoByte, "Byte", TOrdType::otUByte, uint8_t)
+OV_ORDINAL_INFO(TypeInfoSmallInt, "SmallInt", TOrdType::otSWord, int16_t)
+OV_ORDINAL_INFO(TypeInfoWord, "Word", TOrdType::otUWord, uint16_t)
+OV_ORDINAL_INFO(TypeInfoInteger, "Integer", TOrdType::otSLong, int32_t)
+OV_ORDINAL_INFO(TypeInfoCardinal, "Cardinal", TOrdType::otULong, uint32_t)
+#undef OV_ORDINAL_INFO
+
+const TTypeInfo* TypeInfoInt64() {
+  static const TTypeInfo* T = Ordinal("Int64", TOrdType::otSLong, INT64_MIN, INT64_MAX, TTypeKind::tkInt64);
+  return T;
+}
+const TTypeInfo* TypeInfoUInt64() {
+  static const TTypeInfo* T = Ordinal("UInt64", TOrdType::otULong, 0, INT64_MAX, TTypeKind::tkInt64);
+  return T;
+}
+const TTypeInfo* TypeInfoSingle() {
+  static const TTypeInfo* T = [] {
+    TTypeInfo* I = NewType(TTypeKind::tkFloat, "Single");
+    I->FloatType = TFloatType::ftSingle;
+    return I;
+  }();
+  return T;
+}
+const TTypeInfo* TypeInfoDouble() {
+  static const TTypeInfo* T = [] {
+    TTypeInfo* I = NewType(TTypeKind::tkFloat, "Double");
+    I->FloatType = TFloatType::ftDouble;
+    return I;
+  }();
+  return T;
+}
+const TTypeInfo* TypeInfoBoolean() {
+  static const TTypeInfo* T = MakeEnumTypeInfo("Boolean", {"False", "True"});
+  return T;
+}
+const TTypeInfo* TypeInfoString() {
+  static const TTypeInfo* T = NewType(TTypeKind::tkUString, "string");
+  return T;
+}
+const TTypeInfo* TypeInfoGUID() {
+  static const TTypeInfo* T = NewType(TTypeKind::tkRecord, "TGUID");
+  return T;
+}
+
+const TTypeInfo* ClassTypeInfo(TClass C) {
+  // One description per class, made on first use.
+  static std::mutex Lock;
+  static std::vector<TTypeInfo*>* Known = new std::vector<TTypeInfo*>;
+  std::lock_guard<std::mutex> G(Lock);
+  for (TTypeInfo* T : *Known)
+    if (T->ClassType == C) return T;
+  TTypeInfo* T = NewType(TTypeKind::tkClass, C->Name);
+  T->ClassType = C;
+  Known->push_back(T);
+  return T;
+}
+
+const TTypeInfo* InterfaceTypeInfo(const char* Name, const TGUID& IID) {
+  TTypeInfo* T = NewType(TTypeKind::tkInterface, Name);
+  T->Guid = IID;
+  return T;
+}
+
+const TTypeInfo* ArrayTypeInfo(const TTypeInfo* Element) {
+  TTypeInfo* T = NewType(TTypeKind::tkDynArray, "TArray<" + Element->Name + ">");
+  T->ElementType = Element;
+  return T;
+}
+
+const TTypeInfo* SetTypeInfo(const TTypeInfo* Element) {
+  TTypeInfo* T = NewType(TTypeKind::tkSet, "set of " + Element->Name);
+  T->ElementType = Element;
+  return T;
+}
+
+const TTypeInfo* RecordTypeInfo(const char* Name) { return NewType(TTypeKind::tkRecord, Name); }
+
+// --- properties -------------------------------------------------------------------------------------
+
+TValue TPropInfo::GetValue(TObject* Instance) const {
+  if (!Getter) throw EPropertyError("Property " + Name + " is write-only");
+  return Getter(Instance);
+}
+
+void TPropInfo::SetValue(TObject* Instance, const TValue& V) const {
+  if (!Setter) throw EPropertyError("Property " + Name + " is read-only");
+  Setter(Instance, V);
+}
+
+std::vector<const TPropInfo*> GetPropList(TClass C) {
+  std::vector<const TPropInfo*> Out;
+  for (; C; C = C->Parent)
+    for (const TPropInfo* P : C->OwnProperties)
+      if (std::none_of(Out.begin(), Out.end(), [&](const TPropInfo* Q) { return SameAsciiText(Q->Name, P->Name); }))
+        Out.push_back(P);
+  return Out;
+}
+
+const TPropInfo* GetPropInfo(TClass C, const std::string& Name) {
+  for (; C; C = C->Parent)
+    for (const TPropInfo* P : C->OwnProperties)
+      if (SameAsciiText(P->Name, Name)) return P;
+  return nullptr;
+}
+
+const TPropInfo* GetPropInfo(const TObject* Instance, const std::string& Name) {
+  return Instance ? GetPropInfo(Instance->ClassType(), Name) : nullptr;
+}
+
+bool IsPublishedProp(const TObject* Instance, const std::string& Name) {
+  return GetPropInfo(Instance, Name) != nullptr;
+}
+
+namespace {
+const TPropInfo& RequireProp(TObject* Instance, const std::string& Name) {
+  const TPropInfo* P = GetPropInfo(Instance, Name);
+  if (!P) throw EPropertyError("Property " + Name + " does not exist");
+  return *P;
+}
+}  // namespace
+
+TValue GetPropValue(TObject* Instance, const std::string& Name) {
+  return RequireProp(Instance, Name).GetValue(Instance);
+}
+
+void SetPropValue(TObject* Instance, const std::string& Name, const TValue& V) {
+  RequireProp(Instance, Name).SetValue(Instance, V);
+}
+
+}  // namespace rtl

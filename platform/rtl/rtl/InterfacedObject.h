@@ -1,0 +1,113 @@
+#pragma once
+// Reference-counted objects: TInterfacedObject, New<T>, the OV_INTERFACES table and TWeak<I>.
+#include <atomic>
+#include <memory>
+
+#include "rtl/Object.h"
+
+namespace rtl {
+
+namespace detail {
+// Answers IID from the listed interfaces, in order; a hit is counted.
+template <class Self, class... Is>
+bool QueryList(Self* S, const TGUID& IID, void** Obj) {
+  bool Found = false;
+  ((!Found && IID == Is::IID ? (Found = true, *Obj = static_cast<Is*>(S), static_cast<Is*>(S)->AddRef(), 0)
+                             : 0),
+   ...);
+  return Found;
+}
+}  // namespace detail
+
+// Counts references atomically. Created through New<T>: the count is held at 1 while
+// AfterConstruction runs, so the object may hand out and drop references to itself there. The final
+// Release runs BeforeDestruction, then deletes; from then on AddRef and Release change nothing, so an
+// object can hand itself out while it dies and is still freed exactly once.
+class TInterfacedObject : public TObject, public IInterface {
+  OV_CLASS(TInterfacedObject, TObject)
+public:
+  HRESULT QueryInterface(const TGUID& IID, void** Obj) override;
+  int32_t AddRef() override;
+  int32_t Release() override;
+  bool GetInterface(const TGUID& IID, void** Obj) override;
+
+  int32_t RefCount() const { return FRefCount.load(); }
+
+  // Used by New<T>.
+  void BeginConstruction() { FRefCount.store(1); }
+  void EndConstruction() { FRefCount.fetch_sub(1); }
+
+private:
+  std::atomic<int32_t> FRefCount{0};
+  std::atomic<bool> FDestroying{false};
+};
+
+// Creates a counted object (constructor, then AfterConstruction with the count held at 1) and returns
+// the first reference to it.
+template <class T, class... A>
+IPtr<T> New(A&&... Args) {
+  return IPtr<T>(Create<T>(std::forward<A>(Args)...));
+}
+
+// Creates a counted object and returns it as interface I.
+template <class I, class T, class... A>
+IPtr<I> NewAs(A&&... Args) {
+  return IPtr<I>(New<T>(std::forward<A>(Args)...).Get());
+}
+
+namespace detail {
+struct TWeakAnchor {
+  std::atomic<bool> Alive{true};
+};
+std::shared_ptr<TWeakAnchor> WeakAnchorOf(TObject* Obj);
+}  // namespace detail
+
+// A non-counting reference that reads as nil once its object has started to die.
+template <class I>
+class TWeak {
+public:
+  TWeak() = default;
+  TWeak(I* P) { Assign(P); }
+  TWeak(const IPtr<I>& P) { Assign(P.Get()); }
+  TWeak& operator=(I* P) {
+    Assign(P);
+    return *this;
+  }
+  TWeak& operator=(const IPtr<I>& P) {
+    Assign(P.Get());
+    return *this;
+  }
+  // The referenced interface, counted, or nil.
+  IPtr<I> Lock() const { return Alive() ? IPtr<I>(FPtr) : IPtr<I>(); }
+  // The raw pointer without counting, or nil.
+  I* Get() const { return Alive() ? FPtr : nullptr; }
+  explicit operator bool() const { return Alive(); }
+
+private:
+  bool Alive() const { return FPtr && FAnchor && FAnchor->Alive.load(); }
+  void Assign(I* P) {
+    FPtr = P;
+    FAnchor = P ? detail::WeakAnchorOf(GetObjectOf(P)) : nullptr;
+  }
+  I* FPtr = nullptr;
+  std::shared_ptr<detail::TWeakAnchor> FAnchor;
+};
+
+}  // namespace rtl
+
+// In a class body: the interfaces the class adds to its base's table. Routes IInterface of every
+// listed interface to the base's implementation.
+#define OV_INTERFACES(Base, ...)                                                                   \
+public:                                                                                            \
+  ::rtl::HRESULT QueryInterface(const ::rtl::TGUID& IID, void** Obj) override {                    \
+    return Base::QueryInterface(IID, Obj);                                                         \
+  }                                                                                                \
+  int32_t AddRef() override { return Base::AddRef(); }                                             \
+  int32_t Release() override { return Base::Release(); }                                           \
+  bool GetInterface(const ::rtl::TGUID& IID, void** Obj) override {                                \
+    return ::rtl::detail::QueryList<std::remove_pointer_t<decltype(this)>, __VA_ARGS__>(this, IID, \
+                                                                                        Obj) ||    \
+           Base::GetInterface(IID, Obj);                                                           \
+  }                                                                                                \
+                                                                                                   \
+private:
