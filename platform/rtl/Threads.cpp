@@ -13,9 +13,14 @@ namespace rtl {
 
 namespace {
 
-std::atomic<std::thread::id> GMainThread{};
+// Made on first use: a namespace-scope atomic of thread::id may be initialized dynamically, after the
+// load-time constructor below has already recorded the main thread, and would wipe it.
+std::atomic<std::thread::id>& MainThreadSlot() {
+  static std::atomic<std::thread::id> Slot;
+  return Slot;
+}
 
-__attribute__((constructor)) void RecordMainThread() { GMainThread.store(std::this_thread::get_id()); }
+__attribute__((constructor)) void RecordMainThread() { MainThreadSlot().store(std::this_thread::get_id()); }
 
 // A call posted by Synchronize; lives on the waiting thread's stack.
 struct TSyncRecord {
@@ -134,19 +139,19 @@ private:
 }  // namespace
 
 std::thread::id MainThreadID() {
-  std::thread::id ID = GMainThread.load();
+  std::thread::id ID = MainThreadSlot().load();
   if (ID == std::thread::id()) {
     // Only when the library's constructors have not run yet (a call from another static initializer).
     std::thread::id None;
-    GMainThread.compare_exchange_strong(None, std::this_thread::get_id());
-    ID = GMainThread.load();
+    MainThreadSlot().compare_exchange_strong(None, std::this_thread::get_id());
+    ID = MainThreadSlot().load();
   }
   return ID;
 }
 
 bool IsMainThread() { return std::this_thread::get_id() == MainThreadID(); }
 
-void SetMainThreadForTesting(std::thread::id ID) { GMainThread.store(ID); }
+void SetMainThreadForTesting(std::thread::id ID) { MainThreadSlot().store(ID); }
 
 bool CheckSynchronize(uint32_t TimeoutMs) {
   if (!IsMainThread()) throw EThread("CheckSynchronize called from a thread that is not the main thread");
