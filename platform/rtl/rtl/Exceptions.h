@@ -23,7 +23,7 @@ private:
 #define OV_EXCEPTION_CLASS(Name, Base)                                    \
   class Name : public Base {                                              \
   public:                                                                 \
-    using Base::Base;                                                     \
+    explicit Name(std::string Msg) : Base(std::move(Msg)) {}              \
     const char* ClassName() const noexcept override { return #Name; }     \
   }
 

@@ -1,0 +1,481 @@
+#include "win/Registry.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace win;
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  std::stringstream S;
+  S << In.rdbuf();
+  return S.str();
+}
+
+void WriteFile(const fs::path& Path, const std::string& Text) {
+  std::ofstream Out(Path, std::ios::binary);
+  Out << Text;
+}
+
+// Everything below a key through the Reg calls: names, types and bytes, so that two states compare.
+std::string Dump(HKEY Key, const std::string& Indent = "") {
+  std::string Out;
+  std::vector<std::string> Names;
+  EXPECT_EQ(RegEnumValueNames(Key, Names), ERROR_SUCCESS);
+  for (const auto& Name : Names) {
+    DWORD Type = 0;
+    std::vector<uint8_t> Data;
+    EXPECT_EQ(RegQueryValueExW(Key, Name, &Type, &Data), ERROR_SUCCESS);
+    Out += Indent + Name + " " + std::to_string(Type) + " " + std::string(Data.begin(), Data.end()) + "\n";
+  }
+  EXPECT_EQ(RegEnumKeyNames(Key, Names), ERROR_SUCCESS);
+  for (const auto& Name : Names) {
+    HKEY Sub = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(Key, Name, 0, KEY_READ, &Sub), ERROR_SUCCESS);
+    Out += Indent + "[" + Name + "]\n" + Dump(Sub, Indent + "  ");
+    RegCloseKey(Sub);
+  }
+  return Out;
+}
+
+std::string DumpAll() { return Dump(HKEY_CURRENT_USER) + "-- local machine --\n" + Dump(HKEY_LOCAL_MACHINE); }
+
+// Sets or clears an environment variable for a scope.
+class TEnvGuard {
+public:
+  TEnvGuard(const char* Name, const char* Value) : FName(Name) {
+    if (const char* Old = getenv(Name)) FOld = Old;
+    if (Value) setenv(Name, Value, 1);
+    else unsetenv(Name);
+  }
+  ~TEnvGuard() {
+    if (FOld) setenv(FName, FOld->c_str(), 1);
+    else unsetenv(FName);
+  }
+
+private:
+  const char* FName;
+  std::optional<std::string> FOld;
+};
+
+class RegistryFileTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string Templ = (fs::temp_directory_path() / "ov-registry-XXXXXX").string();
+    ASSERT_NE(mkdtemp(Templ.data()), nullptr);
+    Dir = Templ;
+    File = Dir / "registry.txt";
+    UseFileRegistry(File.string());
+  }
+  void TearDown() override {
+    ResetRegistryForTesting();
+    UseMemoryRegistry();  // nothing later in this process may reach the user's own registry file
+    fs::remove_all(Dir);
+  }
+  // A fresh store on the same file, as the next process would see it.
+  void Reload() { UseFileRegistry(File.string()); }
+
+  fs::path Dir, File;
+};
+
+TEST_F(RegistryFileTest, ValuesAndKeysSurviveAReload) {
+  {
+    TRegistry Reg;
+    ASSERT_TRUE(Reg.OpenKey("Software\\Orvane\\Debugger\\Settings", true));
+    Reg.WriteString("Name", "Veloscope");
+    Reg.WriteInteger("FeatureLevel", 3);
+    Reg.WriteInteger("Negative", -42);
+    Reg.WriteInteger("Seven", 7);
+    Reg.WriteBool("On", true);
+    Reg.WriteBool("Off", false);
+    const uint8_t Blob[] = {0, 1, 0xfe, 0xff};
+    Reg.WriteBinaryData("Blob", Blob, sizeof Blob);
+    const uint64_t Big = 0x0102030405060708ull;  // a type without a name in the file: kept by number
+    ASSERT_EQ(RegSetValueExW(Reg.GetCurrentKey(), "Big", 11, &Big, sizeof Big), ERROR_SUCCESS);
+    Reg.CreateKey("Empty");
+    Reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(Reg.OpenKey("Software\\Orvane\\Debugger\\Settings", true));
+    Reg.WriteString("Name", "machine");
+  }
+  Reload();
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey("Software\\Orvane\\Debugger\\Settings", false));
+  EXPECT_EQ(Reg.ReadString("Name"), "Veloscope");
+  EXPECT_EQ(Reg.ReadInteger("FeatureLevel"), 3);
+  EXPECT_EQ(Reg.ReadInteger("Negative"), -42);
+  EXPECT_TRUE(Reg.ReadBool("On"));
+  EXPECT_FALSE(Reg.ReadBool("Off"));
+  EXPECT_TRUE(Reg.ReadBool("Seven"));
+  EXPECT_EQ(Reg.GetDataType("On"), TRegDataType::rdInteger);
+  EXPECT_EQ(Reg.GetDataType("Name"), TRegDataType::rdString);
+  EXPECT_EQ(Reg.GetDataType("Blob"), TRegDataType::rdBinary);
+  uint8_t Blob[8] = {};
+  ASSERT_EQ(Reg.ReadBinaryData("Blob", Blob, sizeof Blob), 4);
+  EXPECT_EQ(Blob[2], 0xfe);
+  DWORD Type = 0;
+  uint64_t Big = 0;
+  DWORD Size = sizeof Big;
+  ASSERT_EQ(RegQueryValueExW(Reg.GetCurrentKey(), "Big", &Type, &Big, &Size), ERROR_SUCCESS);
+  EXPECT_EQ(Type, 11u);
+  EXPECT_EQ(Big, 0x0102030405060708ull);
+  std::vector<std::string> Names;
+  Reg.GetValueNames(Names);
+  EXPECT_EQ(Names,
+            (std::vector<std::string>{"Name", "FeatureLevel", "Negative", "Seven", "On", "Off", "Blob", "Big"}));
+  EXPECT_TRUE(Reg.KeyExists("Empty"));
+  EXPECT_TRUE(Reg.HasSubKeys());
+
+  Reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(Reg.OpenKey("Software\\Orvane\\Debugger\\Settings", false));
+  EXPECT_EQ(Reg.ReadString("Name"), "machine");
+  EXPECT_FALSE(Reg.ValueExists("FeatureLevel"));
+}
+
+TEST_F(RegistryFileTest, AwkwardTextRoundTripsAndEveryEntryStaysOnOneLine) {
+  const std::vector<std::string> Texts = {
+      "line1\nline2\r\n", "C:\\Program Files\\Orvane\\", "say \"hi\"", "\t\x01\x1f\x7f", " padded ",
+      "", "Gr\xc3\xbc\xc3\x9f" "e", "# not a comment", "\\n is not a newline", "ends with backslash\\"};
+  {
+    TRegistry Reg;
+    ASSERT_TRUE(Reg.OpenKey("Odd \"key\"\\# name\\with ] = signs", true));
+    for (size_t I = 0; I < Texts.size(); ++I) Reg.WriteString(Texts[I] + "#" + std::to_string(I), Texts[I]);
+  }
+  const std::string Before = DumpAll();
+  Reload();
+  EXPECT_EQ(DumpAll(), Before);
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey("Odd \"key\"\\# name\\with ] = signs", false));
+  for (size_t I = 0; I < Texts.size(); ++I) EXPECT_EQ(Reg.ReadString(Texts[I] + "#" + std::to_string(I)), Texts[I]);
+
+  // Header, three key lines, one line per value.
+  const std::string Text = ReadFile(File);
+  EXPECT_EQ(static_cast<size_t>(std::count(Text.begin(), Text.end(), '\n')), 1 + 3 + Texts.size());
+}
+
+TEST_F(RegistryFileTest, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey("Software\\Orvane\\Core", true));
+  Reg.WriteString("Path", "/opt/orvane");
+  Reg.WriteString("PATH", "/usr/lib/orvane");  // replaces the value, keeps its name
+  ASSERT_TRUE(Reg.OpenKey("\\SOFTWARE\\orvane", true));
+  ASSERT_TRUE(Reg.OpenKey("CORE", false));
+  EXPECT_EQ(Reg.GetCurrentPath(), "SOFTWARE\\orvane\\CORE");
+  EXPECT_EQ(Reg.ReadString("path"), "/usr/lib/orvane");
+  std::vector<std::string> Names;
+  Reg.GetValueNames(Names);
+  EXPECT_EQ(Names, std::vector<std::string>{"Path"});
+  ASSERT_TRUE(Reg.OpenKey("\\software", false));
+  Reg.GetKeyNames(Names);
+  EXPECT_EQ(Names, std::vector<std::string>{"Orvane"});
+}
+
+TEST_F(RegistryFileTest, MissingValuesAndWrongTypes) {
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey("Software\\Orvane\\Core", true));
+  Reg.WriteString("Text", "12");
+  Reg.WriteInteger("Number", 12);
+  EXPECT_EQ(Reg.ReadString("Missing"), "");
+  EXPECT_FALSE(Reg.ValueExists("Missing"));
+  EXPECT_EQ(Reg.GetDataType("Missing"), TRegDataType::rdUnknown);
+  EXPECT_EQ(Reg.GetDataSize("Missing"), -1);
+  EXPECT_FALSE(Reg.DeleteValue("Missing"));
+  auto ExpectRaises = [](const std::function<void()>& Call, const std::string& Text) {
+    try {
+      Call();
+      ADD_FAILURE() << "no exception, expected: " << Text;
+    } catch (const ERegistryException& E) {
+      EXPECT_EQ(E.Message(), Text);
+    }
+  };
+  ExpectRaises([&] { Reg.ReadInteger("Missing"); }, "Invalid data type for 'Missing'");
+  ExpectRaises([&] { Reg.ReadBool("Missing"); }, "Invalid data type for 'Missing'");
+  ExpectRaises([&] { Reg.ReadInteger("Text"); }, "Invalid data type for 'Text'");
+  ExpectRaises([&] { Reg.ReadString("Number"); }, "Invalid data type for 'Number'");
+  uint8_t Small[1];
+  ExpectRaises([&] { Reg.ReadBinaryData("Text", Small, 1); }, "Invalid data type for 'Text'");
+}
+
+TEST_F(RegistryFileTest, OpenKeyWithoutCreateLeavesMissingKeysAndTheCurrentKeyAlone) {
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey("Software\\Orvane", true));
+  EXPECT_FALSE(Reg.OpenKey("Core", false));
+  EXPECT_FALSE(Reg.OpenKey("\\Software\\Orvane\\Core", false));
+  EXPECT_FALSE(Reg.OpenKeyReadOnly("Core"));
+  EXPECT_EQ(Reg.GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Reg.GetCurrentPath(), "Software\\Orvane");
+  EXPECT_FALSE(Reg.KeyExists("Core"));
+  EXPECT_FALSE(Reg.HasSubKeys());
+
+  // A read-only key reads but does not write.
+  Reg.WriteString("Path", "/opt");
+  TRegistry ReadOnly;
+  ASSERT_TRUE(ReadOnly.OpenKeyReadOnly("Software\\Orvane"));
+  EXPECT_EQ(ReadOnly.ReadString("Path"), "/opt");
+  EXPECT_THROW(ReadOnly.WriteString("Path", "/tmp"), ERegistryException);
+  EXPECT_EQ(ReadOnly.GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Reg.ReadString("Path"), "/opt");
+}
+
+TEST_F(RegistryFileTest, DeleteKeyRemovesTheWholeTreeButNeverARoot) {
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey("Software\\Orvane\\Core\\Deep\\Deeper", true));
+  Reg.WriteInteger("X", 1);
+  Reg.CloseKey();
+  EXPECT_TRUE(Reg.DeleteKey("Software\\Orvane"));
+  EXPECT_FALSE(Reg.KeyExists("Software\\Orvane"));
+  EXPECT_TRUE(Reg.KeyExists("Software"));
+  EXPECT_FALSE(Reg.DeleteKey(""));
+  EXPECT_FALSE(Reg.DeleteKey("\\"));
+  EXPECT_TRUE(Reg.KeyExists("Software"));
+  Reload();
+  EXPECT_EQ(DumpAll(), "[Software]\n-- local machine --\n");
+}
+
+TEST_F(RegistryFileTest, AFailedWriteKeepsTheFileAndUndoesTheChange) {
+  {
+    TRegistry Reg;
+    ASSERT_TRUE(Reg.OpenKey("Software\\Orvane\\Core", true));
+    Reg.WriteString("Path", "/opt/orvane");
+    Reg.WriteInteger("Count", 2);
+    Reg.CreateKey("Leaf");
+  }
+  const std::string FileBefore = ReadFile(File);
+  const std::string StateBefore = DumpAll();
+
+  struct TCase {
+    const char* Name;
+    std::function<void(TRegistry&)> Change;
+  };
+  const std::vector<TCase> Cases = {
+      {"new value", [](TRegistry& R) { R.WriteString("New", "x"); }},
+      {"replaced value", [](TRegistry& R) { R.WriteString("Path", "/elsewhere"); }},
+      {"deleted value", [](TRegistry& R) { R.DeleteValue("Count"); }},
+      {"created keys", [](TRegistry& R) { R.CreateKey("A\\B\\C"); }},
+      {"deleted key", [](TRegistry& R) { R.DeleteKey("Leaf"); }},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TRegistry Reg;
+    ASSERT_TRUE(Reg.OpenKey("Software\\Orvane\\Core", false));
+    SetWriteFaultForTesting(10);
+    try {
+      Case.Change(Reg);
+    } catch (const ERegistryException&) {
+    }
+    EXPECT_EQ(Reg.GetLastError(), ERROR_REGISTRY_IO_FAILED);
+    EXPECT_NE(Reg.GetLastErrorMsg().find("injected write fault"), std::string::npos) << Reg.GetLastErrorMsg();
+    EXPECT_EQ(ReadFile(File), FileBefore);
+    EXPECT_EQ(DumpAll(), StateBefore);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 1) << "temporary file left";
+
+  // The fault was one-shot: the store goes on working and writing.
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey("Software\\Orvane\\Core", false));
+  SetWriteFaultForTesting(0);
+  EXPECT_THROW(Reg.WriteInteger("Count", 3), ERegistryException);
+  Reg.WriteInteger("Count", 4);
+  Reload();
+  TRegistry Fresh;
+  ASSERT_TRUE(Fresh.OpenKey("Software\\Orvane\\Core", false));
+  EXPECT_EQ(Fresh.ReadInteger("Count"), 4);
+  EXPECT_EQ(Fresh.ReadString("Path"), "/opt/orvane");
+}
+
+TEST_F(RegistryFileTest, AMalformedFileRaisesAndIsNeverOverwritten) {
+  struct TCase {
+    std::string Text;
+    int Line;
+    std::string Reason;
+  };
+  const std::vector<TCase> Cases = {
+      {"", 1, "missing header"},
+      {"key HKEY_CURRENT_USER \"A\"\n", 1, "missing header"},
+      {"ov-registry 2\n", 1, "unsupported format version '2'"},
+      {"ov-registry 1\nvalue sz \"A\" \"b\"\n", 2, "value before any key"},
+      {"ov-registry 1\n# fine\n\nkey HKEY_CLASSES_ROOT \"A\"\n", 4, "unknown root 'HKEY_CLASSES_ROOT'"},
+      {"ov-registry 1\nkey HKEY_CURRENT_USER \"A\n", 2, "unterminated quoted text"},
+      {"ov-registry 1\nkey HKEY_CURRENT_USER \"A\\q\"\n", 2, "unknown escape '\\q'"},
+      {"ov-registry 1\nkey HKEY_CURRENT_USER \"A\\\\B\"\n", 2, "key name contains a backslash"},
+      {"ov-registry 1\nkey HKEY_CURRENT_USER\nvalue dword \"N\" 4294967296\n", 3, "dword data must be a number"},
+      {"ov-registry 1\nkey HKEY_CURRENT_USER\nvalue binary \"B\" \"abc\"\n", 3, "odd number of hex digits"},
+      {"ov-registry 1\nkey HKEY_CURRENT_USER\nvalue sz \"N\" \"1\"\nvalue dword \"n\" 1\n", 4, "duplicate value 'n'"},
+      {"ov-registry 1\nkey HKEY_CURRENT_USER\nvalue sz \"N\"\n", 3, "a value needs a type, a name and data"},
+      {"ov-registry 1\nkey HKEY_CURRENT_USER\nvalue qword \"N\" 1\n", 3, "unknown value type 'qword'"},
+      {"ov-registry 1\nkeys HKEY_CURRENT_USER\n", 2, "unknown entry 'keys'"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Text);
+    WriteFile(File, Case.Text);
+    Reload();
+    const std::string Expected = "Registry file '" + File.string() + "' is malformed at line " +
+                                 std::to_string(Case.Line) + ": ";
+    TRegistry Reg;
+    try {
+      Reg.OpenKey("Software", true);
+      ADD_FAILURE() << "no exception";
+    } catch (const ERegistryException& E) {
+      EXPECT_EQ(E.Message().substr(0, Expected.size()), Expected) << E.Message();
+      EXPECT_NE(E.Message().find(Case.Reason), std::string::npos) << E.Message();
+    }
+    // Still broken on the next use, and nothing is written over the user's file.
+    HKEY Key = nullptr;
+    EXPECT_THROW(RegCreateKeyExW(HKEY_CURRENT_USER, "Software", &Key), ERegistryException);
+    EXPECT_EQ(ReadFile(File), Case.Text);
+  }
+  // Once repaired, the file loads.
+  WriteFile(File, "ov-registry 1\r\nkey HKEY_CURRENT_USER \"A\"\r\n  value dword \"N\" 4294967295\r\n");
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey("A", false));
+  EXPECT_EQ(Reg.ReadInteger("N"), -1);
+}
+
+TEST_F(RegistryFileTest, TheFileLocationComesFromTheEnvironment) {
+  const fs::path Custom = Dir / "nested" / "folder" / "custom.reg";
+  {
+    TEnvGuard Env("OV_REGISTRY_FILE", Custom.c_str());
+    ResetRegistryForTesting();
+    EXPECT_EQ(RegistryFileName(), Custom.string());
+    TRegistry Reg;
+    ASSERT_TRUE(Reg.OpenKey("Software\\Orvane\\Core", true));
+    Reg.WriteString("Path", "/opt");
+  }
+  EXPECT_FALSE(fs::exists(File));
+  UseFileRegistry(Custom.string());
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey("Software\\Orvane\\Core", false));
+  EXPECT_EQ(Reg.ReadString("Path"), "/opt");
+
+  TEnvGuard NoOverride("OV_REGISTRY_FILE", nullptr);
+  TEnvGuard Home("HOME", "/home/someone");
+  {
+    TEnvGuard Xdg("XDG_CONFIG_HOME", "/xdg");
+    EXPECT_EQ(DefaultRegistryFileName(), "/xdg/orvane-host/registry.txt");
+  }
+  for (const char* Xdg : {static_cast<const char*>(nullptr), "", "relative/config"}) {
+    TEnvGuard Env("XDG_CONFIG_HOME", Xdg);
+    EXPECT_EQ(DefaultRegistryFileName(), "/home/someone/.config/orvane-host/registry.txt");
+  }
+}
+
+TEST(RegistryCalls, ReturnCodesFollowTheWindowsCalls) {
+  UseMemoryRegistry();
+  HKEY Key = reinterpret_cast<HKEY>(1);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, "Software\\Missing", 0, KEY_READ, &Key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Key, nullptr);
+
+  DWORD Disposition = 0;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, "Software\\Orvane", &Key, &Disposition), ERROR_SUCCESS);
+  EXPECT_EQ(Disposition, REG_CREATED_NEW_KEY);
+  HKEY Again = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, "software\\orvane", &Again, &Disposition), ERROR_SUCCESS);
+  EXPECT_EQ(Disposition, REG_OPENED_EXISTING_KEY);
+  EXPECT_NE(Again, Key);
+  EXPECT_EQ(RegCloseKey(Again), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(Again), ERROR_INVALID_HANDLE);
+
+  // Strings come back with their terminating NUL; a short buffer asks for more.
+  ASSERT_EQ(RegSetValueExW(Key, "Name", REG_SZ, "abc", 4), ERROR_SUCCESS);
+  DWORD Type = 0, Size = 0;
+  EXPECT_EQ(RegQueryValueExW(Key, "NAME", &Type, nullptr, &Size), ERROR_SUCCESS);
+  EXPECT_EQ(Type, REG_SZ);
+  EXPECT_EQ(Size, 4u);
+  char Buffer[8] = "zzzzzzz";
+  Size = 2;
+  EXPECT_EQ(RegQueryValueExW(Key, "Name", &Type, Buffer, &Size), ERROR_MORE_DATA);
+  EXPECT_EQ(Size, 4u);
+  EXPECT_EQ(Buffer[0], 'z');
+  Size = sizeof Buffer;
+  EXPECT_EQ(RegQueryValueExW(Key, "Name", &Type, Buffer, &Size), ERROR_SUCCESS);
+  EXPECT_EQ(std::string(Buffer, Size), std::string("abc\0", 4));
+
+  const DWORD Number = 0xfffffffe;
+  EXPECT_EQ(RegSetValueExW(Key, "N", REG_DWORD, &Number, 3), ERROR_INVALID_PARAMETER);
+  ASSERT_EQ(RegSetValueExW(Key, "N", REG_DWORD, &Number, 4), ERROR_SUCCESS);
+  DWORD Read = 0;
+  EXPECT_EQ(RegQueryDWordValue(Key, "n", Read), ERROR_SUCCESS);
+  EXPECT_EQ(Read, Number);
+  std::string Text;
+  EXPECT_EQ(RegQueryStringValue(Key, "N", Text), ERROR_UNSUPPORTED_TYPE);
+  EXPECT_EQ(RegQueryDWordValue(Key, "Name", Read), ERROR_UNSUPPORTED_TYPE);
+  EXPECT_EQ(RegQueryDWordValue(Key, "Nope", Read), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteValueW(Key, "Nope"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteValueW(Key, "N"), ERROR_SUCCESS);
+
+  // Access rights of a handle are enforced.
+  HKEY ReadOnly = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, "Software\\Orvane", 0, KEY_READ, &ReadOnly), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(ReadOnly, "X", REG_SZ, "", 1), ERROR_ACCESS_DENIED);
+  HKEY Sub = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(ReadOnly, "Sub", &Sub), ERROR_ACCESS_DENIED);
+
+  // Keys with subkeys and roots are not deleted; a deleted key's handles say so.
+  ASSERT_EQ(RegCreateKeyExW(Key, "Sub", &Sub), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, "Software"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, ""), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteKeyW(Key, "Missing"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteKeyW(Key, "Sub"), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(Sub, "X", REG_SZ, "", 1), ERROR_KEY_DELETED);
+  EXPECT_EQ(RegCloseKey(Sub), ERROR_SUCCESS);
+
+  // The second root is a tree of its own.
+  HKEY Machine = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, "Software\\Orvane", 0, KEY_READ, &Machine), ERROR_FILE_NOT_FOUND);
+
+  // Switching the store invalidates every handle.
+  UseMemoryRegistry();
+  EXPECT_EQ(RegQueryValueExW(Key, "Name", nullptr, nullptr, nullptr), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegCloseKey(Key), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueExW(nullptr, "Name", nullptr, nullptr, nullptr), ERROR_INVALID_HANDLE);
+}
+
+TEST(RegistryCalls, ConcurrentUseKeepsEveryWrite) {
+  UseMemoryRegistry();
+  constexpr int Threads = 4, Rounds = 2000, Names = 50;
+  std::vector<std::thread> Workers;
+  for (int T = 0; T < Threads; ++T)
+    Workers.emplace_back([T] {
+      TRegistry Writer, Reader;
+      if (!Writer.OpenKey("Software\\Shared", true) || !Reader.OpenKeyReadOnly("Software\\Shared")) return;
+      for (int I = 0; I < Rounds; ++I) {
+        Writer.WriteInteger("T" + std::to_string(T) + "_" + std::to_string(I % Names), I);
+        std::vector<std::string> Seen;
+        Reader.GetValueNames(Seen);
+        if (I % 7 == 0) Writer.DeleteValue("T" + std::to_string(T) + "_" + std::to_string((I + 1) % Names));
+      }
+    });
+  for (auto& W : Workers) W.join();
+  // Each thread owns its names, so replaying one thread's steps gives what must be left of them.
+  std::map<int, std::optional<int>> Expected;
+  for (int I = 0; I < Rounds; ++I) {
+    Expected[I % Names] = I;
+    if (I % 7 == 0) Expected[(I + 1) % Names].reset();
+  }
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey("Software\\Shared", false));
+  for (int T = 0; T < Threads; ++T)
+    for (const auto& [N, Value] : Expected) {
+      const std::string Name = "T" + std::to_string(T) + "_" + std::to_string(N);
+      ASSERT_EQ(Reg.ValueExists(Name), Value.has_value()) << Name;
+      if (Value) {
+        EXPECT_EQ(Reg.ReadInteger(Name), *Value) << Name;
+      }
+    }
+}
+
+}  // namespace
