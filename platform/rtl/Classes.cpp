@@ -3,15 +3,12 @@
 #include <algorithm>
 
 #include "rtl/ClassBuilder.h"
+#include "rtl/SysUtils.h"
 
 namespace rtl {
 
 namespace {
-char Lower(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C; }
-bool SameName(const std::string& A, const std::string& B) {
-  return A.size() == B.size() &&
-         std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) { return Lower(X) == Lower(Y); });
-}
+bool SameName(const std::string& A, const std::string& B) { return CompareText(A, B) == 0; }
 bool IsValidIdent(const std::string& S) {
   auto Alpha = [](char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_'; };
   if (S.empty() || !Alpha(S[0])) return false;

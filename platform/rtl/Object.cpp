@@ -8,6 +8,7 @@
 #include "rtl/ClassBuilder.h"
 #include "rtl/InterfacedObject.h"
 #include "rtl/Monitor.h"
+#include "rtl/SysUtils.h"
 
 namespace rtl {
 
@@ -32,11 +33,7 @@ std::shared_ptr<TWeakAnchor> WeakAnchorOf(TObject* Obj) {
 }  // namespace detail
 
 namespace {
-char AsciiLower(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C; }
-bool SameAscii(const std::string& A, const std::string& B) {
-  return A.size() == B.size() &&
-         std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) { return AsciiLower(X) == AsciiLower(Y); });
-}
+bool SameAscii(const std::string& A, const std::string& B) { return CompareText(A, B) == 0; }
 }  // namespace
 
 // TObject has no parent and no properties; it is defined by hand.

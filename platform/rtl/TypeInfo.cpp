@@ -4,17 +4,13 @@
 #include <limits>
 #include <mutex>
 
+#include "rtl/SysUtils.h"
 #include "rtl/Value.h"
 
 namespace rtl {
 
 namespace {
-bool SameAsciiText(const std::string& A, const std::string& B) {
-  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
-           auto L = [](char C) { return (C >= 'A' && C <= 'Z') ? char(C - 'A' + 'a') : C; };
-           return L(X) == L(Y);
-         });
-}
+bool SameAsciiText(const std::string& A, const std::string& B) { return CompareText(A, B) == 0; }
 
 // Type descriptions live for the whole process.
 TTypeInfo* NewType(TTypeKind Kind, std::string Name) {

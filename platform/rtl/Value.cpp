@@ -1,9 +1,10 @@
 #include "rtl/Value.h"
 
-#include <charconv>
 #include <cstdio>
 
 #include <fmt/format.h>
+
+#include "rtl/SysUtils.h"
 
 namespace rtl {
 
@@ -16,41 +17,18 @@ bool IsStringKind(TTypeKind K) {
          K == TTypeKind::tkString;
 }
 
-std::string Trimmed(const std::string& S) {
-  size_t B = 0, E = S.size();
-  while (B < E && static_cast<unsigned char>(S[B]) <= ' ') ++B;
-  while (E > B && static_cast<unsigned char>(S[E - 1]) <= ' ') --E;
-  return S.substr(B, E - B);
-}
-
 [[noreturn]] void BadText(const std::string& Text, const TTypeInfo* Type) {
   throw EConvertError("'" + Text + "' is not a valid " + Type->Name + " value");
 }
 
 int64_t ParseInteger(const std::string& Text, const TTypeInfo* Type) {
-  std::string S = Text;
-  bool Neg = false;
-  size_t P = 0;
-  if (P < S.size() && (S[P] == '-' || S[P] == '+')) Neg = S[P++] == '-';
-  int Base = 10;
-  if (P < S.size() && S[P] == '$') {
-    Base = 16;
-    ++P;
-  } else if (P + 1 < S.size() && S[P] == '0' && (S[P + 1] == 'x' || S[P + 1] == 'X')) {
-    Base = 16;
-    P += 2;
-  }
-  uint64_t U = 0;
-  auto [End, Err] = std::from_chars(S.data() + P, S.data() + S.size(), U, Base);
-  if (P == S.size() || Err != std::errc() || End != S.data() + S.size()) BadText(Text, Type);
-  if (U > static_cast<uint64_t>(INT64_MAX) + (Neg ? 1 : 0)) BadText(Text, Type);
-  int64_t V = Neg ? static_cast<int64_t>(0 - U) : static_cast<int64_t>(U);
-  if (V < Type->MinValue || V > Type->MaxValue) BadText(Text, Type);
+  int64_t V = 0;
+  if (!TryStrToInt64(Text, V) || V < Type->MinValue || V > Type->MaxValue) BadText(Text, Type);
   return V;
 }
 
 std::string FloatText(double V, bool Single) {
-  return Single ? fmt::format("{}", static_cast<float>(V)) : fmt::format("{}", V);
+  return Single ? FloatToStrExact(static_cast<float>(V)) : FloatToStrExact(V);
 }
 }  // namespace
 
@@ -108,28 +86,24 @@ TValue TValue::FromString(const TTypeInfo* Type, const std::string& Text) {
     case TTypeKind::tkInt64:
       return FromOrdinal(Type, ParseInteger(Text, Type));
     case TTypeKind::tkEnumeration: {
-      int64_t V = Type->GetEnumValue(Trimmed(Text));
+      int64_t V = Type->GetEnumValue(Trim(Text));
       if (V < 0) BadText(Text, Type);
       return FromOrdinal(Type, V);
     }
     case TTypeKind::tkFloat: {
-      std::string S = Trimmed(Text);
       double V = 0;
-      const char* B = S.data();
-      if (!S.empty() && S[0] == '+') ++B;
-      auto [End, Err] = std::from_chars(B, S.data() + S.size(), V);
-      if (S.empty() || Err != std::errc() || End != S.data() + S.size()) BadText(Text, Type);
+      if (!TryStrToFloat(Text, V, TFormatSettings::Invariant())) BadText(Text, Type);
       return FromFloat(Type, V);
     }
     case TTypeKind::tkSet: {
-      std::string S = Trimmed(Text);
+      std::string S = Trim(Text);
       if (S.size() < 2 || S.front() != '[' || S.back() != ']') BadText(Text, Type);
       uint64_t Bits = 0;
       std::string Body = S.substr(1, S.size() - 2);
       size_t Start = 0;
       while (Start <= Body.size()) {
         size_t Comma = Body.find(',', Start);
-        std::string Name = Trimmed(Body.substr(Start, Comma == std::string::npos ? std::string::npos : Comma - Start));
+        std::string Name = Trim(Body.substr(Start, Comma == std::string::npos ? std::string::npos : Comma - Start));
         if (!Name.empty()) {
           int64_t V = Type->ElementType ? Type->ElementType->GetEnumValue(Name) : -1;
           if (V < 0 || V > 63) BadText(Text, Type);
@@ -143,7 +117,7 @@ TValue TValue::FromString(const TTypeInfo* Type, const std::string& Text) {
       return FromSetBits(Type, Bits);
     }
     case TTypeKind::tkRecord:
-      if (Type->Name == "TGUID") return From(TGUID::FromString(Trimmed(Text)));
+      if (Type->Name == "TGUID") return From(TGUID::FromString(Trim(Text)));
       BadText(Text, Type);
     default:
       if (IsStringKind(Type->Kind)) {
