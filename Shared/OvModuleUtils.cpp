@@ -1,0 +1,48 @@
+#include "Shared/OvModuleUtils.h"
+
+#include <vector>
+
+#include "win/VersionInfo.h"
+
+namespace penmark {
+
+std::string ModuleFileName(win::HMODULE Module) {
+  // Start at MAX_PATH and grow until the whole path fits: a cut path would name another file.
+  std::vector<char> Buffer(win::MAX_PATH, '\0');
+  for (;;) {
+    win::DWORD Size = static_cast<win::DWORD>(Buffer.size());
+    win::DWORD Length = win::GetModuleFileNameW(Module, Buffer.data(), Size);
+    if (Length == 0) {
+      return std::string();
+    }
+    if (Length < Size) {
+      return std::string(Buffer.data(), Length);
+    }
+    Buffer.assign(Buffer.size() * 2, '\0');
+  }
+}
+
+void GetFileVersionNumbers(const std::string& FileName, int32_t& Major, int32_t& Minor, int32_t& Release,
+                           int32_t& Build) {
+  win::DWORD Handle = 0;
+  win::DWORD Size = win::GetFileVersionInfoSizeW(FileName, &Handle);
+  if (Size == 0) {
+    return;
+  }
+  std::vector<uint8_t> Data(Size);
+  if (!win::GetFileVersionInfoW(FileName, Handle, Size, Data.data())) {
+    return;
+  }
+  void* Value = nullptr;
+  win::UINT Length = 0;
+  if (!win::VerQueryValueW(Data.data(), "\\", &Value, &Length) || Length < sizeof(win::VS_FIXEDFILEINFO)) {
+    return;
+  }
+  const auto* Info = static_cast<const win::VS_FIXEDFILEINFO*>(Value);
+  Major = static_cast<int32_t>(Info->dwFileVersionMS >> 16);
+  Minor = static_cast<int32_t>(Info->dwFileVersionMS & 0xFFFF);
+  Release = static_cast<int32_t>(Info->dwFileVersionLS >> 16);
+  Build = static_cast<int32_t>(Info->dwFileVersionLS & 0xFFFF);
+}
+
+}  // namespace penmark
