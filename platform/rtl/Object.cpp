@@ -128,6 +128,13 @@ bool TInterfacedObject::GetInterface(const TGUID& IID, void** Obj) {
   return TObject::GetInterface(IID, Obj);
 }
 
+bool GetInterfaceUncounted(TObject* Obj, const TGUID& IID, void** Out) {
+  *Out = nullptr;
+  if (!Obj || IID == IID_TObject || !Obj->GetInterface(IID, Out)) return false;
+  if (auto* Counted = dynamic_cast<TInterfacedObject*>(Obj)) Counted->DropReferenceUncounted();
+  return true;
+}
+
 // --- TMonitor ------------------------------------------------------------------------------------
 
 void TMonitor::Enter(TObject* Obj) { Obj->Extra().Lock.lock(); }

@@ -36,6 +36,8 @@ public:
   // Used by New<T>.
   void BeginConstruction() { FRefCount.store(1); }
   void EndConstruction() { FRefCount.fetch_sub(1); }
+  // Gives back a reference without ever freeing: for lookups that must leave the count as it was.
+  void DropReferenceUncounted() { FRefCount.fetch_sub(1); }
 
 private:
   std::atomic<int32_t> FRefCount{0};
@@ -54,6 +56,11 @@ template <class I, class T, class... A>
 IPtr<I> NewAs(A&&... Args) {
   return IPtr<I>(New<T>(std::forward<A>(Args)...).Get());
 }
+
+// Looks IID up in Obj's interface table and leaves no reference behind, so an object whose count is
+// 0 (not yet handed to any IPtr) survives the query. False for nil or an interface the class does not
+// list.
+bool GetInterfaceUncounted(TObject* Obj, const TGUID& IID, void** Out);
 
 namespace detail {
 struct TWeakAnchor {
