@@ -222,6 +222,34 @@ void TRttiUtils::Sort(const std::vector<std::string>& PriorityProperties,
   for (auto& P : Rest) APropertyArray.push_back(P);
 }
 
+OV_DEFINE_CLASS(TObjectInterceptor, "System.Beacon.Wardling.RttiUtils") {}
+
+TObjectInterceptor::TObjectInterceptor(rtl::TObject* AnObject, bool UseInterceptor) : FObject(AnObject) {
+  if (!UseInterceptor || !AnObject) return;
+  FIntercepting = true;
+  rtl::InterceptSetters(AnObject, [this](rtl::TObject* Instance, const rtl::TPropInfo& Prop, const rtl::TValue& Arg,
+                                         const std::function<void()>& Proceed) {
+    if (!Prop.IsReadable()) {
+      Proceed();
+      return;
+    }
+    FStack.emplace_back(Prop.GetValue(Instance), Arg);
+    try {
+      Proceed();
+    } catch (...) {
+      FStack.pop_back();
+      throw;
+    }
+    auto [Old, Passed] = FStack.back();
+    FStack.pop_back();
+    PropertyChanged(Prop.Name, Old, Passed);
+  });
+}
+
+TObjectInterceptor::~TObjectInterceptor() {
+  if (FIntercepting) rtl::StopInterceptingSetters(FObject);
+}
+
 bool TransparentSupports(rtl::TObject* AnObject, const rtl::TGUID& IID, void** Intf) {
   return rtl::GetInterfaceUncounted(AnObject, IID, Intf);
 }

@@ -17,6 +17,7 @@
 #include "rtl/ClassBuilder.h"
 #include "rtl/Exceptions.h"
 #include "rtl/InterfacedObject.h"
+#include "rtl/Interceptor.h"
 #include "rtl/TypeInfo.h"
 #include "rtl/Value.h"
 
@@ -147,6 +148,25 @@ std::vector<std::string> GetEnumeratedValues(const rtl::TTypeInfo* ATypeInfo);
 // A new object of the class with that unit-qualified name, or nil when the class is not registered.
 // A counted object comes back with a count of 0: wrap it in a reference at once. A class that cannot
 // be created without arguments raises EInvocationError.
+// Watches an object's property setters: after each setter call reached through type information
+// (readable properties only), PropertyChanged gets the property's value before the call and the value
+// passed, whether or not it changed anything. The watched object must outlive its interceptor.
+class TObjectInterceptor : public rtl::TInterfacedObject {
+  OV_CLASS(TObjectInterceptor, rtl::TInterfacedObject)
+public:
+  TObjectInterceptor(rtl::TObject* AnObject, bool UseInterceptor);
+  ~TObjectInterceptor() override;
+  virtual void PropertyChanged(const std::string& APropertyName, const rtl::TValue& AnOldValue,
+                               const rtl::TValue& ANewValue) {}
+
+protected:
+  rtl::TObject* FObject;
+
+private:
+  bool FIntercepting = false;
+  std::vector<std::pair<rtl::TValue, rtl::TValue>> FStack;  // setter calls in progress: old, passed
+};
+
 // The interface from the object's own interface table, without taking a reference; false for nil and
 // for interfaces the class does not list.
 bool TransparentSupports(rtl::TObject* AnObject, const rtl::TGUID& IID, void** Intf);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <mutex>
 
+#include "rtl/Interceptor.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Value.h"
 
@@ -143,7 +144,7 @@ TValue TPropInfo::GetValue(TObject* Instance) const {
 
 void TPropInfo::SetValue(TObject* Instance, const TValue& V) const {
   if (!Setter) throw EPropertyError("Property " + Name + " is read-only");
-  Setter(Instance, V);
+  if (!detail::RunInterceptedSetter(Instance, *this, V)) Setter(Instance, V);
 }
 
 std::vector<const TPropInfo*> GetPropList(TClass C) {

@@ -114,5 +114,32 @@ TEST(RttiUtils, TransparentSupportsLeavesTheCountAlone) {
   EXPECT_FALSE(TransparentSupports(nullptr, INode::IID, &Intf));
 }
 
+class TRecordingInterceptor : public TObjectInterceptor {
+public:
+  using TObjectInterceptor::TObjectInterceptor;
+  void PropertyChanged(const std::string& AName, const rtl::TValue& AnOld, const rtl::TValue& ANew) override {
+    Changes.push_back(AName + ": " + AnOld.ToString() + " -> " + ANew.ToString());
+  }
+  std::vector<std::string> Changes;
+};
+
+TEST(RttiUtils, InterceptorReportsSetterCallsWhileItLives) {
+  rtl::IPtr<TTestShapeNode> Node = rtl::New<TTestShapeNode>();
+  Node->SetName("a");
+  {
+    rtl::IPtr<TRecordingInterceptor> Off = rtl::New<TRecordingInterceptor>(Node.Get(), false);
+    SetObjectPropertyValue(Node.Get(), "Name", rtl::TValue("b"));
+    EXPECT_TRUE(Off->Changes.empty());
+  }
+  rtl::IPtr<TRecordingInterceptor> On = rtl::New<TRecordingInterceptor>(Node.Get(), true);
+  SetObjectPropertyValue(Node.Get(), "Name", rtl::TValue("c"));
+  SetObjectPropertyValue(Node.Get(), "Name", rtl::TValue("c"));  // reported even when nothing changes
+  EXPECT_EQ(On->Changes, (std::vector<std::string>{"Name: b -> c", "Name: c -> c"}));
+  EXPECT_EQ(Node->GetName(), "c");
+  On.Reset();
+  SetObjectPropertyValue(Node.Get(), "Name", rtl::TValue("d"));
+  EXPECT_EQ(Node->GetName(), "d");
+}
+
 }  // namespace
 }  // namespace wardling
