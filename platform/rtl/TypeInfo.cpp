@@ -115,6 +115,28 @@ const TTypeInfo* ClassTypeInfo(TClass C) {
   return T;
 }
 
+namespace detail {
+namespace {
+thread_local std::vector<std::pair<const std::type_info*, TClass>> GBeingDefined;
+}
+TClass ClassBeingDefined(const std::type_info& Type) {
+  for (auto& [T, C] : GBeingDefined)
+    if (*T == Type) return C;
+  return nullptr;
+}
+void NoteClassBeingDefined(const std::type_info& Type, TClass C) {
+  if (C) {
+    GBeingDefined.emplace_back(&Type, C);
+    return;
+  }
+  for (auto It = GBeingDefined.begin(); It != GBeingDefined.end(); ++It)
+    if (*It->first == Type) {
+      GBeingDefined.erase(It);
+      return;
+    }
+}
+}  // namespace detail
+
 const TTypeInfo* InterfaceTypeInfo(const char* Name, const TGUID& IID) {
   TTypeInfo* T = NewType(TTypeKind::tkInterface, Name);
   T->Guid = IID;

@@ -107,7 +107,14 @@ TClass DefineClass(const char* Name, const char* Unit, void (*Describe)(TClassBu
   if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
     M->Factory = []() -> TObject* { return Create<T>(); };
   TClassBuilder<T> B(M);
-  Describe(B);
+  detail::NoteClassBeingDefined(typeid(T), M);
+  try {
+    Describe(B);
+  } catch (...) {
+    detail::NoteClassBeingDefined(typeid(T), nullptr);
+    throw;
+  }
+  detail::NoteClassBeingDefined(typeid(T), nullptr);
   return M;
 }
 

@@ -16,11 +16,11 @@ public:
   // <this>" ("nil" for a missing source).
   virtual void Assign(TPersistent* Source);
   virtual std::string GetNamePath() const { return ClassName(); }
+  virtual TPersistent* GetOwner() const { return nullptr; }
 
 protected:
   // Lets the source class copy itself into Dest when Dest does not know it.
   virtual void AssignTo(TPersistent* Dest);
-  virtual TPersistent* GetOwner() { return nullptr; }
   [[noreturn]] void AssignError(TPersistent* Source);
 };
 
@@ -55,7 +55,7 @@ public:
   int32_t Release() override { return -1; }
   bool GetInterface(const TGUID& IID, void** Obj) override;
 
-  TComponent* GetOwner() const { return FOwner; }
+  TComponent* GetOwner() const override { return FOwner; }
   const std::string& GetName() const { return FName; }
   // A valid identifier, unique among the owner's components ignoring case; EComponentError otherwise.
   virtual void SetName(const std::string& NewName);
@@ -89,7 +89,6 @@ public:
 
 protected:
   virtual void Notification(TComponent* AComponent, TOperation Operation);
-  TPersistent* GetOwner() override { return FOwner; }
   TComponentState FComponentState;
 
 private:

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "rtl/Guid.h"
@@ -130,9 +131,18 @@ OV_BUILTIN_TYPE_INFO(TGUID, TypeInfoGUID)
 
 // Object references: T* where T is a TObject descendant.
 const TTypeInfo* ClassTypeInfo(TClass C);
+namespace detail {
+// While a class describes its own properties, its metaclass is not published yet: a property typed as
+// the class itself finds it here instead of recursing into StaticClass.
+TClass ClassBeingDefined(const std::type_info& Type);
+void NoteClassBeingDefined(const std::type_info& Type, TClass C);
+}  // namespace detail
 template <class T>
 struct TTypeInfoOf<T*> {
-  static const TTypeInfo* Get() { return ClassTypeInfo(T::StaticClass()); }
+  static const TTypeInfo* Get() {
+    TClass C = detail::ClassBeingDefined(typeid(T));
+    return ClassTypeInfo(C ? C : T::StaticClass());
+  }
 };
 
 // Interface references.

@@ -33,6 +33,7 @@ class TLabelProps : public TShapeProps {
   OV_CLASS(TLabelProps, TShapeProps)
 public:
   bool FWordWrap = false;
+  TLabelProps* FBuddy = nullptr;  // a property typed as its own class
 };
 
 OV_DEFINE_CLASS(TShapeProps, "Test.Shapes") {
@@ -44,12 +45,14 @@ OV_DEFINE_CLASS(TShapeProps, "Test.Shapes") {
 }
 OV_DEFINE_CLASS(TLabelProps, "Test.Shapes") {
   B.Property("WordWrap", &TLabelProps::FWordWrap, &TLabelProps::FWordWrap).Default(0);
+  B.Property("Buddy", &TLabelProps::FBuddy, &TLabelProps::FBuddy);
 }
 
 TEST(TypeInfo, PropertiesOwnClassFirstInDeclarationOrder) {
   std::vector<std::string> Names;
   for (const TPropInfo* P : GetPropList(TLabelProps::StaticClass())) Names.push_back(P->Name);
-  EXPECT_EQ(Names, (std::vector<std::string>{"WordWrap", "Width", "Opacity", "Mode", "Caption", "Modes"}));
+  EXPECT_EQ(Names, (std::vector<std::string>{"WordWrap", "Buddy", "Width", "Opacity", "Mode", "Caption", "Modes"}));
+  EXPECT_EQ(GetPropInfo(TLabelProps::StaticClass(), "Buddy")->PropType->ClassType, TLabelProps::StaticClass());
   EXPECT_EQ(TLabelProps::StaticClass()->Parent, TShapeProps::StaticClass());
   EXPECT_EQ(TLabelProps::StaticClass()->QualifiedName(), "Test.Shapes.TLabelProps");
 }

@@ -1,0 +1,161 @@
+// shapegallery: loads the shapes package the way an application does, then renders every shape class
+// it registered with FMX, once with its defaults and once with a few properties changed (read from
+// form-file text, as a form would be), into one PNG.
+//
+//   shapegallery [--package FILE] [--out FILE.png]
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fmx/FormFile.h"
+#include "fmx/Forms.h"
+#include "fmx/Objects.h"
+
+namespace {
+
+using rtl::TRectF;
+
+constexpr float CellW = 170, CellH = 130, LabelH = 22, Gap = 12;
+constexpr int CardsPerRow = 3;
+
+// Non-default looks, as form-file text. A class without an entry gets a generic restyle.
+const std::map<std::string, std::string>& Styles() {
+  static const std::map<std::string, std::string> S = {
+      {"TSharvelRectangle",
+       "  Size.Width = 140\n  Size.Height = 90\n  XRadius = 22\n  YRadius = 22\n"
+       "  Corners = [TopLeft, BottomRight]\n  Fill.Color = $FF1E90FF\n  Stroke.Color = $FF000080\n"
+       "  Stroke.Thickness = 3\n"},
+      {"TSharvelSquare",
+       "  Size.Width = 140\n  Size.Height = 100\n  Fill.Kind = Gradient\n  Fill.Gradient.Color = $FFFFD700\n"
+       "  Fill.Gradient.Color1 = $FFFF4500\n  Stroke.Thickness = 4\n  Stroke.Dash = Dash\n"},
+      {"TSharvelCapsule",
+       "  Size.Width = 140\n  Size.Height = 60\n  Corners = [TopLeft, BottomLeft]\n  Fill.Color = $FF2E8B57\n"
+       "  Stroke.Thickness = 2\n  Stroke.Color = $FF0B3D20\n"},
+      {"TSharvelEllipse",
+       "  Size.Width = 140\n  Size.Height = 80\n  Fill.Kind = Gradient\n  Fill.Gradient.Style = Radial\n"
+       "  Fill.Gradient.Color = $FFFFFFFF\n  Fill.Gradient.Color1 = $FF800080\n  Stroke.Thickness = 3\n"},
+      {"TSharvelCircle",
+       "  Size.Width = 140\n  Size.Height = 100\n  Fill.Color = $FFDC143C\n  Opacity = 0.8\n"
+       "  Stroke.Thickness = 8\n  Stroke.Color = $FF5A0A16\n"},
+  };
+  return S;
+}
+
+const char* GenericStyle =
+    "  Size.Width = 140\n  Size.Height = 100\n  Fill.Color = $FF1E90FF\n  Stroke.Thickness = 3\n"
+    "  Stroke.Color = $FF000080\n";
+
+std::string ExeDir() {
+  char Buf[4096];
+  ssize_t N = readlink("/proc/self/exe", Buf, sizeof Buf - 1);
+  if (N <= 0) return ".";
+  Buf[N] = 0;
+  return std::filesystem::path(Buf).parent_path().string();
+}
+
+// Centres a control in a cell, shrinking it (keeping its proportions) when it does not fit.
+void PlaceInCell(fmx::TControl* C, float X, float Y) {
+  float W = C->Width(), H = C->Height();
+  const float Room = std::min((CellW - 16) / std::max(W, 1.0f), (CellH - 16) / std::max(H, 1.0f));
+  if (Room < 1) {
+    W *= Room;
+    H *= Room;
+  }
+  C->SetBounds(X + (CellW - W) / 2, Y + (CellH - H) / 2, W, H);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string Package = ExeDir() + "/libbplSharvelShapesFmx.so";
+  std::string Out = "shapegallery.png";
+  for (int I = 1; I < argc; ++I) {
+    std::string A = argv[I];
+    if (A == "--package" && I + 1 < argc)
+      Package = argv[++I];
+    else if (A == "--out" && I + 1 < argc)
+      Out = argv[++I];
+    else {
+      std::fprintf(stderr, "usage: shapegallery [--package FILE] [--out FILE.png]\n");
+      return 2;
+    }
+  }
+
+  // Loading the package registers its classes.
+  if (!dlopen(Package.c_str(), RTLD_NOW)) {
+    std::fprintf(stderr, "shapegallery: cannot load %s: %s\n", Package.c_str(), dlerror());
+    return 1;
+  }
+  std::vector<rtl::TClass> Classes;
+  for (rtl::TClass C : fmx::RegisteredFmxClasses())
+    if (C->InheritsFrom(fmx::TShape::StaticClass()) && C->Factory) Classes.push_back(C);
+  if (Classes.empty()) {
+    std::fprintf(stderr, "shapegallery: %s registered no shape classes\n", Package.c_str());
+    return 1;
+  }
+
+  const int Rows = (static_cast<int>(Classes.size()) + CardsPerRow - 1) / CardsPerRow;
+  const float CardW = 2 * CellW, CardH = CellH + LabelH;
+  const int Width = static_cast<int>(CardsPerRow * CardW + (CardsPerRow + 1) * Gap);
+  const int TitleH = 40;
+  const int Height = static_cast<int>(TitleH + Rows * CardH + (Rows + 1) * Gap);
+
+  try {
+    fmx::TForm* Form = rtl::Create<fmx::TForm>();
+    Form->SetClientWidth(Width);
+    Form->SetClientHeight(Height);
+    Form->SetFill(0xFFF4F4F0);
+    std::vector<std::pair<std::string, rtl::TRectF>> Labels;
+    for (size_t I = 0; I < Classes.size(); ++I) {
+      const float X = Gap + (I % CardsPerRow) * (CardW + Gap);
+      const float Y = TitleH + Gap + (I / CardsPerRow) * (CardH + Gap);
+      rtl::TClass K = Classes[I];
+
+      auto* Plain = dynamic_cast<fmx::TControl*>(K->Create());
+      Form->InsertComponent(Plain);
+      Form->AddObject(Plain);
+      PlaceInCell(Plain, X, Y);
+
+      auto It = Styles().find(K->Name);
+      const std::string Text =
+          "object Styled" + std::to_string(I) + ": " + K->Name + "\n" + (It != Styles().end() ? It->second : GenericStyle) + "end\n";
+      auto* Styled = dynamic_cast<fmx::TControl*>(fmx::TextToComponent(Text, Form));
+      Form->AddObject(Styled);
+      PlaceInCell(Styled, X + CellW, Y);
+
+      Labels.push_back({K->Name, TRectF(X, Y + CellH, X + CardW, Y + CardH)});
+      Labels.push_back({"default", TRectF(X, Y, X + CellW, Y + 14)});
+      Labels.push_back({"styled", TRectF(X + CellW, Y, X + CardW, Y + 14)});
+    }
+
+    fmx::TBitmap& Shot = Form->Screenshot();
+    fmx::TCanvas* C = Shot.Canvas();
+    C->BeginScene();
+    C->Fill()->SetColor(0xFF202020);
+    C->Font()->SetSize(20);
+    C->Font()->SetStyle({fmx::TFontStyle::fsBold});
+    C->FillText(TRectF(Gap, 0, Width - Gap, TitleH), "Sharvel shapes: " + std::to_string(Classes.size()) + " classes",
+                false, 1, fmx::TTextAlign::Leading);
+    for (const auto& [Text, R] : Labels) {
+      const bool Name = Text != "default" && Text != "styled";
+      C->Font()->SetStyle(Name ? fmx::TFontStyles{fmx::TFontStyle::fsBold} : fmx::TFontStyles{});
+      C->Font()->SetSize(Name ? 13 : 10);
+      C->Fill()->SetColor(Name ? 0xFF202020 : 0xFF808080);
+      C->FillText(R, Text, false, 1);
+    }
+    C->EndScene();
+    Shot.SaveToFile(Out);
+    Form->Free();
+  } catch (const std::exception& E) {
+    std::fprintf(stderr, "shapegallery: %s\n", E.what());
+    return 1;
+  }
+  std::printf("%s\n", std::filesystem::absolute(Out).string().c_str());
+  return 0;
+}

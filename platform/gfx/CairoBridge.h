@@ -1,0 +1,12 @@
+#pragma once
+// Private to the gfx library: the hand-over of our own types to cairo.
+#include <cairo.h>
+
+#include "gfx/Path.h"
+
+namespace gfx {
+class TImage;
+// Replaces the context's path with Path.
+void AppendToCairo(cairo_t* C, const TPath& Path);
+cairo_surface_t* SurfaceOf(const TImage& Image);
+}  // namespace gfx

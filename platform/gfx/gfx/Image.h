@@ -1,0 +1,50 @@
+#pragma once
+// A 32-bit ARGB raster image (a cairo image surface) with PNG reading and writing and pixel access.
+#include <cstdint>
+#include <string>
+
+namespace gfx {
+
+// $AARRGGBB with straight (not premultiplied) alpha.
+using TColor = uint32_t;
+
+constexpr uint8_t AlphaOf(TColor C) { return static_cast<uint8_t>(C >> 24); }
+constexpr uint8_t RedOf(TColor C) { return static_cast<uint8_t>(C >> 16); }
+constexpr uint8_t GreenOf(TColor C) { return static_cast<uint8_t>(C >> 8); }
+constexpr uint8_t BlueOf(TColor C) { return static_cast<uint8_t>(C); }
+constexpr TColor MakeColor(uint8_t A, uint8_t R, uint8_t G, uint8_t B) {
+  return (TColor(A) << 24) | (TColor(R) << 16) | (TColor(G) << 8) | TColor(B);
+}
+
+class TImage {
+public:
+  TImage() = default;  // an empty 0 x 0 image
+  TImage(int Width, int Height);  // transparent; sizes below 0 count as 0
+  TImage(const TImage& Other);
+  TImage& operator=(const TImage& Other);
+  TImage(TImage&& Other) noexcept;
+  TImage& operator=(TImage&& Other) noexcept;
+  ~TImage();
+
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  bool IsEmpty() const { return FWidth == 0 || FHeight == 0; }
+
+  // Straight-alpha colour of a pixel; 0 outside the image.
+  TColor Pixel(int X, int Y) const;
+  void SetPixel(int X, int Y, TColor C);
+  void Clear(TColor C);
+
+  // Raises rtl::EInOutError with the file name when the file cannot be read or written.
+  static TImage LoadPNG(const std::string& FileName);
+  void SavePNG(const std::string& FileName) const;
+
+  // The cairo surface (for the painter); nullptr for an empty image.
+  void* Handle() const { return FSurface; }
+
+private:
+  void* FSurface = nullptr;  // cairo_surface_t*
+  int FWidth = 0, FHeight = 0;
+};
+
+}  // namespace gfx

@@ -1,0 +1,530 @@
+#include "shapes/Sharvel.Shapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "fmx/Types.h"
+
+namespace sharvel {
+
+using fmx::TCanvas;
+
+// |A - B| is max(A, B) - min(A, B); written this way a NaN on either side compares unequal (std::max
+// and std::min would quietly drop it).
+bool ValuesEqual(double A, double B) { return std::fabs(A - B) <= 0.0001; }
+
+// --- TSharvelDimension -----------------------------------------------------------------------------
+
+OV_DEFINE_CLASS(TSharvelDimension, "Sharvel.Shapes") {
+  B.Property("Units", &TSharvelDimension::GetUnits, &TSharvelDimension::SetUnits)
+      .Stored(&TSharvelDimension::StoreUnits);
+  B.Property("Pixels", &TSharvelDimension::GetPixels, &TSharvelDimension::SetPixels)
+      .Stored(&TSharvelDimension::StorePixels);
+  B.Property("ScaleFactor", &TSharvelDimension::GetScaleFactor, &TSharvelDimension::SetScaleFactor)
+      .Stored(&TSharvelDimension::StoreScaleFactor);
+}
+
+TSharvelDimension::TSharvelDimension(TSharvelDimensionUnits ADefaultUnits, float ADefaultScaleFactor,
+                                     float ADefaultPixels)
+    : FDefaultUnits(ADefaultUnits), FUnits(ADefaultUnits), FDefaultPixels(ADefaultPixels), FPixels(ADefaultPixels),
+      FDefaultScaleFactor(ADefaultScaleFactor), FScaleFactor(ADefaultScaleFactor) {}
+
+void TSharvelDimension::Assign(rtl::TPersistent* Source) {
+  auto* S = dynamic_cast<TSharvelDimension*>(Source);
+  if (!S) return rtl::TPersistent::Assign(Source);
+  // The defaults belong to the owning shape's class and decide what is written to a form file, so
+  // they are not taken over from another shape's dimension.
+  rtl::TNotifyEvent Saved = OnChanged;
+  OnChanged.Clear();
+  FUnits = S->FUnits;
+  if (FUnits == TSharvelDimensionUnits::Pixels)
+    FPixels = S->FPixels;
+  else
+    FScaleFactor = S->FScaleFactor;
+  OnChanged = Saved;
+  if (OnChanged) OnChanged(this);
+}
+
+void TSharvelDimension::SetUnits(TSharvelDimensionUnits Value) {
+  if (Value == FUnits) return;
+  FUnits = Value;
+  Changed();
+}
+
+void TSharvelDimension::SetPixels(float Value) {
+  if (Value < 0) Value = 0;
+  if (ValuesEqual(Value, FPixels)) return;
+  FPixels = Value;
+  Changed();
+}
+
+void TSharvelDimension::SetScaleFactor(float Value) {
+  if (Value < 0) Value = 0;
+  if (Value > 0.99f) Value = 0.99f;
+  if (ValuesEqual(Value, FScaleFactor)) return;
+  FScaleFactor = Value;
+  Changed();
+}
+
+void TSharvelDimension::SetScaled(bool Value) {
+  SetUnits(Value ? TSharvelDimensionUnits::ScaleFactor : TSharvelDimensionUnits::Pixels);
+}
+
+bool TSharvelDimension::StoreUnits() const { return FUnits != FDefaultUnits; }
+bool TSharvelDimension::StorePixels() const {
+  return FUnits == TSharvelDimensionUnits::Pixels && !ValuesEqual(FPixels, FDefaultPixels);
+}
+bool TSharvelDimension::StoreScaleFactor() const {
+  return FUnits == TSharvelDimensionUnits::ScaleFactor && !ValuesEqual(FScaleFactor, FDefaultScaleFactor);
+}
+
+float TSharvelDimension::ResolvedSize(double ReferenceLength) const {
+  return GetScaled() ? static_cast<float>(static_cast<double>(FScaleFactor) * ReferenceLength) : FPixels;
+}
+
+void TSharvelDimension::Changed() {
+  if (OnChanged) OnChanged(this);
+}
+
+// --- TSharvelShape ---------------------------------------------------------------------------------
+
+OV_DEFINE_CLASS(TSharvelShape, "Sharvel.Shapes") {
+  using fmx::TControl;
+  using fmx::TShape;
+  B.Property("About", &TSharvelShape::GetAbout, &TSharvelShape::SetAbout).Stored(false);
+  B.Property("ScaleStrokeThickness", &TSharvelShape::GetScaleStrokeThickness, &TSharvelShape::SetScaleStrokeThickness)
+      .Default(0);
+  B.Property("Align", &TControl::GetAlign, &TControl::SetAlign).Default(static_cast<int64_t>(fmx::TAlignLayout::None));
+  B.Property("Anchors", &TControl::GetAnchors, &TControl::SetAnchors)
+      .Default(static_cast<int64_t>(fmx::AnchorAlign.Bits()));
+  B.Property("ClipChildren", &TControl::GetClipChildren, &TControl::SetClipChildren).Default(0);
+  B.Property("ClipParent", &TControl::GetClipParent, &TControl::SetClipParent).Default(0);
+  B.Property("Cursor", &TControl::GetCursor, &TControl::SetCursor).Default(fmx::crDefault);
+  B.Property("DragMode", &TControl::GetDragMode, &TControl::SetDragMode)
+      .Default(static_cast<int64_t>(fmx::TDragMode::dmManual));
+  B.Property("EnableDragHighlight", &TControl::GetEnableDragHighlight, &TControl::SetEnableDragHighlight).Default(1);
+  B.Property("Enabled", &TControl::GetEnabled, &TControl::SetEnabled).Default(1);
+  B.Property("Fill", &TShape::GetFill, &TShape::SetFill);
+  B.Property("Locked", &TControl::GetLocked, &TControl::SetLocked).Default(0);
+  B.Property("Height", &TControl::Height, &TControl::SetHeight).Stored(false);
+  B.Property("HitTest", &TControl::GetHitTest, &TControl::SetHitTest).Default(1);
+  B.Property("Margins", &TControl::GetMargins, &TControl::SetMargins);
+  B.Property("Opacity", &TControl::GetOpacity, &TControl::SetOpacity).Stored(&TControl::IsOpacityStored);
+  B.Property("Padding", &TControl::GetPadding, &TControl::SetPadding);
+  B.Property("Position", &TControl::GetPosition, &TControl::SetPosition);
+  B.Property("RotationAngle", &TControl::GetRotationAngle, &TControl::SetRotationAngle)
+      .Stored(&TControl::IsRotationAngleStored);
+  B.Property("RotationCenter", &TControl::GetRotationCenter, &TControl::SetRotationCenter);
+  B.Property("Scale", &TControl::GetScale, &TControl::SetScale);
+  B.Property("Size", &TControl::GetSize, &TControl::SetSizeProp).Stored(&TControl::IsSizeStored);
+  B.Property("Stroke", &TShape::GetStroke, &TShape::SetStroke);
+  B.Property("Visible", &TControl::GetVisible, &TControl::SetVisible).Default(1);
+  B.Property("Width", &TControl::Width, &TControl::SetWidth).Stored(false);
+  // Read by trigger animations and effects; not streamed.
+  B.ReadOnly("IsMouseDown", &TSharvelShape::IsMouseDown);
+}
+
+TSharvelShape::TSharvelShape(rtl::TComponent* AOwner) : fmx::TShape(AOwner) {}
+
+void TSharvelShape::AfterConstruction() {
+  fmx::TShape::AfterConstruction();  // the default size is in place from here on
+  FOriginalWidth = Width();
+  FOriginalHeight = Height();
+  FOriginalThickness = GetStroke()->GetThickness();
+}
+
+void TSharvelShape::SetScaleStrokeThickness(bool Value) {
+  if (Value != FScaleStrokeThickness) FScaleStrokeThickness = Value;
+  if (Value && !IsDesigning()) {
+    FOriginalWidth = Width();
+    FOriginalHeight = Height();
+    FOriginalThickness = GetStroke()->GetThickness();
+    // A new reference: no change has been applied against it yet.
+    FLastW = 0;
+    FLastH = 0;
+  }
+}
+
+void TSharvelShape::Loaded() {
+  fmx::TShape::Loaded();
+  if (FScaleStrokeThickness && !IsDesigning()) {
+    FOriginalWidth = Width();
+    FOriginalHeight = Height();
+    FOriginalThickness = GetStroke()->GetThickness();
+    // The loaded size is the reference, so the change applied so far is none.
+    FLastW = 0;
+    FLastH = 0;
+  }
+}
+
+void TSharvelShape::Resize() {
+  fmx::TShape::Resize();
+  ScaleStroke();
+}
+
+// The thickness follows the ratio of the current to the reference length along the axis that changed
+// less. It is recomputed whenever the size differs from the one last scaled for, and written only when
+// it differs from the thickness in force.
+void TSharvelShape::ScaleStroke() {
+  if (!FScaleStrokeThickness || IsDesigning() || IsLoading()) return;
+  const float DW = static_cast<float>(Width() - FOriginalWidth);
+  const float DH = static_cast<float>(Height() - FOriginalHeight);
+  if (ValuesEqual(DW, FLastW) && ValuesEqual(DH, FLastH)) return;
+  FLastW = DW;
+  FLastH = DH;
+  const bool ByWidth = DW < DH;
+  const double Reference = ByWidth ? FOriginalWidth : FOriginalHeight;
+  const double Current = ByWidth ? Width() : Height();
+  if (!(Reference > 0)) return;  // no reference length to scale from: the thickness stays
+  const float Thickness = static_cast<float>(static_cast<double>(FOriginalThickness) * Current / Reference);
+  if (!ValuesEqual(Thickness, GetStroke()->GetThickness())) GetStroke()->SetThickness(Thickness);
+}
+
+bool TSharvelShape::IsSizeStored() const {
+  const TSizeF D = GetDefaultSize();
+  return !(ValuesEqual(GetSize()->GetWidth(), D.Width()) && ValuesEqual(GetSize()->GetHeight(), D.Height()));
+}
+
+void TSharvelShape::MouseDown(fmx::TMouseButton Button, fmx::TShiftState Shift, float X, float Y) {
+  fmx::TShape::MouseDown(Button, Shift, X, Y);
+  if (Button == fmx::TMouseButton::mbLeft) {
+    FIsMouseDown = true;
+    StartTriggerAnimation(this, "IsMouseDown");
+    ApplyTriggerEffect(this, "IsMouseDown");
+  }
+}
+
+void TSharvelShape::MouseUp(fmx::TMouseButton Button, fmx::TShiftState Shift, float X, float Y) {
+  fmx::TShape::MouseUp(Button, Shift, X, Y);
+  if (Button == fmx::TMouseButton::mbLeft && FIsMouseDown) {
+    FIsMouseDown = false;
+    StartTriggerAnimation(this, "IsMouseDown");
+    ApplyTriggerEffect(this, "IsMouseDown");
+  }
+}
+
+void TSharvelShape::Painting() {
+  fmx::TShape::Painting();
+  if (TCanvas* C = Canvas()) C->Fill()->Assign(GetFill());
+}
+
+void TSharvelShape::Paint() { fmx::TShape::Paint(); }
+
+// --- TSharvelPathShape -----------------------------------------------------------------------------
+
+OV_DEFINE_CLASS(TSharvelPathShape, "Sharvel.Shapes") {}
+
+TSharvelPathShape::TSharvelPathShape(rtl::TComponent* AOwner) : TSharvelShape(AOwner), FPathData(new fmx::TPathData) {}
+
+TSharvelPathShape::~TSharvelPathShape() { delete FPathData; }
+
+void TSharvelPathShape::AfterConstruction() {
+  TSharvelShape::AfterConstruction();
+  UpdatePath();
+}
+
+void TSharvelPathShape::UpdatePath() {
+  if (IsLoading() || IsReading()) return;
+  DefinePath();
+}
+
+void TSharvelPathShape::DefinePath() {
+  FPathData->Clear();
+  FPathData->ClosePath();
+}
+
+void TSharvelPathShape::DimensionChanged() {
+  if (UpdateCount() == 0) {
+    UpdatePath();
+    Repaint();
+  } else {
+    FPathPending = true;
+  }
+}
+
+void TSharvelPathShape::DoEndUpdate() {
+  if (FPathPending) {
+    FPathPending = false;
+    UpdatePath();
+  }
+  TSharvelShape::DoEndUpdate();
+}
+
+void TSharvelPathShape::Loaded() {
+  TSharvelShape::Loaded();
+  UpdatePath();
+}
+
+void TSharvelPathShape::Resize() {
+  TSharvelShape::Resize();
+  UpdatePath();
+}
+
+void TSharvelPathShape::StrokeChanged(rtl::TObject* Sender) {
+  TSharvelShape::StrokeChanged(Sender);
+  UpdatePath();
+}
+
+void TSharvelPathShape::Paint() {
+  TSharvelShape::Paint();
+  TCanvas* C = Canvas();
+  if (!C) return;
+  C->FillPath(*FPathData, AbsoluteOpacity(), GetFill());
+  C->DrawPath(*FPathData, AbsoluteOpacity(), GetStroke());
+}
+
+bool TSharvelPathShape::PointInObjectLocal(float X, float Y) {
+  TCanvas* C = Canvas();
+  if (!C || IsDesigning()) return TSharvelShape::PointInObjectLocal(X, Y);
+  return C->PtInPath({X, Y}, *FPathData);
+}
+
+// --- TSharvelSvgPathShape --------------------------------------------------------------------------
+
+OV_DEFINE_CLASS(TSharvelSvgPathShape, "Sharvel.Shapes") {}
+
+TSharvelSvgPathShape::TSharvelSvgPathShape(rtl::TComponent* AOwner)
+    : TSharvelPathShape(AOwner), FSvgPath(new fmx::TPathData) {}
+
+TSharvelSvgPathShape::~TSharvelSvgPathShape() { delete FSvgPath; }
+
+void TSharvelSvgPathShape::AfterConstruction() {
+  UpdateSvgPathData();
+  TSharvelPathShape::AfterConstruction();
+}
+
+std::string TSharvelSvgPathShape::SvgPathString() { return {}; }
+
+void TSharvelSvgPathShape::UpdateSvgPathData() { FSvgPath->SetPathString(SvgPathString()); }
+
+void TSharvelSvgPathShape::SetStretch(bool Value) {
+  if (Value == FStretch) return;
+  FStretch = Value;
+  UpdatePath();
+  Repaint();
+}
+
+// --- TSharvelRectangle -----------------------------------------------------------------------------
+
+OV_DEFINE_CLASS(TSharvelRectangle, "Sharvel.Shapes") {
+  B.Property("Corners", &TSharvelRectangle::GetCorners, &TSharvelRectangle::SetCorners)
+      .Stored(&TSharvelRectangle::StoreCorners);
+  B.Property("CornerType", &TSharvelRectangle::GetCornerType, &TSharvelRectangle::SetCornerType)
+      .Default(static_cast<int64_t>(TCornerType::Round));
+  B.Property("Sides", &TSharvelRectangle::GetSides, &TSharvelRectangle::SetSides).Stored(&TSharvelRectangle::StoreSides);
+  B.Property("XRadius", &TSharvelRectangle::GetXRadius, &TSharvelRectangle::SetXRadius)
+      .Stored(&TSharvelRectangle::StoreXRadius);
+  B.Property("YRadius", &TSharvelRectangle::GetYRadius, &TSharvelRectangle::SetYRadius)
+      .Stored(&TSharvelRectangle::StoreYRadius);
+}
+
+TSharvelRectangle::TSharvelRectangle(rtl::TComponent* AOwner)
+    : TSharvelShape(AOwner), FCorners(fmx::AllCorners), FCornerType(TCornerType::Round), FSides(fmx::AllSides),
+      FYRadius(0), FXRadius(0), FRadiusMax(0) {}
+
+void TSharvelRectangle::SetCorners(TCorners Value) {
+  if (Value == FCorners) return;
+  FCorners = Value;
+  Repaint();
+}
+
+void TSharvelRectangle::SetCornerType(TCornerType Value) {
+  if (Value == FCornerType) return;
+  FCornerType = Value;
+  Repaint();
+}
+
+void TSharvelRectangle::SetSides(TSides Value) {
+  if (Value == FSides) return;
+  FSides = Value;
+  Repaint();
+}
+
+void TSharvelRectangle::SetXRadius(float Value) {
+  if (ValuesEqual(Value, FXRadius)) return;
+  FXRadius = Value;
+  Repaint();
+}
+
+void TSharvelRectangle::SetYRadius(float Value) {
+  if (ValuesEqual(Value, FYRadius)) return;
+  FYRadius = Value;
+  Repaint();
+}
+
+bool TSharvelRectangle::StoreCorners() const { return !(FCorners == fmx::AllCorners); }
+bool TSharvelRectangle::StoreSides() const { return !(FSides == fmx::AllSides); }
+bool TSharvelRectangle::StoreXRadius() const { return !ValuesEqual(FXRadius, 0); }
+bool TSharvelRectangle::StoreYRadius() const { return !ValuesEqual(FYRadius, 0); }
+
+void TSharvelRectangle::Paint() {
+  TSharvelShape::Paint();
+  TCanvas* C = Canvas();
+  if (!C) return;
+  const float M = std::min(Width() / 2, Height() / 2);
+  const float RX = std::min(FXRadius, M), RY = std::min(FYRadius, M);
+  const TRectF R = GetShapeRect();
+  const float Opacity = AbsoluteOpacity();
+  if (FSides == fmx::AllSides) {
+    C->FillRect(R, RX, RY, FCorners, Opacity, GetFill(), FCornerType);
+    C->DrawRect(R, RX, RY, FCorners, Opacity, GetStroke(), FCornerType);
+    return;
+  }
+  // Where a side is not drawn the fill reaches the control's edge.
+  const float D = R.Left;
+  TRectF FillR = R;
+  if (!FSides.Contains(TSide::Top)) FillR.Top -= D;
+  if (!FSides.Contains(TSide::Left)) FillR.Left -= D;
+  if (!FSides.Contains(TSide::Bottom)) FillR.Bottom += D;
+  if (!FSides.Contains(TSide::Right)) FillR.Right += D;
+  C->FillRect(FillR, RX, RY, FCorners, Opacity, GetFill(), FCornerType);
+  C->DrawRectSides(R, RX, RY, FCorners, Opacity, FSides, GetStroke(), FCornerType);
+}
+
+// --- TSharvelSquare and TSharvelCircle -------------------------------------------------------------
+
+namespace {
+// The largest square centred in the shape rectangle.
+TRectF CentredSquare(const TRectF& S) {
+  const double L = S.Left, T = S.Top, W = S.Width(), H = S.Height();
+  const double Half = std::min(W, H) / 2;
+  if (W >= H) {
+    const double CX = L + W / 2;
+    return {static_cast<float>(CX - Half), S.Top, static_cast<float>(CX + Half), S.Bottom};
+  }
+  const double CY = T + H / 2;
+  return {S.Left, static_cast<float>(CY - Half), S.Right, static_cast<float>(CY + Half)};
+}
+}  // namespace
+
+OV_DEFINE_CLASS(TSharvelSquare, "Sharvel.Shapes") {}
+
+void TSharvelSquare::AfterConstruction() {
+  TSharvelShape::AfterConstruction();
+  UpdateSquareRect();
+}
+
+void TSharvelSquare::UpdateSquareRect() { FSquareRect = CentredSquare(GetShapeRect()); }
+
+void TSharvelSquare::Resize() {
+  TSharvelShape::Resize();
+  UpdateSquareRect();
+}
+
+void TSharvelSquare::StrokeChanged(rtl::TObject* Sender) {
+  TSharvelShape::StrokeChanged(Sender);
+  UpdateSquareRect();
+}
+
+void TSharvelSquare::Paint() {
+  TSharvelShape::Paint();
+  TCanvas* C = Canvas();
+  if (!C) return;
+  C->FillRect(FSquareRect, 0, 0, fmx::AllCorners, AbsoluteOpacity(), GetFill(), TCornerType::Round);
+  C->DrawRect(FSquareRect, 0, 0, fmx::AllCorners, AbsoluteOpacity(), GetStroke(), TCornerType::Round);
+}
+
+bool TSharvelSquare::PointInObjectLocal(float X, float Y) {
+  if (IsDesigning()) return TSharvelShape::PointInObjectLocal(X, Y);
+  const float H = GetStroke()->GetThickness() / 2;
+  // Left and top edges inside, right and bottom edges outside.
+  return X >= FSquareRect.Left - H && X < FSquareRect.Right + H && Y >= FSquareRect.Top - H &&
+         Y < FSquareRect.Bottom + H;
+}
+
+OV_DEFINE_CLASS(TSharvelCircle, "Sharvel.Shapes") {}
+
+void TSharvelCircle::AfterConstruction() {
+  TSharvelShape::AfterConstruction();
+  UpdateCircleRect();
+}
+
+void TSharvelCircle::UpdateCircleRect() { FCircleRect = CentredSquare(GetShapeRect()); }
+
+void TSharvelCircle::Resize() {
+  TSharvelShape::Resize();
+  UpdateCircleRect();
+}
+
+void TSharvelCircle::StrokeChanged(rtl::TObject* Sender) {
+  TSharvelShape::StrokeChanged(Sender);
+  UpdateCircleRect();
+}
+
+void TSharvelCircle::Paint() {
+  TSharvelShape::Paint();
+  TCanvas* C = Canvas();
+  if (!C) return;
+  C->FillEllipse(FCircleRect, AbsoluteOpacity(), GetFill());
+  C->DrawEllipse(FCircleRect, AbsoluteOpacity(), GetStroke());
+}
+
+bool TSharvelCircle::PointInObjectLocal(float X, float Y) {
+  if (IsDesigning()) return TSharvelShape::PointInObjectLocal(X, Y);
+  const double DX = X - Width() / 2.0, DY = Y - Height() / 2.0, R = std::min(Width(), Height()) / 2.0;
+  return DX * DX + DY * DY <= R * R;
+}
+
+// --- TSharvelCapsule and TSharvelEllipse -----------------------------------------------------------
+
+OV_DEFINE_CLASS(TSharvelCapsule, "Sharvel.Shapes") {
+  B.Property("Corners", &TSharvelCapsule::GetCorners, &TSharvelCapsule::SetCorners)
+      .Stored(&TSharvelCapsule::StoreCorners);
+}
+
+void TSharvelCapsule::SetCorners(TCorners Value) {
+  if (Value == FCorners) return;
+  FCorners = Value;
+  Repaint();
+}
+
+bool TSharvelCapsule::StoreCorners() const { return !(FCorners == fmx::AllCorners); }
+
+void TSharvelCapsule::Paint() {
+  TSharvelShape::Paint();
+  TCanvas* C = Canvas();
+  if (!C) return;
+  const TRectF R = GetShapeRect();
+  const float Radius = Height() < Width() ? R.Height() / 2 : R.Width() / 2;
+  C->FillRect(R, Radius, Radius, FCorners, AbsoluteOpacity(), GetFill(), TCornerType::Round);
+  C->DrawRect(R, Radius, Radius, FCorners, AbsoluteOpacity(), GetStroke(), TCornerType::Round);
+}
+
+OV_DEFINE_CLASS(TSharvelEllipse, "Sharvel.Shapes") {}
+
+void TSharvelEllipse::Paint() {
+  TSharvelShape::Paint();
+  TCanvas* C = Canvas();
+  if (!C) return;
+  const TRectF R = GetShapeRect();
+  C->FillEllipse(R, AbsoluteOpacity(), GetFill());
+  C->DrawEllipse(R, AbsoluteOpacity(), GetStroke());
+}
+
+bool TSharvelEllipse::PointInObjectLocal(float X, float Y) {
+  if (IsDesigning()) return TSharvelShape::PointInObjectLocal(X, Y);
+  const double W = Width(), H = Height();
+  if (W * H == 0) return false;
+  const double EX = (2 * X - W) / W, EY = (2 * Y - H) / H;
+  return EX * EX + EY * EY <= 1;
+}
+
+// --- unit initialization ---------------------------------------------------------------------------
+
+namespace {
+int GInitCount = 0;
+}
+
+void InitializeSharvelShapes() {
+  if (GInitCount++ > 0) return;
+  // In the package's order; the other shape families join this list as they are built.
+  fmx::RegisterFmxClasses({TSharvelRectangle::StaticClass(), TSharvelSquare::StaticClass(),
+                           TSharvelCapsule::StaticClass(), TSharvelEllipse::StaticClass(),
+                           TSharvelCircle::StaticClass()});
+}
+
+void FinalizeSharvelShapes() {
+  if (GInitCount > 0) --GInitCount;
+}
+
+}  // namespace sharvel

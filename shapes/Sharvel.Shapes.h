@@ -1,0 +1,284 @@
+#pragma once
+// Sharvel.Shapes: parametric vector shapes for FMX forms. The shape framework (the dimension value,
+// the base shape with stroke scaling and the mouse trigger, the outline-based and SVG-based bases)
+// and the shapes built on it.
+//
+// Construction: shapes are made with rtl::Create<T>(Owner) (or by class name from a form file), so
+// that AfterConstruction runs once the object is complete; that is where the default size is taken,
+// the stroke-scaling reference is recorded and an outline is built, because only then do virtual calls
+// reach the most derived class.
+#include <string>
+
+#include "fmx/Graphics.h"
+#include "fmx/Objects.h"
+#include "rtl/Classes.h"
+
+namespace sharvel {
+
+using fmx::TCorner;
+using fmx::TCorners;
+using fmx::TCornerType;
+using fmx::TSide;
+using fmx::TSides;
+using rtl::TPointF;
+using rtl::TRectF;
+using rtl::TSizeF;
+
+enum class TSharvelDimensionUnits { ScaleFactor, Pixels };
+enum class TSharvelShapesAboutInfo { aiSharvelShapes };
+enum class TSharvelDirection { Up, Right, Down, Left };
+
+// True when max(A, B) - min(A, B) <= 0.0001; never for a NaN.
+bool ValuesEqual(double A, double B);
+
+// A length that is either a fraction of a reference length the shape chooses (ScaleFactor) or an
+// absolute number of pixels.
+class TSharvelDimension : public rtl::TPersistent {
+  OV_CLASS(TSharvelDimension, rtl::TPersistent)
+public:
+  TSharvelDimension(TSharvelDimensionUnits ADefaultUnits, float ADefaultScaleFactor, float ADefaultPixels);
+
+  // Copies the units and the value in force (Pixels or ScaleFactor); the other value and the
+  // defaults stay this dimension's own. Notifies once, changed or not.
+  void Assign(rtl::TPersistent* Source) override;
+
+  TSharvelDimensionUnits GetUnits() const { return FUnits; }
+  void SetUnits(TSharvelDimensionUnits Value);
+  float GetPixels() const { return FPixels; }
+  void SetPixels(float Value);       // negative values become 0
+  float GetScaleFactor() const { return FScaleFactor; }
+  void SetScaleFactor(float Value);  // limited to 0..0.99
+  bool GetScaled() const { return FUnits == TSharvelDimensionUnits::ScaleFactor; }
+  void SetScaled(bool Value);
+
+  TSharvelDimensionUnits DefaultUnits() const { return FDefaultUnits; }
+  void SetDefaultUnits(TSharvelDimensionUnits V) { FDefaultUnits = V; }
+  float DefaultPixels() const { return FDefaultPixels; }
+  void SetDefaultPixels(float V) { FDefaultPixels = V; }
+  float DefaultScaleFactor() const { return FDefaultScaleFactor; }
+  void SetDefaultScaleFactor(float V) { FDefaultScaleFactor = V; }
+
+  bool StoreUnits() const;
+  bool StorePixels() const;
+  bool StoreScaleFactor() const;
+
+  // The resolved size against a reference length: ScaleFactor x reference when scaled, else Pixels.
+  float ResolvedSize(double ReferenceLength) const;
+
+  rtl::TNotifyEvent OnChanged;
+
+protected:
+  void Changed();
+
+private:
+  TSharvelDimensionUnits FDefaultUnits;
+  TSharvelDimensionUnits FUnits;
+  float FDefaultPixels;
+  float FPixels;
+  float FDefaultScaleFactor;
+  float FScaleFactor;
+};
+
+// The base of every shape: publishes the control properties, scales the stroke with the size when
+// asked to, and raises the "IsMouseDown" trigger.
+class TSharvelShape : public fmx::TShape {
+  OV_CLASS(TSharvelShape, fmx::TShape)
+public:
+  explicit TSharvelShape(rtl::TComponent* AOwner = nullptr);
+  void AfterConstruction() override;
+
+  TSharvelShapesAboutInfo GetAbout() const { return FAboutInfo; }
+  void SetAbout(TSharvelShapesAboutInfo V) { FAboutInfo = V; }
+  bool GetScaleStrokeThickness() const { return FScaleStrokeThickness; }
+  void SetScaleStrokeThickness(bool Value);
+  bool IsMouseDown() const { return FIsMouseDown; }
+
+  void Loaded() override;
+  bool IsSizeStored() const override;
+  void MouseDown(fmx::TMouseButton Button, fmx::TShiftState Shift, float X, float Y) override;
+  void MouseUp(fmx::TMouseButton Button, fmx::TShiftState Shift, float X, float Y) override;
+
+protected:
+  void Painting() override;
+  void Paint() override;
+  void Resize() override;
+
+  float FOriginalWidth = 0;
+  float FOriginalHeight = 0;
+  float FOriginalThickness = 0;
+
+private:
+  void ScaleStroke();
+  TSharvelShapesAboutInfo FAboutInfo = TSharvelShapesAboutInfo::aiSharvelShapes;
+  bool FIsMouseDown = false;
+  float FLastW = 0;
+  float FLastH = 0;
+  bool FScaleStrokeThickness = false;
+};
+
+// The base of the shapes drawn from an outline kept in FPathData, rebuilt by DefinePath whenever
+// something it depends on changes and only replayed by painting and hit testing.
+class TSharvelPathShape : public TSharvelShape {
+  OV_CLASS(TSharvelPathShape, TSharvelShape)
+public:
+  explicit TSharvelPathShape(rtl::TComponent* AOwner = nullptr);
+  ~TSharvelPathShape() override;
+  // Builds the first outline, for the initial size and the defaults every constructor has set.
+  void AfterConstruction() override;
+
+  void Loaded() override;
+  bool PointInObjectLocal(float X, float Y) override;
+  const fmx::TPathData& PathData() const { return *FPathData; }
+
+protected:
+  void Paint() override;
+  void Resize() override;
+  void StrokeChanged(rtl::TObject* Sender) override;
+  void DoEndUpdate() override;
+  // Rebuilds FPathData from scratch; the base leaves an empty outline.
+  virtual void DefinePath();
+  // Runs DefinePath unless the component is loading or reading its properties; does not repaint.
+  void UpdatePath();
+  // What a dimension's change handler does: rebuild and repaint now, or, inside an update bracket,
+  // when the bracket closes.
+  void DimensionChanged();
+
+  fmx::TPathData* FPathData;
+
+private:
+  bool FPathPending = false;
+};
+
+// The base of shapes whose outline is an SVG path text fitted into the shape rectangle.
+class TSharvelSvgPathShape : public TSharvelPathShape {
+  OV_CLASS(TSharvelSvgPathShape, TSharvelPathShape)
+public:
+  explicit TSharvelSvgPathShape(rtl::TComponent* AOwner = nullptr);
+  ~TSharvelSvgPathShape() override;
+  // Parses the descendant's path text before the framework builds the first outline from it.
+  void AfterConstruction() override;
+
+  bool GetStretch() const { return FStretch; }
+  void SetStretch(bool Value);
+
+protected:
+  // The SVG path text of the current style; the base has none.
+  virtual std::string SvgPathString();
+  // Parses SvgPathString into FSvgPath.
+  void UpdateSvgPathData();
+
+  fmx::TPathData* FSvgPath;
+
+private:
+  bool FStretch = false;
+};
+
+using TSharvelShapeClass = rtl::TClass;
+
+// --- rectangle, square, capsule, ellipse and circle ------------------------------------------------
+
+class TSharvelRectangle : public TSharvelShape {
+  OV_CLASS(TSharvelRectangle, TSharvelShape)
+public:
+  explicit TSharvelRectangle(rtl::TComponent* AOwner = nullptr);
+
+  TCorners GetCorners() const { return FCorners; }
+  void SetCorners(TCorners Value);
+  TCornerType GetCornerType() const { return FCornerType; }
+  void SetCornerType(TCornerType Value);
+  TSides GetSides() const { return FSides; }
+  void SetSides(TSides Value);
+  float GetXRadius() const { return FXRadius; }
+  void SetXRadius(float Value);
+  float GetYRadius() const { return FYRadius; }
+  void SetYRadius(float Value);
+  bool StoreCorners() const;
+  bool StoreSides() const;
+  bool StoreXRadius() const;
+  bool StoreYRadius() const;
+
+protected:
+  void Paint() override;
+
+private:
+  TCorners FCorners;
+  TCornerType FCornerType;
+  TSides FSides;
+  float FYRadius;
+  float FXRadius;
+  float FRadiusMax;
+};
+
+class TSharvelSquare : public TSharvelShape {
+  OV_CLASS(TSharvelSquare, TSharvelShape)
+public:
+  explicit TSharvelSquare(rtl::TComponent* AOwner = nullptr) : TSharvelShape(AOwner) {}
+  void AfterConstruction() override;
+  bool PointInObjectLocal(float X, float Y) override;
+  TRectF SquareRect() const { return FSquareRect; }
+
+protected:
+  void Paint() override;
+  void Resize() override;
+  void StrokeChanged(rtl::TObject* Sender) override;
+  virtual void UpdateSquareRect();
+
+private:
+  TRectF FSquareRect;
+};
+
+class TSharvelCapsule : public TSharvelShape {
+  OV_CLASS(TSharvelCapsule, TSharvelShape)
+public:
+  explicit TSharvelCapsule(rtl::TComponent* AOwner = nullptr) : TSharvelShape(AOwner) {}
+  TSizeF GetDefaultSize() const override { return {100, 50}; }
+
+  TCorners GetCorners() const { return FCorners; }
+  void SetCorners(TCorners Value);
+  bool StoreCorners() const;
+
+protected:
+  void Paint() override;
+
+private:
+  TCorners FCorners = fmx::AllCorners;
+};
+
+class TSharvelEllipse : public TSharvelShape {
+  OV_CLASS(TSharvelEllipse, TSharvelShape)
+public:
+  explicit TSharvelEllipse(rtl::TComponent* AOwner = nullptr) : TSharvelShape(AOwner) {}
+  TSizeF GetDefaultSize() const override { return {100, 50}; }
+  bool PointInObjectLocal(float X, float Y) override;
+
+protected:
+  void Paint() override;
+};
+
+class TSharvelCircle : public TSharvelShape {
+  OV_CLASS(TSharvelCircle, TSharvelShape)
+public:
+  explicit TSharvelCircle(rtl::TComponent* AOwner = nullptr) : TSharvelShape(AOwner) {}
+  void AfterConstruction() override;
+  bool PointInObjectLocal(float X, float Y) override;
+  TRectF CircleRect() const { return FCircleRect; }
+
+protected:
+  void Paint() override;
+  void Resize() override;
+  void StrokeChanged(rtl::TObject* Sender) override;
+  virtual void UpdateCircleRect();
+
+private:
+  TRectF FCircleRect;
+};
+
+// Unit initialization: registers the shape classes with FMX the first time it runs.
+void InitializeSharvelShapes();
+void FinalizeSharvelShapes();
+
+}  // namespace sharvel
+
+OV_ENUM_INFO(sharvel::TSharvelDimensionUnits, "TSharvelDimensionUnits", "ScaleFactor", "Pixels")
+OV_ENUM_INFO(sharvel::TSharvelShapesAboutInfo, "TSharvelShapesAboutInfo", "aiSharvelShapes")
+OV_ENUM_INFO(sharvel::TSharvelDirection, "TSharvelDirection", "Up", "Right", "Down", "Left")
