@@ -32,6 +32,10 @@ void StopInterceptingSetters(TObject* Instance) {
   I.Count = I.Handlers.size();
 }
 
+void ForgetInterceptedObject(TObject* Instance) {
+  if (Interceptions().Count.load() != 0) StopInterceptingSetters(Instance);
+}
+
 namespace detail {
 bool RunInterceptedSetter(TObject* Instance, const TPropInfo& Prop, const TValue& Arg) {
   auto& I = Interceptions();

@@ -7,6 +7,7 @@
 
 #include "rtl/ClassBuilder.h"
 #include "rtl/InterfacedObject.h"
+#include "rtl/Interceptor.h"
 #include "rtl/Monitor.h"
 #include "rtl/SysUtils.h"
 
@@ -17,8 +18,26 @@ struct TObjectExtra {
   std::mutex AnchorLock;
   std::shared_ptr<TWeakAnchor> Anchor;
   std::recursive_mutex Lock;
+  int Depth = 0;  // how often the holder entered; written only while holding Lock
   std::condition_variable_any Cond;
 };
+
+namespace {
+// Every level of a monitor held by one thread, released and taken again as one lock, so that a wait
+// gives the monitor up however often its holder entered it.
+struct TAllLevels {
+  TObjectExtra& E;
+  int Levels;
+  void unlock() {
+    E.Depth = 0;
+    for (int I = 0; I < Levels; ++I) E.Lock.unlock();
+  }
+  void lock() {
+    for (int I = 0; I < Levels; ++I) E.Lock.lock();
+    E.Depth = Levels;
+  }
+};
+}  // namespace
 
 std::shared_ptr<TWeakAnchor> WeakAnchorOf(TObject* Obj) {
   if (!Obj) return nullptr;
@@ -26,9 +45,22 @@ std::shared_ptr<TWeakAnchor> WeakAnchorOf(TObject* Obj) {
   std::lock_guard<std::mutex> G(E.AnchorLock);
   if (!E.Anchor) {
     E.Anchor = std::make_shared<TWeakAnchor>();
+    E.Anchor->Obj = Obj;
     if (Obj->IsDying()) E.Anchor->Alive = false;
   }
   return E.Anchor;
+}
+
+bool IsAnchorAlive(TWeakAnchor& A) {
+  std::lock_guard<std::mutex> G(A.Lock);
+  return A.Alive;
+}
+
+bool LockAnchor(TWeakAnchor& A) {
+  std::lock_guard<std::mutex> G(A.Lock);
+  if (!A.Alive) return false;
+  if (auto* Counted = dynamic_cast<TInterfacedObject*>(A.Obj)) return Counted->TryAddRef();
+  return true;  // not counted: alive is all there is to know
 }
 }  // namespace detail
 
@@ -36,14 +68,16 @@ namespace {
 bool SameAscii(const std::string& A, const std::string& B) { return CompareText(A, B) == 0; }
 }  // namespace
 
-// TObject has no parent and no properties; it is defined by hand.
+// TObject has no parent and no properties; it is defined by hand, and never freed, like every
+// metaclass (deliverables' unload routines may still ask for it after exit handlers ran).
 TClass TObject::StaticClass() {
-  static const TMetaClass M{"TObject", "System", nullptr, nullptr, {}};
-  return &M;
+  static const TMetaClass* M = new TMetaClass{"TObject", "System", nullptr, nullptr, {}};
+  return M;
 }
 
 TObject::~TObject() {
   MarkDying();
+  ForgetInterceptedObject(this);
   delete FExtra.load();
 }
 
@@ -51,7 +85,12 @@ bool TObject::ClassNameIs(const std::string& Name) const { return SameAscii(Clas
 
 void TObject::Free() {
   MarkDying();
-  BeforeDestruction();
+  try {
+    BeforeDestruction();
+  } catch (...) {
+    delete this;  // the object is gone either way; the error still reaches the caller
+    throw;
+  }
   delete this;
 }
 
@@ -73,15 +112,16 @@ detail::TObjectExtra& TObject::Extra() {
   return *E;
 }
 
-bool TObject::IsDying() const {
-  detail::TObjectExtra* E = FExtra.load(std::memory_order_acquire);
-  return E && E->Anchor && !E->Anchor->Alive.load();
-}
+bool TObject::IsDying() const { return FDying.load(); }
 
 void TObject::MarkDying() {
+  FDying = true;
   if (detail::TObjectExtra* E = FExtra.load(std::memory_order_acquire)) {
     std::lock_guard<std::mutex> G(E->AnchorLock);
-    if (E->Anchor) E->Anchor->Alive = false;
+    if (E->Anchor) {
+      std::lock_guard<std::mutex> L(E->Anchor->Lock);
+      E->Anchor->Alive = false;
+    }
   }
 }
 
@@ -107,6 +147,14 @@ HRESULT TInterfacedObject::QueryInterface(const TGUID& IID, void** Obj) {
 int32_t TInterfacedObject::AddRef() {
   if (FDestroying.load()) return 1;
   return FRefCount.fetch_add(1) + 1;
+}
+
+bool TInterfacedObject::TryAddRef() {
+  if (FDestroying.load()) return false;
+  int32_t N = FRefCount.load();
+  while (N > 0)
+    if (FRefCount.compare_exchange_weak(N, N + 1)) return true;
+  return false;
 }
 
 int32_t TInterfacedObject::Release() {
@@ -137,21 +185,33 @@ bool GetInterfaceUncounted(TObject* Obj, const TGUID& IID, void** Out) {
 
 // --- TMonitor ------------------------------------------------------------------------------------
 
-void TMonitor::Enter(TObject* Obj) { Obj->Extra().Lock.lock(); }
-bool TMonitor::TryEnter(TObject* Obj) { return Obj->Extra().Lock.try_lock(); }
-void TMonitor::Exit(TObject* Obj) { Obj->Extra().Lock.unlock(); }
+void TMonitor::Enter(TObject* Obj) {
+  auto& E = Obj->Extra();
+  E.Lock.lock();
+  ++E.Depth;
+}
+
+bool TMonitor::TryEnter(TObject* Obj) {
+  auto& E = Obj->Extra();
+  if (!E.Lock.try_lock()) return false;
+  ++E.Depth;
+  return true;
+}
+
+void TMonitor::Exit(TObject* Obj) {
+  auto& E = Obj->Extra();
+  --E.Depth;
+  E.Lock.unlock();
+}
 
 bool TMonitor::Wait(TObject* Obj, uint32_t Timeout) {
   auto& E = Obj->Extra();
-  // The caller holds the recursive lock once; condition_variable_any releases exactly that hold.
-  std::unique_lock<std::recursive_mutex> L(E.Lock, std::adopt_lock);
-  bool Woken = true;
-  if (Timeout == INFINITE_TIMEOUT)
-    E.Cond.wait(L);
-  else
-    Woken = E.Cond.wait_for(L, std::chrono::milliseconds(Timeout)) == std::cv_status::no_timeout;
-  L.release();
-  return Woken;
+  detail::TAllLevels All{E, E.Depth};  // the caller holds the monitor
+  if (Timeout == INFINITE_TIMEOUT) {
+    E.Cond.wait(All);
+    return true;
+  }
+  return E.Cond.wait_for(All, std::chrono::milliseconds(Timeout)) == std::cv_status::no_timeout;
 }
 
 void TMonitor::Pulse(TObject* Obj) { Obj->Extra().Cond.notify_one(); }

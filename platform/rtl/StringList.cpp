@@ -393,8 +393,15 @@ TStringList::TStringList(TDuplicates Duplicates, bool Sorted, bool CaseSensitive
 TStringList::~TStringList() {
   FOnChange.Clear();
   FOnChanging.Clear();
+  FreeOwnedObjects();
+}
+
+void TStringList::FreeOwnedObjects() {
+  // Empty the list before freeing, so an object's destructor sees a consistent list.
+  std::vector<TItem> Old;
+  Old.swap(FList);
   if (FOwnsObjects)
-    for (TItem& It : FList)
+    for (TItem& It : Old)
       if (It.Obj) It.Obj->Free();
 }
 
@@ -467,12 +474,7 @@ void TStringList::Delete(int Index) {
 void TStringList::Clear() {
   if (FList.empty()) return;
   Changing();
-  // Empty the list before freeing, so an object's destructor sees a consistent list.
-  std::vector<TItem> Old;
-  Old.swap(FList);
-  if (FOwnsObjects)
-    for (TItem& It : Old)
-      if (It.Obj) It.Obj->Free();
+  FreeOwnedObjects();
   Changed();
 }
 

@@ -13,10 +13,9 @@ OV_DEFINE_CLASS(TCriticalSection, "System.SyncObjs") {}
 TWaitResult TSynchroObject::WaitFor(uint32_t Timeout) { return TWaitResult::wrError; }
 
 void TEvent::SetEvent() {
-  {
-    std::lock_guard<std::mutex> G(FLock);
-    FSignaled = true;
-  }
+  // Notify while holding the lock: a waiter that sees the flag may free the event at once.
+  std::lock_guard<std::mutex> G(FLock);
+  FSignaled = true;
   if (FManualReset)
     FCond.notify_all();
   else

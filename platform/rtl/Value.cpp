@@ -188,8 +188,9 @@ size_t TValue::GetArrayLength() const {
 }
 
 const TValue& TValue::GetArrayElement(size_t Index) const {
+  if (!IsArray()) BadCast();
   const auto& Items = std::get<std::vector<TValue>>(FData);
-  if (!IsArray() || Index >= Items.size()) throw EArgumentOutOfRangeException("Argument out of range");
+  if (Index >= Items.size()) throw EArgumentOutOfRangeException("Argument out of range");
   return Items[Index];
 }
 

@@ -238,9 +238,8 @@ TEST(MulticastList, ReleasingTheListenersGoesOnWhenOneRaisesWhileDying) {
   List->Add(TListener(Good.Get()));
   List->Add(TListener(Bad));  // the list now holds Bad's only reference
   EXPECT_EQ(Good->RefCount(), 2);
-  EXPECT_NO_THROW(List.Reset());
+  EXPECT_NO_THROW(List.Reset());  // Bad's failed destruction still frees it
   EXPECT_EQ(Good->RefCount(), 1);
-  delete Bad;  // its failed release left it behind
 }
 
 TEST(MulticastList, AWalkKeepsItsListAlive) {

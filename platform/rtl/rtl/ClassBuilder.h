@@ -103,7 +103,10 @@ TClass DefineClass(const char* Name, const char* Unit, void (*Describe)(TClassBu
   auto* M = new TMetaClass;  // metaclasses live for the whole process
   M->Name = Name;
   M->UnitName = Unit;
-  M->Parent = T::inherited::StaticClass();
+  // A parent that is itself still describing its properties (it publishes a property of this class)
+  // is found among the classes being defined.
+  TClass Parent = detail::ClassBeingDefined(typeid(typename T::inherited));
+  M->Parent = Parent ? Parent : T::inherited::StaticClass();
   if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
     M->Factory = []() -> TObject* { return Create<T>(); };
   TClassBuilder<T> B(M);

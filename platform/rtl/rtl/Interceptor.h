@@ -17,6 +17,9 @@ using TSetterHandler =
 void InterceptSetters(TObject* Instance, TSetterHandler Handler);
 void StopInterceptingSetters(TObject* Instance);
 
+// Called by every object as it dies, so a later object at the same address is not intercepted.
+void ForgetInterceptedObject(TObject* Instance);
+
 namespace detail {
 // Runs the setter through the object's handler when it has one. False when the object is not
 // intercepted (the caller then runs the setter itself).

@@ -2,6 +2,7 @@
 // Reference-counted objects: TInterfacedObject, New<T>, the OV_INTERFACES table and TWeak<I>.
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "rtl/Object.h"
 
@@ -33,14 +34,18 @@ public:
 
   int32_t RefCount() const { return FRefCount.load(); }
 
-  // Used by New<T>.
-  void BeginConstruction() { FRefCount.store(1); }
+  // The count is 1 from construction on (a constructor may hand out and drop references to itself),
+  // through AfterConstruction, and Create<T> gives it back at the end. Counted objects are therefore
+  // made with New<T> or Create<T>, never with plain new.
+  void BeginConstruction() {}
   void EndConstruction() { FRefCount.fetch_sub(1); }
+  // Takes a reference only while the object is not dying (for weak references).
+  bool TryAddRef();
   // Gives back a reference without ever freeing: for lookups that must leave the count as it was.
   void DropReferenceUncounted() { FRefCount.fetch_sub(1); }
 
 private:
-  std::atomic<int32_t> FRefCount{0};
+  std::atomic<int32_t> FRefCount{1};
   std::atomic<bool> FDestroying{false};
 };
 
@@ -63,10 +68,17 @@ IPtr<I> NewAs(A&&... Args) {
 bool GetInterfaceUncounted(TObject* Obj, const TGUID& IID, void** Out);
 
 namespace detail {
+// Shared by an object and its weak references. The object clears Alive under Lock before it is
+// deleted, so a reference taken under Lock is taken from a live object.
 struct TWeakAnchor {
-  std::atomic<bool> Alive{true};
+  std::mutex Lock;
+  bool Alive = true;
+  TObject* Obj = nullptr;
 };
 std::shared_ptr<TWeakAnchor> WeakAnchorOf(TObject* Obj);
+bool IsAnchorAlive(TWeakAnchor& A);
+// A counted reference when the object is alive (none when a counted object's count already reached 0).
+bool LockAnchor(TWeakAnchor& A);
 }  // namespace detail
 
 // A non-counting reference that reads as nil once its object has started to die.
@@ -85,13 +97,16 @@ public:
     return *this;
   }
   // The referenced interface, counted, or nil.
-  IPtr<I> Lock() const { return Alive() ? IPtr<I>(FPtr) : IPtr<I>(); }
+  IPtr<I> Lock() const {
+    if (!FPtr || !FAnchor || !detail::LockAnchor(*FAnchor)) return nullptr;
+    return IPtr<I>::Adopt(FPtr);
+  }
   // The raw pointer without counting, or nil.
   I* Get() const { return Alive() ? FPtr : nullptr; }
   explicit operator bool() const { return Alive(); }
 
 private:
-  bool Alive() const { return FPtr && FAnchor && FAnchor->Alive.load(); }
+  bool Alive() const { return FPtr && FAnchor && detail::IsAnchorAlive(*FAnchor); }
   void Assign(I* P) {
     FPtr = P;
     FAnchor = P ? detail::WeakAnchorOf(GetObjectOf(P)) : nullptr;

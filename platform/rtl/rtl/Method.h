@@ -41,8 +41,11 @@ public:
 
   R operator()(A... Args) const { return FThunk(FData, FCode, std::forward<A>(Args)...); }
 
+  // The thunk is not compared: each module has its own copy, and a handler made in one module must
+  // equal the same handler made in another.
   friend bool operator==(const TMethod& X, const TMethod& Y) {
-    return X.FData == Y.FData && X.FThunk == Y.FThunk && std::memcmp(X.FCode, Y.FCode, sizeof X.FCode) == 0;
+    return X.FData == Y.FData && (X.FThunk == nullptr) == (Y.FThunk == nullptr) &&
+           std::memcmp(X.FCode, Y.FCode, sizeof X.FCode) == 0;
   }
   friend bool operator==(const TMethod& X, std::nullptr_t) { return !X.FThunk; }
 

@@ -78,6 +78,7 @@ protected:
 
 private:
   std::atomic<detail::TObjectExtra*> FExtra{nullptr};
+  std::atomic<bool> FDying{false};
 };
 
 // The query key that answers the implementing TObject of an interface (uncounted).

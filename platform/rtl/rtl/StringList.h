@@ -189,6 +189,7 @@ private:
     TObject* Obj = nullptr;
   };
   void CheckIndex(int Index) const;
+  void FreeOwnedObjects();
   void InsertItem(int Index, const std::string& S, TObject* AObject);
   void Reorder(const std::function<bool(int, int)>& Less);
 

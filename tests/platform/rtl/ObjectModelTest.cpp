@@ -66,6 +66,37 @@ TEST(ObjectModel, SelfReferencesDuringConstructionAndDestructionFreeOnce) {
   EXPECT_EQ(Frees, 1);
 }
 
+// Takes and drops a reference to itself inside its constructor, as setters that announce changes do.
+class TTouchesItselfEarly : public TInterfacedObject, public IGreeter {
+  OV_INTERFACES(TInterfacedObject, IGreeter)
+public:
+  TTouchesItselfEarly() { IPtr<IGreeter> Me(this); }
+  std::string Greet() override { return "early"; }
+};
+
+TEST(ObjectModel, ConstructorMayHandOutItself) {
+  IPtr<TTouchesItselfEarly> G = New<TTouchesItselfEarly>();
+  EXPECT_EQ(G->RefCount(), 1);
+  EXPECT_EQ(G->Greet(), "early");
+}
+
+class TFailsToDie : public TObject {
+public:
+  explicit TFailsToDie(int* Deletes) : FDeletes(Deletes) {}
+  ~TFailsToDie() override { ++*FDeletes; }
+  void BeforeDestruction() override { throw Exception("cannot die"); }
+
+private:
+  int* FDeletes;
+};
+
+TEST(ObjectModel, FreeDeletesEvenWhenBeforeDestructionRaises) {
+  int Deletes = 0;
+  auto* O = Create<TFailsToDie>(&Deletes);
+  EXPECT_THROW(O->Free(), Exception);
+  EXPECT_EQ(Deletes, 1);
+}
+
 TEST(ObjectModel, SupportsAnswersListedInterfacesOnly) {
   IPtr<TBaseGreeter> G = New<TBaseGreeter>();
   EXPECT_FALSE(Supports<IUnused>(G.Get()));

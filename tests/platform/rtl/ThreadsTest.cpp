@@ -7,9 +7,11 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rtl/Clock.h"
+#include "rtl/Monitor.h"
 #include "rtl/SyncObjs.h"
 
 namespace {
@@ -399,3 +401,31 @@ TEST(SyncObjs, CriticalSectionExcludesOtherThreadsAndIsReentrant) {
 }
 
 }  // namespace
+
+namespace rtl {
+namespace {
+
+TEST(MonitorTest, WaitGivesUpEveryLevelOfANestedEnter) {
+  TObject* O = Create<TObject>();
+  std::atomic<bool> Pulsed{false};
+  TMonitor::Enter(O);
+  TMonitor::Enter(O);
+  std::thread Other([&] {
+    TMonitor::Enter(O);  // only possible while the waiter has given the monitor up
+    Pulsed = true;
+    TMonitor::PulseAll(O);
+    TMonitor::Exit(O);
+  });
+  bool Woken = false;
+  while (!Pulsed) Woken = TMonitor::Wait(O, 2000);
+  Other.join();
+  EXPECT_TRUE(Woken);
+  TMonitor::Exit(O);
+  TMonitor::Exit(O);
+  EXPECT_TRUE(TMonitor::TryEnter(O));
+  TMonitor::Exit(O);
+  O->Free();
+}
+
+}  // namespace
+}  // namespace rtl
