@@ -1,0 +1,1 @@
+ov_bench(line_diff_bench LIBS Penmark)
