@@ -15,8 +15,9 @@
 //   library, IOvPasFileParseResultsInternal);
 // - plug-ins implement the listener interfaces and the line-attached item interfaces.
 //
-// The service objects (notifier, painter, options, the timer provider reached through the notifier)
-// belong to the library: their AddRef and Release do not count and never free them.
+// The service objects (notifier, painter, options) belong to the library: their AddRef and Release do
+// not count and never free them. The timer provider reached through the notifier is counted, so a
+// plug-in that holds it can never be left with a dangling reference.
 //
 // Interface parameters are not counted (the caller holds its reference for the call); interface
 // results are counted references. Lines that cross the boundary are 1-based.
