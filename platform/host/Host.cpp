@@ -1,0 +1,375 @@
+#include "host/Host.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "detours/Detours.h"
+#include "host/IDEForms.h"
+#include "host/Services.h"
+#include "rtl/SysUtils.h"
+#include "vcl/Forms.h"
+
+namespace host {
+
+using namespace hostapi;
+
+namespace {
+
+THost* GHost = nullptr;
+
+constexpr char Utf8BOM[] = "\xEF\xBB\xBF";
+
+std::string LoadedPath(win::HMODULE Module) {
+  std::string Buffer(win::MAX_PATH, '\0');
+  for (;;) {
+    const win::DWORD N = win::GetModuleFileNameW(Module, Buffer.data(), static_cast<win::DWORD>(Buffer.size()));
+    if (N == 0) return {};
+    if (N < Buffer.size()) return Buffer.substr(0, N);
+    Buffer.resize(Buffer.size() * 2);
+  }
+}
+
+}  // namespace
+
+void ReportNotifierError(const std::exception& E) {
+  if (vcl::Application) vcl::Application->HandleException(nullptr, E);
+}
+
+THost& StartHost() {
+  if (GHost) throw EHostError("The host is running already");
+  GHost = new THost;
+  try {
+    GHost->Start();
+  } catch (...) {
+    GHost->Stop();
+    delete GHost;
+    GHost = nullptr;
+    throw;
+  }
+  return *GHost;
+}
+
+void StopHost() {
+  if (!GHost) return;
+  GHost->Stop();  // the host stays findable while plug-ins unload
+  delete GHost;
+  GHost = nullptr;
+}
+
+THost* GetHost() { return GHost; }
+
+THost::THost() = default;
+THost::~THost() = default;
+
+void THost::Start() {
+  FEditOptions.push_back(rtl::New<TEditOptions>("Pascal", ".pas;.dpr;.dpk;.inc;.pp", "Courier New", 10));
+  FEditOptions.push_back(rtl::New<TEditOptions>("Default", "", "Courier New", 10));
+  FServices = rtl::New<TIDEServices>(this);
+
+  FMainForm = rtl::Create<TIDEMainForm>(vcl::Application, this);
+  vcl::Application->SetMainForm(FMainForm);
+  FEditWindowForm = rtl::Create<TEditWindowForm>(vcl::Application, this);
+  FEditWindow = rtl::New<TEditWindow>(this, FEditWindowForm, FEditWindowForm->GetEditControl());
+  FMainForm->Show();
+  FEditWindowForm->Show();
+
+  detours::RegisterMethodSlot(IHSAEditView::IID, "MoveViewToCursor", MoveViewToCursorSlot());
+  SetVantrellIDEServices(GetServices());
+}
+
+void THost::Stop() {
+  while (!FModules.empty()) {
+    rtl::IPtr<TModule> M = FModules.front();
+    FileNotification(THSAFileNotification::fnFileClosing, M->GetFileName());  // no cancelling now
+    if (FEditWindow)
+      for (int32_t K = 0; K < M->GetSourceEditor()->GetEditViewCount(); ++K)
+        FEditWindow->RemoveView(M->GetSourceEditor()->Views(K));
+    FModules.erase(FModules.begin());
+    M->Detach();
+  }
+  for (auto It = FPlugins.rbegin(); It != FPlugins.rend(); ++It) ReleaseWizards(**It);
+  FIDENotifiers.Close();
+  FEditServicesNotifiers.Close();
+  FThemingNotifiers.Close();
+  for (auto It = FPlugins.rbegin(); It != FPlugins.rend(); ++It) UnloadLibrary(**It);
+  FPlugins.clear();
+
+  if (FServices) {
+    FServices->Detach();
+    if (VantrellIDEServices() == GetServices()) SetVantrellIDEServices(nullptr);
+  }
+  detours::UnregisterSlot(MoveViewToCursorSlot());
+  if (FEditWindow) FEditWindow->Detach();
+  FEditWindow.Reset();
+  if (FEditWindowForm) {
+    FEditWindowForm->Detach();
+    rtl::FreeAndNil(FEditWindowForm);
+  }
+  if (FMainForm) {
+    FMainForm->Detach();
+    if (vcl::Application->GetMainForm() == FMainForm) vcl::Application->SetMainForm(nullptr);
+    rtl::FreeAndNil(FMainForm);
+  }
+  FServices.Reset();
+  FEditOptions.clear();
+}
+
+// --- services and forms --------------------------------------------------------------------------
+
+rtl::IInterface* THost::GetServices() const { return static_cast<rtl::IInterface*>(FServices.Get()); }
+
+bool THost::RemoveService(const rtl::TGUID& IID) { return FServices && FServices->RemoveService(IID); }
+
+bool THost::RestoreService(const rtl::TGUID& IID) { return FServices && FServices->RestoreService(IID); }
+
+vcl::TMainMenu* THost::GetMainMenu() const { return FMainForm ? FMainForm->GetMainMenu() : nullptr; }
+
+vcl::TCustomImageList* THost::GetImageList() const { return FMainForm ? FMainForm->GetImages() : nullptr; }
+
+TEditOptions* THost::EditOptionsFor(const std::string& FileName) const {
+  for (const auto& O : FEditOptions)
+    if (!O->GetExtensions().empty() && O->AppliesTo(FileName)) return O.Get();
+  for (const auto& O : FEditOptions)
+    if (O->GetExtensions().empty()) return O.Get();
+  return nullptr;
+}
+
+// --- modules -------------------------------------------------------------------------------------
+
+bool THost::FileNotification(THSAFileNotification Code, const std::string& FileName) {
+  bool Cancel = false;
+  FIDENotifiers.ForEach([&](IHSAIDENotifier* N) { N->FileNotification(Code, FileName, Cancel); });
+  return Cancel;
+}
+
+TModule* THost::FindModule(const std::string& FileName) const {
+  if (FileName.empty()) return nullptr;
+  const std::string Name = rtl::ExpandFileName(FileName);
+  for (const auto& M : FModules)
+    if (M->GetFileName() == Name) return M.Get();
+  return nullptr;
+}
+
+TModule* THost::OpenModule(const std::string& FileName, std::string* Error) {
+  auto Fail = [&](const std::string& Why) -> TModule* {
+    if (Error) *Error = Why;
+    return nullptr;
+  };
+  if (FileName.empty()) return Fail("No file name given");
+  if (TModule* Open = FindModule(FileName)) {
+    ShowModule(Open);
+    return Open;
+  }
+  const std::string Name = rtl::ExpandFileName(FileName);
+  if (!rtl::FileExists(Name)) return Fail("File not found: " + Name);
+  std::ifstream In(Name, std::ios::binary);
+  if (!In) return Fail("Cannot read " + Name);
+  std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  if (In.bad()) return Fail("Cannot read " + Name);
+  if (FileNotification(THSAFileNotification::fnFileOpening, Name)) return Fail("Opening " + Name + " was cancelled");
+
+  const bool HadBOM = Text.compare(0, 3, Utf8BOM) == 0;
+  if (HadBOM) Text.erase(0, 3);
+  auto Buffer = rtl::New<TEditBuffer>(Name, std::move(Text), rtl::IPtr<IHSAEditOptions>(EditOptionsFor(Name)));
+  Buffer->SetHadByteOrderMark(HadBOM);
+  auto Module = rtl::New<TModule>(this, Name, Buffer);
+  FModules.push_back(Module);
+  TEditView* View = Module->GetSourceEditor()->AddView();
+  FEditWindow->Activate(View);
+  FileNotification(THSAFileNotification::fnFileOpened, Name);
+  return Module.Get();
+}
+
+bool THost::CloseModule(TModule* Module) {
+  auto It = std::find_if(FModules.begin(), FModules.end(), [&](const auto& M) { return M.Get() == Module; });
+  if (It == FModules.end()) return false;
+  rtl::IPtr<TModule> Keep = *It;
+  if (FileNotification(THSAFileNotification::fnFileClosing, Module->GetFileName())) return false;
+  TSourceEditor* Editor = Module->GetSourceEditor();
+  for (int32_t K = 0; K < Editor->GetEditViewCount(); ++K) FEditWindow->RemoveView(Editor->Views(K));
+  // Found again: a notifier may have closed other modules meanwhile.
+  It = std::find_if(FModules.begin(), FModules.end(), [&](const auto& M) { return M.Get() == Module; });
+  if (It != FModules.end()) FModules.erase(It);
+  Module->Detach();
+  return true;
+}
+
+void THost::ShowModule(TModule* Module) {
+  if (!Module || !Module->GetSourceEditor() || Module->GetSourceEditor()->GetEditViewCount() == 0) return;
+  FEditWindow->Activate(Module->GetSourceEditor()->Views(0));
+}
+
+bool THost::SaveModule(TModule* Module, std::string* Error) {
+  auto Fail = [&](const std::string& Why) {
+    if (Error) *Error = Why;
+    return false;
+  };
+  if (!Module || !Module->Buffer()) return Fail("No module to save");
+  const std::string Name = Module->GetFileName();
+  bool Allowed = true;
+  const bool Exists = rtl::FileExists(Name);
+  Module->Notifiers().ForEach([&](IHSAModuleNotifier* N) {
+    if (Exists && !N->CheckOverwrite()) Allowed = false;
+    if (auto N2 = rtl::Supports<IHSAModuleNotifier2>(N))
+      if (!N2->AllowSave()) Allowed = false;
+  });
+  if (!Allowed) return Fail("Saving " + Name + " was refused");
+  Module->Notifiers().ForEach([](IHSAModuleNotifier* N) { N->BeforeSave(); });
+  TEditBuffer* Buffer = Module->Buffer();
+  if (!Buffer) return Fail("No module to save");  // a notifier closed it
+  {
+    std::ofstream Out(Name, std::ios::binary | std::ios::trunc);
+    if (Buffer->GetHadByteOrderMark()) Out << Utf8BOM;
+    Out << Buffer->GetText();
+    Out.close();
+    if (!Out) return Fail("Cannot write " + Name);
+  }
+  Buffer->SetModified(false);
+  Module->Notifiers().ForEach([](IHSAModuleNotifier* N) { N->AfterSave(); });
+  return true;
+}
+
+void THost::RenameModule(TModule* Module, const std::string& NewFileName) {
+  if (!Module || !Module->GetSourceEditor()) return;
+  const std::string Old = Module->GetFileName();
+  const std::string New = rtl::ExpandFileName(NewFileName);
+  Module->Notifiers().ForEach([&](IHSAModuleNotifier* N) {
+    if (auto N2 = rtl::Supports<IHSAModuleNotifier2>(N)) N2->BeforeRename(Old, New);
+  });
+  Module->SetFileName(New);
+  Module->Notifiers().ForEach([&](IHSAModuleNotifier* N) { N->ModuleRenamed(New); });
+  Module->Notifiers().ForEach([&](IHSAModuleNotifier* N) {
+    if (auto N2 = rtl::Supports<IHSAModuleNotifier2>(N)) N2->AfterRename(Old, New);
+  });
+}
+
+TEditView* THost::GetTopView() const { return FEditWindow ? FEditWindow->GetTopView() : nullptr; }
+
+TModule* THost::GetTopModule() const {
+  TEditView* View = GetTopView();
+  return View ? View->GetModule() : nullptr;
+}
+
+void THost::ViewModified(TEditView* View) {
+  if (!View || !View->Buffer()) return;
+  View->Buffer()->SetModified(true);
+  if (TModule* M = View->GetModule()) M->Notifiers().ForEach([](IHSAModuleNotifier* N) { N->Modified(); });
+  InvalidateView(View);
+  IHSNEditWindow* Window = FEditWindow.Get();
+  FEditServicesNotifiers.ForEach([&](IHSNEditServicesNotifier* N) { N->EditorViewModified(Window, View); });
+}
+
+void THost::InvalidateView(TEditView* View) {
+  if (FEditWindow && View && FEditWindow->GetTopView() == View && FEditWindow->GetEditControl())
+    FEditWindow->GetEditControl()->Invalidate();
+}
+
+void THost::ViewActivated(TEditView* View) {
+  IHSNEditWindow* Window = FEditWindow.Get();
+  FEditServicesNotifiers.ForEach([&](IHSNEditServicesNotifier* N) { N->EditorViewActivated(Window, View); });
+}
+
+void THost::ChangeTheme() {
+  FThemingNotifiers.ForEach([](IHSNThemingServicesNotifier* N) { N->ChangingTheme(); });
+  FThemingNotifiers.ForEach([](IHSNThemingServicesNotifier* N) { N->ChangedTheme(); });
+}
+
+void THost::ShowOptionsPage(const std::string& PageName) { FShownOptionsPages.push_back(PageName); }
+
+// --- plug-ins ------------------------------------------------------------------------------------
+
+TPlugin& THost::LoadPlugin(const std::string& FileName) {
+  if (FLoading) throw EPluginLoadError("Cannot load plug-in " + FileName + " while another plug-in starts");
+  win::HMODULE Module = win::LoadLibraryW(FileName);
+  if (!Module) {
+    const std::string Why = win::GetLastLoaderMessage();
+    throw EPluginLoadError("Cannot load plug-in " + FileName + (Why.empty() ? std::string(": file not found") : ": " + Why));
+  }
+  for (const auto& P : FPlugins)
+    if (P->Module == Module) {
+      win::FreeLibrary(Module);
+      throw EPluginLoadError("Plug-in " + FileName + " is loaded already");
+    }
+  auto Entry = reinterpret_cast<TWizardInitProc>(win::GetProcAddress(Module, WizardEntryPointName));
+  if (!Entry) {
+    win::FreeLibrary(Module);
+    throw EPluginLoadError("Plug-in " + FileName + " has no wizard entry " + WizardEntryPointName);
+  }
+
+  auto Plugin = std::make_unique<TPlugin>();
+  Plugin->FileName = FileName;
+  Plugin->Path = LoadedPath(Module);
+  Plugin->Module = Module;
+  FLoading = Plugin.get();
+  bool Started = false;
+  std::string Why = "its wizard entry answered false";
+  try {
+    Started = Entry(GetServices(), &THost::RegisterWizard, &Plugin->Terminate);
+  } catch (const std::exception& E) {
+    Why = std::string("its wizard entry raised: ") + E.what();
+  } catch (...) {
+    Why = "its wizard entry raised an exception";
+  }
+  FLoading = nullptr;
+  if (!Started) {
+    ReleaseWizards(*Plugin);
+    UnloadLibrary(*Plugin);
+    throw EPluginLoadError("Plug-in " + FileName + " did not start: " + Why);
+  }
+  FPlugins.push_back(std::move(Plugin));
+  return *FPlugins.back();
+}
+
+bool THost::RegisterWizard(IHSAWizard* Wizard) {
+  THost* H = GHost;
+  if (!H || !H->FLoading || !Wizard) return false;
+  try {
+    const std::string ID = Wizard->GetIDString();
+    for (IHSAWizard* W : H->Wizards())
+      if (W->GetIDString() == ID) return false;
+    for (const auto& W : H->FLoading->Wizards)
+      if (W->GetIDString() == ID) return false;
+  } catch (const std::exception& E) {
+    ReportNotifierError(E);
+    return false;
+  }
+  H->FLoading->Wizards.emplace_back(Wizard);
+  return true;
+}
+
+void THost::ReleaseWizards(TPlugin& Plugin) {
+  while (!Plugin.Wizards.empty()) {
+    rtl::IPtr<IHSAWizard> W = std::move(Plugin.Wizards.back());
+    Plugin.Wizards.pop_back();
+    try {
+      W->Destroyed();
+    } catch (const std::exception& E) {
+      ReportNotifierError(E);
+    }
+    W.Reset();  // the plug-in's code must still be there when the wizard is freed
+  }
+}
+
+void THost::UnloadLibrary(TPlugin& Plugin) {
+  if (Plugin.Terminate) {
+    try {
+      Plugin.Terminate();
+    } catch (const std::exception& E) {
+      ReportNotifierError(E);
+    }
+    Plugin.Terminate = nullptr;
+  }
+  if (Plugin.Module) win::FreeLibrary(Plugin.Module);
+  Plugin.Module = nullptr;
+}
+
+std::vector<IHSAWizard*> THost::Wizards() const {
+  std::vector<IHSAWizard*> R;
+  for (const auto& P : FPlugins)
+    for (const auto& W : P->Wizards) R.push_back(W.Get());
+  return R;
+}
+
+}  // namespace host

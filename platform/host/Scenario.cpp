@@ -1,0 +1,359 @@
+#include "host/Scenario.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <vector>
+
+#include "host/IDEForms.h"
+#include "rtl/SysUtils.h"
+#include "vcl/Forms.h"
+#include "vcl/Menus.h"
+
+namespace host {
+
+const char* ScenarioHelp() {
+  return R"(Scenario files hold one command per line. Blank lines and lines starting with '#' are
+skipped. Arguments are separated by blanks; one holding blanks is written in double quotes (\" and \\
+inside). For 'type' the rest of the line after one blank is the text, with the escapes \n (line
+break), \t (tab) and \\; for 'menu' and 'popup' the rest of the line is the menu path. Files
+are named as on the command line; a command without a file works on the file in front. After
+each command the main loop runs once (timers, messages, paints).
+
+  load <library>            load a plug-in library through its wizard entry INITWIZARD0001
+  open <file>               open a file in the editor; it comes to front
+  close [<file>]            close a file
+  show <file>               bring an open file to front
+  goto <line> <col>         put the cursor there and move the view to it
+  type <text>               type at the cursor
+  delete <count>            delete characters from the cursor on (a line break counts as one)
+  scroll <row> [<col>]      make row the top row (and col the left column) of the view in front
+  save [<file>]             save a file
+  rename <file> <new name>  rename the module of an open file (the file on disk stays)
+  menu <path>               click a main-menu item; path: names or captions (without '&')
+                            joined by '/', e.g. ViewsMenu/ViewDebugItem/ViewThreadsItem or
+                            View/Debug Windows/Threads
+  popup <path>              open the editor's local menu and click an item of it
+                            (e.g. DebugAction/ecSetNextStatement)
+  theme                     the IDE theme changes
+  wait <ms>                 run the main loop for that many milliseconds
+  print <what>              write to the output:
+        wizards             the registered wizards: ID, name, state, library
+        modules             the open files
+        view                the view in front: file, rows, columns, cursor
+        text [<file>]       a file's text in the editor
+        menu [<path>]       the main menu (or an item's sub-menu) as a tree of names and captions
+                            (a path with blanks in quotes)
+        popup               the editor's local menu as it opens
+        notifiers           how many notifiers are registered with the services, modules and views
+        options-pages       the options pages shown so far
+        next-statement      where the debugged process would go on
+A failing command stops the scenario with a message naming the file and line.)";
+}
+
+namespace {
+
+using TArgs = std::vector<std::string>;
+
+struct TContext {
+  THost& Host;
+  std::ostream& Out;
+};
+
+[[noreturn]] void Fail(const std::string& Why) { throw EScenarioError(Why); }
+
+TArgs SplitArgs(std::string_view S) {
+  TArgs Args;
+  size_t K = 0;
+  while (K < S.size()) {
+    while (K < S.size() && (S[K] == ' ' || S[K] == '\t')) ++K;
+    if (K >= S.size()) break;
+    std::string Arg;
+    if (S[K] == '"') {
+      ++K;
+      bool Closed = false;
+      while (K < S.size()) {
+        if (S[K] == '\\' && K + 1 < S.size() && (S[K + 1] == '"' || S[K + 1] == '\\')) {
+          Arg += S[K + 1];
+          K += 2;
+        } else if (S[K] == '"') {
+          Closed = true;
+          ++K;
+          break;
+        } else {
+          Arg += S[K++];
+        }
+      }
+      if (!Closed) Fail("unterminated quote");
+    } else {
+      while (K < S.size() && S[K] != ' ' && S[K] != '\t') Arg += S[K++];
+    }
+    Args.push_back(std::move(Arg));
+  }
+  return Args;
+}
+
+std::string Unescape(std::string_view S) {
+  std::string R;
+  for (size_t K = 0; K < S.size(); ++K) {
+    if (S[K] != '\\' || K + 1 >= S.size()) {
+      R += S[K];
+      continue;
+    }
+    switch (S[++K]) {
+      case 'n': R += '\n'; break;
+      case 't': R += '\t'; break;
+      case '\\': R += '\\'; break;
+      default: Fail(std::string("unknown escape \\") + S[K]);
+    }
+  }
+  return R;
+}
+
+int32_t IntArg(const std::string& S, const char* What) {
+  int32_t V = 0;
+  if (!rtl::TryStrToInt(S, V)) Fail(std::string(What) + " must be a number: '" + S + "'");
+  return V;
+}
+
+TModule* ModuleArg(TContext& C, const TArgs& A, size_t Index) {
+  if (A.size() > Index) {
+    TModule* M = C.Host.FindModule(A[Index]);
+    if (!M) Fail("file not open: " + A[Index]);
+    return M;
+  }
+  TModule* M = C.Host.GetTopModule();
+  if (!M) Fail("no file is open");
+  return M;
+}
+
+TEditView* TopView(TContext& C) {
+  TEditView* V = C.Host.GetTopView();
+  if (!V) Fail("no file is open");
+  return V;
+}
+
+// A menu path is the rest of the line, so that captions with blanks need no quotes.
+std::string PathArg(const std::string& Rest, const char* Usage) {
+  const std::string Path = rtl::Trim(Rest);
+  if (Path.empty()) Fail(std::string("usage: ") + Usage);
+  return Path;
+}
+
+vcl::TMenuItem* ChildByNameOrCaption(vcl::TMenuItem* Parent, const std::string& Key) {
+  for (int K = 0; K < Parent->Count(); ++K)
+    if (Parent->Items(K)->GetName() == Key) return Parent->Items(K);
+  for (int K = 0; K < Parent->Count(); ++K)
+    if (rtl::SameText(vcl::StripHotkey(Parent->Items(K)->GetCaption()), Key)) return Parent->Items(K);
+  return nullptr;
+}
+
+vcl::TMenuItem* ItemByPath(vcl::TMenuItem* Root, const std::string& Path) {
+  vcl::TMenuItem* Item = Root;
+  for (const std::string& Key : rtl::SplitString(Path, "/")) {
+    Item = ChildByNameOrCaption(Item, Key);
+    if (!Item) Fail("no menu item '" + Key + "' in '" + Path + "'");
+  }
+  return Item;
+}
+
+void ClickItem(vcl::TMenuItem* Item, const std::string& Path) {
+  Item->InitiateAction();
+  for (vcl::TMenuItem* I = Item; I && I->GetParent(); I = I->GetParent())
+    if (!I->GetEnabled() || !I->GetVisible()) Fail("menu item '" + Path + "' cannot be chosen: '" + I->GetName() + "' is " + (I->GetEnabled() ? "hidden" : "disabled"));
+  Item->Click();
+}
+
+void PrintTree(std::ostream& Out, vcl::TMenuItem* Parent, int Depth, bool UpdateActions) {
+  if (UpdateActions) Parent->InitiateActions();
+  for (int K = 0; K < Parent->Count(); ++K) {
+    vcl::TMenuItem* I = Parent->Items(K);
+    Out << std::string(static_cast<size_t>(Depth) * 2, ' ') << (I->GetName().empty() ? "<unnamed>" : I->GetName())
+        << " \"" << I->GetCaption() << '"';
+    if (!I->GetEnabled()) Out << " (disabled)";
+    if (!I->GetVisible()) Out << " (hidden)";
+    Out << '\n';
+    PrintTree(Out, I, Depth + 1, UpdateActions);
+  }
+}
+
+vcl::TPopupMenu* OpenLocalMenu(TContext& C) {
+  vcl::TPopupMenu* Menu = C.Host.GetEditWindowForm()->GetLocalMenu();
+  Menu->SetPopupComponent(C.Host.GetEditWindowForm()->GetEditControl());
+  Menu->Popup(0, 0);
+  return Menu;
+}
+
+void Print(TContext& C, const TArgs& A) {
+  const std::string& What = A[0];
+  std::ostream& Out = C.Out;
+  if (What == "wizards") {
+    for (int32_t P = 0; P < C.Host.PluginCount(); ++P)
+      for (const auto& W : C.Host.Plugins(P).Wizards) {
+        const hostapi::TWizardState State = W->GetState();
+        Out << "wizard " << W->GetIDString() << " \"" << W->GetName() << "\" "
+            << (State.Contains(hostapi::TWizardStateItem::wsEnabled) ? "enabled" : "disabled")
+            << (State.Contains(hostapi::TWizardStateItem::wsChecked) ? " checked" : "") << " from "
+            << rtl::ExtractFileName(C.Host.Plugins(P).Path) << '\n';
+      }
+  } else if (What == "modules") {
+    for (int32_t K = 0; K < C.Host.ModuleCount(); ++K) {
+      TModule* M = C.Host.Modules(K);
+      Out << "module " << M->GetFileName() << (M->Buffer() && M->Buffer()->GetModified() ? " (modified)" : "") << '\n';
+    }
+  } else if (What == "view") {
+    TEditView* V = C.Host.GetTopView();
+    if (!V) {
+      Out << "view none\n";
+      return;
+    }
+    const hostapi::THSAEditPos P = V->GetCursorPos();
+    Out << "view " << V->Buffer()->GetFileName() << " top=" << V->GetTopRow() << " bottom=" << V->GetBottomRow()
+        << " left=" << V->GetLeftColumn() << " right=" << V->GetRightColumn() << " cursor=" << P.Line << ':'
+        << P.Col << '\n';
+  } else if (What == "text") {
+    const std::string& Text = ModuleArg(C, A, 1)->Buffer()->GetText();
+    Out << Text;
+    if (!Text.empty() && Text.back() != '\n') Out << '\n';
+  } else if (What == "menu") {
+    vcl::TMenuItem* Root = C.Host.GetMainMenu()->Items();
+    PrintTree(Out, A.size() > 1 ? ItemByPath(Root, A[1]) : Root, 0, false);
+  } else if (What == "popup") {
+    PrintTree(Out, OpenLocalMenu(C)->Items(), 0, true);
+  } else if (What == "notifiers") {
+    int32_t Modules = 0, Views = 0;
+    for (int32_t K = 0; K < C.Host.ModuleCount(); ++K) {
+      TModule* M = C.Host.Modules(K);
+      Modules += M->Notifiers().Count();
+      for (int32_t V = 0; V < M->GetSourceEditor()->GetEditViewCount(); ++V)
+        Views += M->GetSourceEditor()->Views(V)->Notifiers().Count();
+    }
+    Out << "notifiers ide=" << C.Host.IDENotifiers().Count() << " edit-services=" << C.Host.EditServicesNotifiers().Count()
+        << " theming=" << C.Host.ThemingNotifiers().Count() << " modules=" << Modules << " views=" << Views << '\n';
+  } else if (What == "options-pages") {
+    for (const std::string& Page : C.Host.ShownOptionsPages()) Out << "options-page \"" << Page << "\"\n";
+  } else if (What == "next-statement") {
+    const TNextStatement& N = C.Host.GetNextStatement();
+    if (N.Line == 0)
+      Out << "next-statement none\n";
+    else
+      Out << "next-statement " << N.FileName << ':' << N.Line << '\n';
+  } else {
+    Fail("cannot print '" + What + "'");
+  }
+}
+
+struct TCommand {
+  const char* Name;
+  int MinArgs;
+  int MaxArgs;  // -1: the rest of the line is one text
+  const char* Usage;
+  void (*Run)(TContext& C, const TArgs& A, const std::string& Rest);
+};
+
+const TCommand Commands[] = {
+    {"load", 1, 1, "load <library>", [](TContext& C, const TArgs& A, const std::string&) { C.Host.LoadPlugin(A[0]); }},
+    {"open", 1, 1, "open <file>",
+     [](TContext& C, const TArgs& A, const std::string&) {
+       std::string Error;
+       if (!C.Host.OpenModule(A[0], &Error)) Fail(Error);
+     }},
+    {"close", 0, 1, "close [<file>]",
+     [](TContext& C, const TArgs& A, const std::string&) {
+       TModule* M = ModuleArg(C, A, 0);
+       const std::string Name = M->GetFileName();
+       if (!C.Host.CloseModule(M)) Fail("closing " + Name + " was cancelled");
+     }},
+    {"show", 1, 1, "show <file>", [](TContext& C, const TArgs& A, const std::string&) { C.Host.ShowModule(ModuleArg(C, A, 0)); }},
+    {"goto", 2, 2, "goto <line> <col>",
+     [](TContext& C, const TArgs& A, const std::string&) {
+       TEditView* V = TopView(C);
+       hostapi::THSAEditPos P;
+       P.Line = IntArg(A[0], "line");
+       P.Col = static_cast<int16_t>(std::clamp<int32_t>(IntArg(A[1], "column"), 1, INT16_MAX));
+       V->SetCursorPos(P);
+       V->MoveViewToCursor();
+     }},
+    {"type", -1, -1, "type <text>",
+     [](TContext& C, const TArgs&, const std::string& Rest) {
+       if (Rest.empty()) Fail("usage: type <text>");
+       TopView(C)->InsertText(Unescape(Rest));
+     }},
+    {"delete", 1, 1, "delete <count>",
+     [](TContext& C, const TArgs& A, const std::string&) { TopView(C)->DeleteText(IntArg(A[0], "count")); }},
+    {"scroll", 1, 2, "scroll <row> [<col>]",
+     [](TContext& C, const TArgs& A, const std::string&) {
+       TEditView* V = TopView(C);
+       V->SetTopRow(IntArg(A[0], "row"));
+       if (A.size() > 1) V->SetLeftColumn(IntArg(A[1], "column"));
+     }},
+    {"save", 0, 1, "save [<file>]",
+     [](TContext& C, const TArgs& A, const std::string&) {
+       std::string Error;
+       if (!C.Host.SaveModule(ModuleArg(C, A, 0), &Error)) Fail(Error);
+     }},
+    {"rename", 2, 2, "rename <file> <new name>",
+     [](TContext& C, const TArgs& A, const std::string&) { C.Host.RenameModule(ModuleArg(C, A, 0), A[1]); }},
+    {"menu", -1, -1, "menu <path>",
+     [](TContext& C, const TArgs&, const std::string& Rest) {
+       const std::string Path = PathArg(Rest, "menu <path>");
+       ClickItem(ItemByPath(C.Host.GetMainMenu()->Items(), Path), Path);
+     }},
+    {"popup", -1, -1, "popup <path>",
+     [](TContext& C, const TArgs&, const std::string& Rest) {
+       const std::string Path = PathArg(Rest, "popup <path>");
+       ClickItem(ItemByPath(OpenLocalMenu(C)->Items(), Path), Path);
+     }},
+    {"theme", 0, 0, "theme", [](TContext& C, const TArgs&, const std::string&) { C.Host.ChangeTheme(); }},
+    {"wait", 1, 1, "wait <ms>",
+     [](TContext&, const TArgs& A, const std::string&) {
+       const int32_t Ms = IntArg(A[0], "time");
+       if (Ms < 0) Fail("time must not be negative");
+       vcl::Application->RunUntil([] { return false; }, static_cast<uint32_t>(Ms));
+     }},
+    {"print", 1, 2, "print <what> [<argument>]", [](TContext& C, const TArgs& A, const std::string&) { Print(C, A); }},
+};
+
+}  // namespace
+
+void TScenario::RunLine(const std::string& Line) {
+  size_t Start = 0;
+  while (Start < Line.size() && (Line[Start] == ' ' || Line[Start] == '\t')) ++Start;
+  if (Start == Line.size() || Line[Start] == '#') return;
+  size_t End = Start;
+  while (End < Line.size() && Line[End] != ' ' && Line[End] != '\t') ++End;
+  const std::string Name = Line.substr(Start, End - Start);
+  const std::string Rest = End < Line.size() ? Line.substr(End + 1) : std::string();
+
+  const TCommand* Command = nullptr;
+  for (const TCommand& C : Commands)
+    if (Name == C.Name) Command = &C;
+  if (!Command) Fail("unknown command '" + Name + "'");
+  TArgs Args;
+  if (Command->MaxArgs >= 0) {
+    Args = SplitArgs(Rest);
+    if (static_cast<int>(Args.size()) < Command->MinArgs || static_cast<int>(Args.size()) > Command->MaxArgs)
+      Fail(std::string("usage: ") + Command->Usage);
+  }
+  TContext Context{FHost, FOut};
+  Command->Run(Context, Args, Rest);
+  FOut.flush();
+  vcl::Application->ProcessMessages();
+}
+
+void TScenario::Run(std::istream& In, const std::string& SourceName) {
+  std::string Line;
+  int LineNumber = 0;
+  while (std::getline(In, Line)) {
+    ++LineNumber;
+    if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+    try {
+      RunLine(Line);
+    } catch (const std::exception& E) {
+      throw EScenarioError(SourceName + ":" + std::to_string(LineNumber) + ": " + E.what());
+    }
+  }
+}
+
+}  // namespace host

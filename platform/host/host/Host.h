@@ -1,0 +1,181 @@
+#pragma once
+// The IDE host substitute, run in-process: StartHost creates the IDE's main form (with its main menu and
+// image list), the edit window and the services object, and sets VantrellIDEServices; plug-ins are
+// loaded the way the IDE loads them; StopHost takes everything down again.
+//
+// Stopping, in order: every module is closed (the IDE notifiers hear each file closing, the module and
+// view notifiers get Destroyed); the wizards of every plug-in, the last loaded first, get Destroyed
+// and are released; the notifiers still registered with the services get Destroyed; each plug-in's
+// termination routine runs and its library is unloaded, the last loaded first; then the services go
+// quiet, VantrellIDEServices is cleared and the forms are freed. The services stay set while the
+// libraries unload, so their finalizations can still unregister.
+//
+// Everything runs on the main thread. The host never lets an exception from a plug-in's notifier
+// escape into its own work: it hands it to Application->HandleException and goes on.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/Editor.h"
+#include "host/NotifierList.h"
+#include "hostapi/HostAPI.h"
+#include "rtl/Exceptions.h"
+#include "win/Modules.h"
+
+namespace vcl {
+class TCustomImageList;
+class TMainMenu;
+}  // namespace vcl
+
+namespace host {
+
+class TEditWindowForm;
+class TIDEMainForm;
+class TIDEServices;
+
+OV_EXCEPTION_CLASS(EHostError, rtl::Exception);
+// A plug-in that could not be loaded; the message says which file and why.
+OV_EXCEPTION_CLASS(EPluginLoadError, EHostError);
+
+// A plug-in library the host loaded.
+struct TPlugin {
+  std::string FileName;  // as it was asked for
+  std::string Path;      // the file that was loaded
+  win::HMODULE Module = nullptr;
+  // The routine the plug-in left in its termination slot, run before the library is unloaded.
+  hostapi::TWizardTerminateProc Terminate = nullptr;
+  // The wizards it registered, in registration order.
+  std::vector<rtl::IPtr<hostapi::IHSAWizard>> Wizards;
+};
+
+// Where the debugged process is to go on (set through the editor's "Set Next Statement").
+struct TNextStatement {
+  std::string FileName;
+  int32_t Line = 0;  // 0: never set
+};
+
+class THost {
+public:
+  THost(const THost&) = delete;
+  THost& operator=(const THost&) = delete;
+
+  // --- services ---
+  // The services object (what VantrellIDEServices answers while the host runs); not counted.
+  rtl::IInterface* GetServices() const;
+  TIDEServices* GetServicesObject() const { return FServices.Get(); }
+  // Queries for the service IID answer nothing until it is restored (false: no such service).
+  bool RemoveService(const rtl::TGUID& IID);
+  bool RestoreService(const rtl::TGUID& IID);
+
+  // --- forms ---
+  TIDEMainForm* GetMainForm() const { return FMainForm; }
+  vcl::TMainMenu* GetMainMenu() const;
+  vcl::TCustomImageList* GetImageList() const;
+  TEditWindowForm* GetEditWindowForm() const { return FEditWindowForm; }
+  TEditWindow* GetEditWindow() const { return FEditWindow.Get(); }
+
+  // --- editor options (one set per kind of file) ---
+  int32_t EditOptionsCount() const { return static_cast<int32_t>(FEditOptions.size()); }
+  TEditOptions* EditOptions(int32_t Index) const { return FEditOptions.at(static_cast<size_t>(Index)).Get(); }
+  // The set that applies to a file: the first whose extensions name the file's, else the general one.
+  TEditOptions* EditOptionsFor(const std::string& FileName) const;
+
+  // --- modules ---
+  int32_t ModuleCount() const { return static_cast<int32_t>(FModules.size()); }
+  TModule* Modules(int32_t Index) const { return FModules.at(static_cast<size_t>(Index)).Get(); }
+  // The open module of the file (its name made absolute first, then compared exactly); nil for none.
+  TModule* FindModule(const std::string& FileName) const;
+  // Opens the file from disk: the IDE notifiers hear fnFileOpening (any of them may cancel) and
+  // fnFileOpened, and its view comes to front. An open file is brought to front instead. Nil when the
+  // file is missing or unreadable or the opening was cancelled; Error then says why.
+  TModule* OpenModule(const std::string& FileName, std::string* Error = nullptr);
+  // Closes the module: the IDE notifiers hear fnFileClosing (any may cancel: false), then its views
+  // leave the edit window and its view and module notifiers get Destroyed.
+  bool CloseModule(TModule* Module);
+  // Brings the module's first view to front.
+  void ShowModule(TModule* Module);
+  // Writes the buffer to the module's file. The module notifiers are asked first (CheckOverwrite, and
+  // AllowSave of those that have it); any refusal cancels. BeforeSave and AfterSave go around the write.
+  bool SaveModule(TModule* Module, std::string* Error = nullptr);
+  // Renames the module (not the file on disk): BeforeRename, ModuleRenamed, AfterRename.
+  void RenameModule(TModule* Module, const std::string& NewFileName);
+  TEditView* GetTopView() const;
+  TModule* GetTopModule() const;
+
+  // --- what host objects report ---
+  // A view's text changed: the buffer is modified, the module notifiers hear Modified and the
+  // edit-services notifiers EditorViewModified.
+  void ViewModified(TEditView* View);
+  // A view came to front in the edit window: the edit-services notifiers hear EditorViewActivated.
+  void ViewActivated(TEditView* View);
+  // A view's text or position changed: the code editor repaints when it shows the view.
+  void InvalidateView(TEditView* View);
+
+  // --- notifier registries of the services ---
+  TNotifierList<hostapi::IHSAIDENotifier>& IDENotifiers() { return FIDENotifiers; }
+  TNotifierList<hostapi::IHSNEditServicesNotifier>& EditServicesNotifiers() { return FEditServicesNotifiers; }
+  TNotifierList<hostapi::IHSNThemingServicesNotifier>& ThemingNotifiers() { return FThemingNotifiers; }
+
+  // The theme changes: ChangingTheme to every theming notifier, then ChangedTheme to every one.
+  void ChangeTheme();
+  // The options dialog opened at a page (there is no display: the host records the page names).
+  void ShowOptionsPage(const std::string& PageName);
+  const std::vector<std::string>& ShownOptionsPages() const { return FShownOptionsPages; }
+
+  // --- debugging (what the simulated debuggee will drive) ---
+  bool GetProcessStopped() const { return FProcessStopped; }
+  void SetProcessStopped(bool Value) { FProcessStopped = Value; }
+  const TNextStatement& GetNextStatement() const { return FNextStatement; }
+  void SetNextStatement(const TNextStatement& Value) { FNextStatement = Value; }
+
+  // --- plug-ins ---
+  // Loads a wizard library as the IDE does: the library (win::LoadLibraryW), its entry
+  // INITWIZARD0001, called with the services object, the registration callback and the termination
+  // slot. The callback keeps each wizard for this plug-in (a nil wizard, one registered outside a
+  // load, or one whose ID string is registered already is refused). An entry that answers false or
+  // raises fails the load: the wizards it registered get Destroyed, its termination routine runs and
+  // the library is unloaded. Raises EPluginLoadError.
+  TPlugin& LoadPlugin(const std::string& FileName);
+  int32_t PluginCount() const { return static_cast<int32_t>(FPlugins.size()); }
+  const TPlugin& Plugins(int32_t Index) const { return *FPlugins.at(static_cast<size_t>(Index)); }
+  // Every registered wizard, by plug-in in loading order.
+  std::vector<hostapi::IHSAWizard*> Wizards() const;
+
+private:
+  friend THost& StartHost();
+  friend void StopHost();
+  THost();
+  ~THost();
+  void Start();
+  void Stop();
+  void UnloadPlugins();
+  void ReleaseWizards(TPlugin& Plugin);
+  static void UnloadLibrary(TPlugin& Plugin);
+  static bool RegisterWizard(hostapi::IHSAWizard* Wizard);
+  bool FileNotification(hostapi::THSAFileNotification Code, const std::string& FileName);
+
+  rtl::IPtr<TIDEServices> FServices;
+  TIDEMainForm* FMainForm = nullptr;
+  TEditWindowForm* FEditWindowForm = nullptr;
+  rtl::IPtr<TEditWindow> FEditWindow;
+  std::vector<rtl::IPtr<TEditOptions>> FEditOptions;
+  std::vector<rtl::IPtr<TModule>> FModules;
+  std::vector<std::unique_ptr<TPlugin>> FPlugins;
+  TPlugin* FLoading = nullptr;  // the plug-in whose entry runs now
+  TNotifierList<hostapi::IHSAIDENotifier> FIDENotifiers;
+  TNotifierList<hostapi::IHSNEditServicesNotifier> FEditServicesNotifiers;
+  TNotifierList<hostapi::IHSNThemingServicesNotifier> FThemingNotifiers;
+  std::vector<std::string> FShownOptionsPages;
+  bool FProcessStopped = false;
+  TNextStatement FNextStatement;
+};
+
+// Starts the host in this process and answers it; EHostError when it runs already.
+THost& StartHost();
+// Stops the running host (nothing when none runs).
+void StopHost();
+// The running host, or nil.
+THost* GetHost();
+
+}  // namespace host

@@ -1,0 +1,37 @@
+#pragma once
+// Scenarios: line-based scripts that drive the running host as a user would (load plug-ins, open and
+// edit files, click menus) and print what they are asked to. The format is ScenarioHelp(); a new
+// command is one more entry in the command table of Scenario.cpp.
+//
+// Every command runs on the main thread and is followed by one pass of the main loop
+// (Application->ProcessMessages), so timers, posted messages and paints happen as they would while
+// the user works.
+#include <iosfwd>
+#include <string>
+
+#include "host/Host.h"
+
+namespace host {
+
+// A scenario line that is wrong or whose command failed; the message names the source and line
+// ("demo.txt:3: unknown command 'opn'").
+OV_EXCEPTION_CLASS(EScenarioError, EHostError);
+
+class TScenario {
+public:
+  TScenario(THost& AHost, std::ostream& AOut) : FHost(AHost), FOut(AOut) {}
+
+  // Runs every line of In; stops at the first failing one (EScenarioError).
+  void Run(std::istream& In, const std::string& SourceName);
+  // Runs one line (blank lines and comments do nothing); EScenarioError with the reason alone.
+  void RunLine(const std::string& Line);
+
+private:
+  THost& FHost;
+  std::ostream& FOut;
+};
+
+// The scenario format, for --help.
+const char* ScenarioHelp();
+
+}  // namespace host
