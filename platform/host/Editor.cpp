@@ -163,6 +163,9 @@ TModule* TEditView::GetModule() const { return FEditor ? FEditor->GetModule() : 
 void TEditView::SetCursorPos(const hostapi::THSAEditPos& Value) {
   FCursor = Value;
   ClampCursor();
+  // The cursor never stands on a hidden line: the section holding it opens, as the editor does.
+  if (IsLineElided(FCursor.Line)) Unfold(FCursor.Line);
+  if (FHost) FHost->ViewActivity(this);
 }
 
 void TEditView::ClampCursor() {
@@ -187,7 +190,7 @@ void TEditView::SetVisibleSize(int32_t Rows, int32_t Columns) {
 
 void TEditView::SetTopRow(int32_t Row) {
   const int32_t Lines = FBuffer ? FBuffer->GetLineCount() : 1;
-  FTopRow = std::clamp<int32_t>(Row, 1, std::max(Lines, 1));
+  FTopRow = ShownLineOf(std::clamp<int32_t>(Row, 1, std::max(Lines, 1)));
   if (FHost) FHost->InvalidateView(this);
 }
 
@@ -198,15 +201,27 @@ void TEditView::SetLeftColumn(int32_t Column) {
 
 void TEditView::ScrollToCursor() {
   const int32_t OldTop = FTopRow, OldLeft = FLeftColumn;
-  if (FCursor.Line < FTopRow)
-    FTopRow = FCursor.Line;
-  else if (FCursor.Line > GetBottomRow())
-    FTopRow = FCursor.Line - FRowCount + 1;
+  const int32_t Line = ShownLineOf(FCursor.Line);
+  if (Line < FTopRow) {
+    FTopRow = Line;
+  } else if (ScreenRowOf(Line) >= FRowCount) {
+    // The cursor's row becomes the bottom row: walk back over the rows above it.
+    int32_t Top = Line;
+    for (int32_t K = 1; K < FRowCount && Top > 1; ++K) Top = ShownLineOf(Top - 1);
+    FTopRow = Top;
+  }
   if (FCursor.Col < FLeftColumn)
     FLeftColumn = FCursor.Col;
   else if (FCursor.Col > GetRightColumn())
     FLeftColumn = FCursor.Col - FColumnCount + 1;
   if (FHost && (FTopRow != OldTop || FLeftColumn != OldLeft)) FHost->InvalidateView(this);
+}
+
+void TEditView::Modified() {
+  ClampCursor();
+  const int32_t Lines = FBuffer->GetLineCount();
+  FTopRow = ShownLineOf(std::clamp<int32_t>(FTopRow, 1, std::max(Lines, 1)));
+  FHost->ViewModified(this);
 }
 
 void TEditView::InsertText(std::string_view Text) {
@@ -225,11 +240,14 @@ void TEditView::InsertText(std::string_view Text) {
   const std::string Line = FBuffer->GetLine(FCursor.Line);
   const int32_t LineLength = CountChars(Line, 0, Line.size());
   if (FCursor.Col - 1 > LineLength) Typed.insert(0, static_cast<size_t>(FCursor.Col - 1 - LineLength), ' ');
+  const int32_t OldLines = FBuffer->GetLineCount();
+  const int32_t CursorLine = FCursor.Line;
   const size_t Offset = FBuffer->OffsetOf(FCursor);
   FBuffer->Insert(Offset, Typed);
   FCursor = FBuffer->PosOf(Offset + Typed.size());
+  LinesChanged(CursorLine, CursorLine, FBuffer->GetLineCount() - OldLines);
   ScrollToCursor();
-  FHost->ViewModified(this);
+  Modified();
 }
 
 void TEditView::DeleteText(int32_t Count) {
@@ -245,10 +263,151 @@ void TEditView::DeleteText(int32_t Count) {
       End = AdvanceChars(Text, End, Text.size(), 1);
   }
   if (End == Offset) return;
+  const int32_t OldLines = FBuffer->GetLineCount();
+  const int32_t FirstLine = FBuffer->PosOf(Offset).Line;
+  const int32_t LastLine = FBuffer->PosOf(End).Line;
   FBuffer->Erase(Offset, End - Offset);
   FCursor = FBuffer->PosOf(Offset);
-  FHost->ViewModified(this);
+  LinesChanged(FirstLine, LastLine, FBuffer->GetLineCount() - OldLines);
+  Modified();
 }
+
+bool TEditView::InsertLines(int32_t Line, std::string_view Text) {
+  if (!FHost || !FBuffer) return false;
+  const int32_t OldLines = FBuffer->GetLineCount();
+  if (Line < 1 || Line > OldLines + 1) return false;
+  const std::string& Break = FBuffer->GetLineBreak();
+  std::string Lines;
+  for (size_t K = 0; K < Text.size(); ++K) {
+    if (Text[K] == '\r' && K + 1 < Text.size() && Text[K + 1] == '\n') continue;
+    if (Text[K] == '\n')
+      Lines += Break;
+    else
+      Lines += Text[K];
+  }
+  if (Line <= OldLines) {
+    FBuffer->Insert(FBuffer->OffsetOf({1, Line}), Lines + Break);
+  } else {
+    FBuffer->Insert(FBuffer->GetText().size(), Break + Lines);
+  }
+  const int32_t Delta = FBuffer->GetLineCount() - OldLines;
+  if (FCursor.Line >= Line) FCursor.Line += Delta;
+  LinesChanged(Line, Line - 1, Delta);
+  Modified();
+  return true;
+}
+
+bool TEditView::DeleteLines(int32_t Line, int32_t Count) {
+  if (!FHost || !FBuffer || Count < 1) return false;
+  const int32_t OldLines = FBuffer->GetLineCount();
+  if (Line < 1 || Line > OldLines) return false;
+  const int32_t Last = static_cast<int32_t>(std::min<int64_t>(int64_t{Line} + Count - 1, OldLines));
+  const std::string& Text = FBuffer->GetText();
+  size_t From = FBuffer->OffsetOf({1, Line});
+  size_t To;
+  if (Last < OldLines) {
+    To = FBuffer->OffsetOf({1, Last + 1});
+  } else {
+    // Through the last line: the line break before the deleted lines goes with them.
+    To = Text.size();
+    if (Line > 1) From = FBuffer->OffsetOf({INT16_MAX, Line - 1});
+  }
+  if (To == From) return false;  // the single empty line of an empty text
+  FBuffer->Erase(From, To - From);
+  const int32_t Delta = FBuffer->GetLineCount() - OldLines;
+  if (FCursor.Line > Last) {
+    FCursor.Line += Delta;
+  } else if (FCursor.Line >= Line) {
+    FCursor.Line = Line;
+    FCursor.Col = 1;
+  }
+  LinesChanged(Line, Last, Delta);
+  Modified();
+  return true;
+}
+
+// --- folding -------------------------------------------------------------------------------------
+
+void TEditView::LinesChanged(int32_t First, int32_t Last, int32_t Delta) {
+  if (Delta == 0) return;  // edits inside lines leave the folds as they are
+  std::vector<std::pair<int32_t, int32_t>> Kept;
+  for (const auto& [A, B] : FFolds) {
+    if (B < First)
+      Kept.emplace_back(A, B);
+    else if (A > Last)
+      Kept.emplace_back(A + Delta, B + Delta);
+  }
+  FFolds = std::move(Kept);
+}
+
+bool TEditView::Fold(int32_t FirstLine, int32_t LastLine) {
+  if (!FHost || !FBuffer) return false;
+  if (FirstLine < 1 || LastLine <= FirstLine || LastLine > FBuffer->GetLineCount()) return false;
+  std::vector<std::pair<int32_t, int32_t>> Kept;
+  for (const auto& [A, B] : FFolds) {
+    if (B < FirstLine || A > LastLine)
+      Kept.emplace_back(A, B);
+    else if (A < FirstLine || B > LastLine)
+      return false;  // crosses the new section's edge
+  }
+  Kept.emplace_back(FirstLine, LastLine);
+  std::sort(Kept.begin(), Kept.end());
+  FFolds = std::move(Kept);
+  FTopRow = ShownLineOf(FTopRow);
+  if (IsLineElided(FCursor.Line)) FCursor.Line = FirstLine;
+  FHost->InvalidateView(this);
+  return true;
+}
+
+bool TEditView::Unfold(int32_t Line) {
+  auto It = std::find_if(FFolds.begin(), FFolds.end(), [&](const auto& F) { return F.first <= Line && Line <= F.second; });
+  if (It == FFolds.end()) return false;
+  FFolds.erase(It);
+  if (FHost) FHost->InvalidateView(this);
+  return true;
+}
+
+void TEditView::UnfoldAll() {
+  if (FFolds.empty()) return;
+  FFolds.clear();
+  if (FHost) FHost->InvalidateView(this);
+}
+
+bool TEditView::IsLineElided(int32_t Line) const { return ShownLineOf(Line) != Line; }
+
+int32_t TEditView::ShownLineOf(int32_t Line) const {
+  for (const auto& [A, B] : FFolds)
+    if (A < Line && Line <= B) return A;
+  return Line;
+}
+
+int32_t TEditView::ShownLinesBetween(int32_t First, int32_t Last) const {
+  int32_t N = Last - First;
+  for (const auto& [A, B] : FFolds) {
+    const int32_t From = std::max(A + 1, First), To = std::min(B, Last - 1);
+    if (To >= From) N -= To - From + 1;
+  }
+  return N;
+}
+
+int32_t TEditView::ScreenRowOf(int32_t Line) const {
+  const int32_t Shown = ShownLineOf(Line);
+  return Shown >= FTopRow ? ShownLinesBetween(FTopRow, Shown) : -ShownLinesBetween(Shown, FTopRow);
+}
+
+int32_t TEditView::NextShownLine(int32_t Line) const {
+  for (const auto& [A, B] : FFolds)
+    if (A == Line) return B + 1;
+  return Line + 1;
+}
+
+int32_t TEditView::LineAtScreenRow(int32_t ScreenRow) const {
+  int32_t Line = FTopRow;
+  for (int32_t K = 0; K < ScreenRow; ++K) Line = NextShownLine(Line);
+  return Line;
+}
+
+// --- painting ------------------------------------------------------------------------------------
 
 void TEditView::PaintLines(vcl::TCanvas* Canvas, const rtl::TRect& ClientRect) {
   if (!FHost || !FBuffer) return;
@@ -256,17 +415,24 @@ void TEditView::PaintLines(vcl::TCanvas* Canvas, const rtl::TRect& ClientRect) {
   bool FullRepaint = false;
   FNotifiers.ForEach([&](hostapi::IHSNEditViewNotifier* N) { N->BeginPaint(Self, FullRepaint); });
   const rtl::TSize Cell(EditorCellWidth, EditorCellHeight);
-  const int32_t Last = std::min(GetBottomRow(), FBuffer->GetLineCount());
-  for (int32_t Row = FTopRow; Row <= Last; ++Row) {
-    const int32_t Top = ClientRect.Top + (Row - FTopRow) * EditorCellHeight;
+  int32_t Line = FTopRow;
+  for (int32_t Row = 0; Row < FRowCount && FBuffer && Line <= FBuffer->GetLineCount(); ++Row) {
+    const int32_t Top = ClientRect.Top + Row * EditorCellHeight;
     const rtl::TRect LineRect(ClientRect.Left, Top, ClientRect.Right, Top + EditorCellHeight);
     const rtl::TRect TextRect(ClientRect.Left + EditorGutterWidth, Top, ClientRect.Right, Top + EditorCellHeight);
-    const std::string LineText = FBuffer->GetLine(Row);
+    const std::string LineText = FBuffer->GetLine(Line);
     FNotifiers.ForEach([&](hostapi::IHSNEditViewNotifier* N) {
-      N->PaintLine(Self, Row, LineText, Canvas, TextRect, LineRect, Cell);
+      N->PaintLine(Self, Line, LineText, Canvas, TextRect, LineRect, Cell);
     });
+    Line = NextShownLine(Line);
   }
   FNotifiers.ForEach([&](hostapi::IHSNEditViewNotifier* N) { N->EndPaint(Self); });
+}
+
+void TEditView::NotifyIdle() {
+  if (!FHost) return;
+  hostapi::IHSAEditView* Self = this;
+  FNotifiers.ForEach([&](hostapi::IHSNEditViewNotifier* N) { N->EditorIdle(Self); });
 }
 
 void TEditView::Detach() {

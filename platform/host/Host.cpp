@@ -63,7 +63,23 @@ THost* GetHost() { return GHost; }
 THost::THost() = default;
 THost::~THost() = default;
 
+void THost::LoadKernel() {
+  FKernel = win::LoadLibraryW(HostKernelFileName);
+  if (!FKernel) {
+    const std::string Why = win::GetLastLoaderMessage();
+    throw EHostError(std::string("Cannot load the host's core package ") + HostKernelFileName +
+                     (Why.empty() ? std::string(": file not found") : ": " + Why));
+  }
+  auto SetEditView = reinterpret_cast<TSetEditViewRoutine>(win::GetProcAddress(FKernel, SetEditViewExportName));
+  if (!SetEditView)
+    throw EHostError(std::string("The host's core package exports no ") + SetEditViewExportName);
+  SetEditViewSlot() = SetEditView;
+  detours::RegisterRoutineSlot(reinterpret_cast<const void*>(SetEditView), SetEditViewSlot());
+}
+
 void THost::Start() {
+  // The core package first: the code editor binds its first view through it.
+  LoadKernel();
   FEditOptions.push_back(rtl::New<TEditOptions>("Pascal", ".pas;.dpr;.dpk;.inc;.pp", "Courier New", 10));
   FEditOptions.push_back(rtl::New<TEditOptions>("Default", "", "Courier New", 10));
   FServices = rtl::New<TIDEServices>(this);
@@ -101,6 +117,9 @@ void THost::Stop() {
     if (VantrellIDEServices() == GetServices()) SetVantrellIDEServices(nullptr);
   }
   detours::UnregisterSlot(MoveViewToCursorSlot());
+  detours::UnregisterSlot(SetEditViewSlot());
+  SetEditViewSlot() = nullptr;
+  FIdlePending.clear();
   if (FEditWindow) FEditWindow->Detach();
   FEditWindow.Reset();
   if (FEditWindowForm) {
@@ -114,6 +133,8 @@ void THost::Stop() {
   }
   FServices.Reset();
   FEditOptions.clear();
+  if (FKernel) win::FreeLibrary(FKernel);
+  FKernel = nullptr;
 }
 
 // --- services and forms --------------------------------------------------------------------------
@@ -168,8 +189,26 @@ TModule* THost::OpenModule(const std::string& FileName, std::string* Error) {
   if (!In) return Fail("Cannot read " + Name);
   std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
   if (In.bad()) return Fail("Cannot read " + Name);
-  if (FileNotification(THSAFileNotification::fnFileOpening, Name)) return Fail("Opening " + Name + " was cancelled");
+  return AddModule(Name, std::move(Text), Error);
+}
 
+TModule* THost::NewModule(const std::string& FileName, const std::string& Text, std::string* Error) {
+  auto Fail = [&](const std::string& Why) -> TModule* {
+    if (Error) *Error = Why;
+    return nullptr;
+  };
+  if (FileName.empty()) return Fail("No file name given");
+  const std::string Name = rtl::ExpandFileName(FileName);
+  if (FindModule(Name)) return Fail("File open already: " + Name);
+  if (rtl::FileExists(Name) || rtl::DirectoryExists(Name)) return Fail("File exists already: " + Name);
+  return AddModule(Name, Text, Error);
+}
+
+TModule* THost::AddModule(const std::string& Name, std::string Text, std::string* Error) {
+  if (FileNotification(THSAFileNotification::fnFileOpening, Name)) {
+    if (Error) *Error = "Opening " + Name + " was cancelled";
+    return nullptr;
+  }
   const bool HadBOM = Text.compare(0, 3, Utf8BOM) == 0;
   if (HadBOM) Text.erase(0, 3);
   auto Buffer = rtl::New<TEditBuffer>(Name, std::move(Text), rtl::IPtr<IHSAEditOptions>(EditOptionsFor(Name)));
@@ -255,6 +294,7 @@ TModule* THost::GetTopModule() const {
 void THost::ViewModified(TEditView* View) {
   if (!View || !View->Buffer()) return;
   View->Buffer()->SetModified(true);
+  ViewActivity(View);
   if (TModule* M = View->GetModule()) M->Notifiers().ForEach([](IHSAModuleNotifier* N) { N->Modified(); });
   InvalidateView(View);
   IHSNEditWindow* Window = FEditWindow.Get();
@@ -264,6 +304,19 @@ void THost::ViewModified(TEditView* View) {
 void THost::InvalidateView(TEditView* View) {
   if (FEditWindow && View && FEditWindow->GetTopView() == View && FEditWindow->GetEditControl())
     FEditWindow->GetEditControl()->Invalidate();
+}
+
+void THost::ViewActivity(TEditView* View) {
+  if (!View || !View->Attached()) return;
+  if (std::none_of(FIdlePending.begin(), FIdlePending.end(), [&](const auto& V) { return V.Get() == View; }))
+    FIdlePending.emplace_back(View);
+  if (FEditWindowForm) FEditWindowForm->RestartIdleTimer();
+}
+
+void THost::EditorIdle() {
+  std::vector<rtl::IPtr<TEditView>> Views = std::move(FIdlePending);
+  FIdlePending.clear();
+  for (const auto& V : Views) V->NotifyIdle();
 }
 
 void THost::ViewActivated(TEditView* View) {

@@ -28,9 +28,29 @@ TEditControl::TEditControl(rtl::TComponent* AOwner) : vcl::TCustomControl(AOwner
   SetColor(vcl::clWindow);
 }
 
+hostapi::TSetEditViewRoutine& SetEditViewSlot() {
+  static hostapi::TSetEditViewRoutine Slot = nullptr;
+  return Slot;
+}
+
 void TEditControl::SetEditView(TEditView* View) {
+  if (hostapi::TSetEditViewRoutine Routine = SetEditViewSlot())
+    Routine(this, View);
+  else
+    BindEditView(View);
+}
+
+void TEditControl::BindEditView(TEditView* View) {
   FView = View;
   Invalidate();
+}
+
+bool TEditControl::LineIsElided(int32_t LineNum) const { return FView && FView->IsLineElided(LineNum); }
+
+rtl::TPoint TEditControl::PointFromEdPos(const hostapi::THSAEditPos& Pos) const {
+  const int32_t LeftColumn = FView ? FView->GetLeftColumn() : 1;
+  const int32_t Row = FView ? FView->ScreenRowOf(Pos.Line) : Pos.Line - 1;
+  return rtl::TPoint(EditorGutterWidth + (Pos.Col - LeftColumn) * EditorCellWidth, (Row + 1) * EditorCellHeight);
 }
 
 void TEditControl::Paint() {
@@ -66,6 +86,28 @@ TEditWindowForm::TEditWindowForm(rtl::TComponent* AOwner, THost* AHost) : vcl::T
   vcl::TMenuItem* SetNext = AddItem(this, FDebugItem, "ecSetNextStatement", "Set &Next Statement");
   SetNext->SetAction(FSetNextStatement);
   FEditControl->SetPopupMenu(FLocalMenu);
+
+  FIdleTimer = rtl::Create<vcl::TTimer>(this);
+  FIdleTimer->SetName("EditorIdleTimer");
+  FIdleTimer->SetEnabled(false);
+  FIdleTimer->SetInterval(EditorIdleDelay);
+  FIdleTimer->SetOnTimer(rtl::MakeMethod(this, &TEditWindowForm::IdleTimerTick));
+}
+
+void TEditWindowForm::Detach() {
+  FHost = nullptr;
+  FIdleTimer->SetEnabled(false);
+}
+
+void TEditWindowForm::RestartIdleTimer() {
+  if (!FHost) return;
+  FIdleTimer->SetEnabled(false);
+  FIdleTimer->SetEnabled(true);
+}
+
+void TEditWindowForm::IdleTimerTick(rtl::TObject*) {
+  FIdleTimer->SetEnabled(false);
+  if (FHost) FHost->EditorIdle();
 }
 
 void TEditWindowForm::LocalMenuPopup(rtl::TObject*) {

@@ -23,11 +23,17 @@ each command the main loop runs once (timers, messages, paints).
 
   load <library>            load a plug-in library through its wizard entry INITWIZARD0001
   open <file>               open a file in the editor; it comes to front
+  new <file>                a new, empty file that is not on disk yet (saving writes it)
   close [<file>]            close a file
   show <file>               bring an open file to front
   goto <line> <col>         put the cursor there and move the view to it
   type <text>               type at the cursor
   delete <count>            delete characters from the cursor on (a line break counts as one)
+  insert <line> <text>      insert whole lines before a line (line count + 1: after the last);
+                            the text after one blank, with the escapes of 'type' (\n: more lines)
+  delete-lines <line> [<n>] delete n whole lines (1 when not given) from a line on
+  fold <first> <last>       fold lines: the first stays shown, the others are hidden
+  unfold <line>             open the fold that holds a line
   scroll <row> [<col>]      make row the top row (and col the left column) of the view in front
   save [<file>]             save a file
   rename <file> <new name>  rename the module of an open file (the file on disk stays)
@@ -41,7 +47,7 @@ each command the main loop runs once (timers, messages, paints).
   print <what>              write to the output:
         wizards             the registered wizards: ID, name, state, library
         modules             the open files
-        view                the view in front: file, rows, columns, cursor
+        view                the view in front: file, rows, columns, cursor (and its folds)
         text [<file>]       a file's text in the editor
         menu [<path>]       the main menu (or an item's sub-menu) as a tree of names and captions
                             (a path with blanks in quotes)
@@ -211,7 +217,13 @@ void Print(TContext& C, const TArgs& A) {
     const hostapi::THSAEditPos P = V->GetCursorPos();
     Out << "view " << V->Buffer()->GetFileName() << " top=" << V->GetTopRow() << " bottom=" << V->GetBottomRow()
         << " left=" << V->GetLeftColumn() << " right=" << V->GetRightColumn() << " cursor=" << P.Line << ':'
-        << P.Col << '\n';
+        << P.Col;
+    if (!V->Folds().empty()) {
+      Out << " folds=";
+      for (size_t K = 0; K < V->Folds().size(); ++K)
+        Out << (K ? "," : "") << V->Folds()[K].first << '-' << V->Folds()[K].second;
+    }
+    Out << '\n';
   } else if (What == "text") {
     const std::string& Text = ModuleArg(C, A, 1)->Buffer()->GetText();
     Out << Text;
@@ -259,6 +271,11 @@ const TCommand Commands[] = {
        std::string Error;
        if (!C.Host.OpenModule(A[0], &Error)) Fail(Error);
      }},
+    {"new", 1, 1, "new <file>",
+     [](TContext& C, const TArgs& A, const std::string&) {
+       std::string Error;
+       if (!C.Host.NewModule(A[0], "", &Error)) Fail(Error);
+     }},
     {"close", 0, 1, "close [<file>]",
      [](TContext& C, const TArgs& A, const std::string&) {
        TModule* M = ModuleArg(C, A, 0);
@@ -282,6 +299,31 @@ const TCommand Commands[] = {
      }},
     {"delete", 1, 1, "delete <count>",
      [](TContext& C, const TArgs& A, const std::string&) { TopView(C)->DeleteText(IntArg(A[0], "count")); }},
+    {"insert", -1, -1, "insert <line> <text>",
+     [](TContext& C, const TArgs&, const std::string& Rest) {
+       const size_t Blank = Rest.find(' ');
+       if (Rest.empty() || Blank == 0) Fail("usage: insert <line> <text>");
+       const int32_t Line = IntArg(Rest.substr(0, Blank), "line");
+       const std::string Text = Blank == std::string::npos ? std::string() : Unescape(Rest.substr(Blank + 1));
+       TEditView* V = TopView(C);
+       if (!V->InsertLines(Line, Text))
+         Fail("line " + std::to_string(Line) + " is outside 1 .. " + std::to_string(V->Buffer()->GetLineCount() + 1));
+     }},
+    {"delete-lines", 1, 2, "delete-lines <line> [<count>]",
+     [](TContext& C, const TArgs& A, const std::string&) {
+       const int32_t Line = IntArg(A[0], "line");
+       const int32_t Count = A.size() > 1 ? IntArg(A[1], "count") : 1;
+       if (!TopView(C)->DeleteLines(Line, Count)) Fail("no lines to delete at line " + A[0]);
+     }},
+    {"fold", 2, 2, "fold <first> <last>",
+     [](TContext& C, const TArgs& A, const std::string&) {
+       if (!TopView(C)->Fold(IntArg(A[0], "line"), IntArg(A[1], "line")))
+         Fail("cannot fold lines " + A[0] + " to " + A[1]);
+     }},
+    {"unfold", 1, 1, "unfold <line>",
+     [](TContext& C, const TArgs& A, const std::string&) {
+       if (!TopView(C)->Unfold(IntArg(A[0], "line"))) Fail("no fold holds line " + A[0]);
+     }},
     {"scroll", 1, 2, "scroll <row> [<col>]",
      [](TContext& C, const TArgs& A, const std::string&) {
        TEditView* V = TopView(C);

@@ -11,14 +11,21 @@
 // Host objects are reference counted and may outlive their module in a plug-in's hands: once the
 // host closed a module, its objects are detached and answer nothing (a view has no buffer, a
 // module no files) and take no registrations.
+//
+// Folding is a view's: a folded section keeps its first line on screen and hides (elides) the lines
+// after it. A view's top row is the line shown at the top of the code editor; the rows below it show
+// the following lines that are not hidden, so with folds a row number (top row + rows down) and the
+// line it shows differ.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/NotifierList.h"
 #include "hostapi/HostAPI.h"
+#include "hostapi/HostKernel.h"
 #include "rtl/Geometry.h"
 #include "rtl/InterfacedObject.h"
 
@@ -34,7 +41,8 @@ class TEditWindow;
 class TModule;
 class TSourceEditor;
 
-// The character cell of the host's code editor, in pixels, and the width of its gutter.
+// The character cell of the host's code editor, in pixels, and the width of its gutter. These are
+// fixed: the editor's font does not change them.
 inline constexpr int32_t EditorCellWidth = 8;
 inline constexpr int32_t EditorCellHeight = 16;
 inline constexpr int32_t EditorGutterWidth = 40;
@@ -138,7 +146,8 @@ public:
   int32_t GetLeftColumn() override { return FLeftColumn; }
   int32_t GetRightColumn() override { return FLeftColumn + FColumnCount - 1; }
   hostapi::THSAEditPos GetCursorPos() override { return FCursor; }
-  // Moves the cursor without scrolling; the line is kept within the text, the column at 1 or more.
+  // Moves the cursor without scrolling; the line is kept within the text, the column at 1 or more. A
+  // cursor line hidden in a fold opens the fold.
   void SetCursorPos(const hostapi::THSAEditPos& Value) override;
   // Calls through the host's patchable move-to-cursor slot (see MoveViewToCursorSlot).
   void MoveViewToCursor() override;
@@ -153,6 +162,7 @@ public:
   int32_t GetRowCount() const { return FRowCount; }
   int32_t GetColumnCount() const { return FColumnCount; }
   void SetVisibleSize(int32_t Rows, int32_t Columns);
+  // Makes Row the top row; a line hidden in a fold gives the fold's first line.
   void SetTopRow(int32_t Row);
   void SetLeftColumn(int32_t Column);
   // The host's own move-to-cursor: scrolls the least that makes the cursor visible.
@@ -162,15 +172,57 @@ public:
   void InsertText(std::string_view Text);
   // Deletes Count characters from the cursor on (a line break counts as one).
   void DeleteText(int32_t Count);
-  // Paints the visible lines on Canvas for the view's notifiers: BeginPaint, one PaintLine per
-  // visible line of text, EndPaint. ClientRect is the edit control's client area.
+  // Inserts whole lines before line Line (1 .. line count + 1; past the last line they are appended
+  // after it). Text is one line or several separated by '\n'. The cursor stays on its text.
+  // False for a line outside the range.
+  bool InsertLines(int32_t Line, std::string_view Text);
+  // Deletes Count whole lines (with their line breaks) from line Line on; a count past the end stops
+  // at the last line. The cursor stays on its text, or moves to the start of the line after the
+  // deleted ones. False when nothing is deleted.
+  bool DeleteLines(int32_t Line, int32_t Count);
+
+  // --- folding ---
+  // Folds FirstLine .. LastLine: FirstLine's row stands for the section, the lines after it up to
+  // LastLine are hidden (elided). Folds do not overlap: folds inside the new section are merged into
+  // it; a section that crosses a fold's edge, or lines outside 1 .. line count, are refused (false).
+  // A top row or cursor hidden by the fold moves to FirstLine.
+  bool Fold(int32_t FirstLine, int32_t LastLine);
+  // Unfolds the section that holds Line (its first line or a hidden one); false when none does.
+  bool Unfold(int32_t Line);
+  void UnfoldAll();
+  // The folded sections, first and last line each, in line order.
+  const std::vector<std::pair<int32_t, int32_t>>& Folds() const { return FFolds; }
+  // Whether Line is hidden inside a folded section (the section's first line is not).
+  bool IsLineElided(int32_t Line) const;
+  // The screen row (0 at the top row) that shows Line: a hidden line is in its fold's row; lines
+  // above the top row have negative rows and lines past the text continue one row each.
+  int32_t ScreenRowOf(int32_t Line) const;
+  // The line shown ScreenRow rows below the top row (ScreenRow >= 0); past the text, one line per row.
+  int32_t LineAtScreenRow(int32_t ScreenRow) const;
+
+  // Paints the visible lines on Canvas for the view's notifiers: BeginPaint, one PaintLine per row
+  // that shows a line of text (lines hidden in folds are skipped), EndPaint. ClientRect is the edit
+  // control's client area; a row's LineRect spans it, its TextRect starts after the gutter. A
+  // notifier asking for a full repaint changes nothing, as every visible line is painted anyway.
   void PaintLines(vcl::TCanvas* Canvas, const rtl::TRect& ClientRect);
+  // The editor has been idle since the view's last change: EditorIdle to its notifiers.
+  void NotifyIdle();
   TNotifierList<hostapi::IHSNEditViewNotifier>& Notifiers() { return FNotifiers; }
   // The host closed the view: Destroyed to its notifiers, then it answers nothing.
   void Detach();
 
 private:
   void ClampCursor();
+  // The text changed: lines First .. Last of the old text were edited and the lines after them moved
+  // by Delta. Folds that meet the edited lines open, folds after them move along.
+  void LinesChanged(int32_t First, int32_t Last, int32_t Delta);
+  // The first line of the fold that hides Line, or Line itself.
+  int32_t ShownLineOf(int32_t Line) const;
+  // The line shown in the row after Line's (Line being a shown line).
+  int32_t NextShownLine(int32_t Line) const;
+  // Lines First .. Last - 1 that are not hidden in folds.
+  int32_t ShownLinesBetween(int32_t First, int32_t Last) const;
+  void Modified();
 
   THost* FHost;
   TSourceEditor* FEditor;
@@ -180,12 +232,13 @@ private:
   int32_t FRowCount = DefaultViewRows;
   int32_t FColumnCount = DefaultViewColumns;
   hostapi::THSAEditPos FCursor{1, 1};
+  std::vector<std::pair<int32_t, int32_t>> FFolds;
   TNotifierList<hostapi::IHSNEditViewNotifier> FNotifiers;
 };
 
 // The routine behind every view's MoveViewToCursor: the host calls it through this slot, which the
 // host registers with the interceptor as the method "MoveViewToCursor" of IHSAEditView while it runs.
-using TMoveViewToCursorRoutine = void (*)(hostapi::IHSAEditView* Self);
+using TMoveViewToCursorRoutine = hostapi::TMoveViewToCursorRoutine;
 TMoveViewToCursorRoutine& MoveViewToCursorSlot();
 
 // The edit window: the form with the code editor, the views it holds (one tab each) and the view in

@@ -1,14 +1,25 @@
 #pragma once
-// The IDE host substitute, run in-process: StartHost creates the IDE's main form (with its main menu and
-// image list), the edit window and the services object, and sets VantrellIDEServices; plug-ins are
-// loaded the way the IDE loads them; StopHost takes everything down again.
+// The IDE host substitute, run in-process: StartHost loads the host's core package (HostKernelFileName,
+// beside the program), creates the IDE's main form (with its main menu and image list), the edit window
+// and the services object, and sets VantrellIDEServices; plug-ins are loaded the way the IDE loads
+// them; StopHost takes everything down again.
+//
+// The core package exports the code editor's routines by their mangled names (hostapi/HostKernel.h).
+// The code editor binds views through the package's set-edit-view routine, held in a patchable slot
+// that is registered with the interceptor under the routine's exported address; a view's
+// MoveViewToCursor goes through a slot registered as the method "MoveViewToCursor" of IHSAEditView.
+// Both slots are registered while the host runs.
+//
+// The editor goes idle EditorIdleDelay milliseconds (of the rtl clock, from the main loop) after the
+// last change of a view's text or cursor: the views changed since the last idle time get EditorIdle
+// on their notifiers.
 //
 // Stopping, in order: every module is closed (the IDE notifiers hear each file closing, the module and
 // view notifiers get Destroyed); the wizards of every plug-in, the last loaded first, get Destroyed
 // and are released; the notifiers still registered with the services get Destroyed; each plug-in's
 // termination routine runs and its library is unloaded, the last loaded first; then the services go
-// quiet, VantrellIDEServices is cleared and the forms are freed. The services stay set while the
-// libraries unload, so their finalizations can still unregister.
+// quiet, VantrellIDEServices is cleared, the forms are freed and the core package is unloaded. The
+// services stay set while the libraries unload, so their finalizations can still unregister.
 //
 // Everything runs on the main thread. The host never lets an exception from a plug-in's notifier
 // escape into its own work: it hands it to Application->HandleException and goes on.
@@ -35,6 +46,11 @@ class TIDEMainForm;
 class TIDEServices;
 
 OV_EXCEPTION_CLASS(EHostError, rtl::Exception);
+
+// The file name of the host's core package; plug-ins find it by its prefix "hostkernel".
+inline constexpr char HostKernelFileName[] = "hostkernel280.bpl";
+// How long after a view's last change the editor goes idle, in milliseconds.
+inline constexpr uint32_t EditorIdleDelay = 100;
 // A plug-in that could not be loaded; the message says which file and why.
 OV_EXCEPTION_CLASS(EPluginLoadError, EHostError);
 
@@ -90,6 +106,9 @@ public:
   // fnFileOpened, and its view comes to front. An open file is brought to front instead. Nil when the
   // file is missing or unreadable or the opening was cancelled; Error then says why.
   TModule* OpenModule(const std::string& FileName, std::string* Error = nullptr);
+  // A new file that is not on disk yet (as "New Unit" makes one), with Text: notified and shown as an
+  // opened file. Nil when a module or a file of that name exists or the opening was cancelled.
+  TModule* NewModule(const std::string& FileName, const std::string& Text, std::string* Error = nullptr);
   // Closes the module: the IDE notifiers hear fnFileClosing (any may cancel: false), then its views
   // leave the edit window and its view and module notifiers get Destroyed.
   bool CloseModule(TModule* Module);
@@ -111,6 +130,13 @@ public:
   void ViewActivated(TEditView* View);
   // A view's text or position changed: the code editor repaints when it shows the view.
   void InvalidateView(TEditView* View);
+  // A view's text or cursor changed: the editor goes idle EditorIdleDelay ms after the last such change.
+  void ViewActivity(TEditView* View);
+  // The editor is idle: EditorIdle to the notifiers of each view changed since the last time.
+  void EditorIdle();
+
+  // --- the core package ---
+  win::HMODULE GetKernelModule() const { return FKernel; }
 
   // --- notifier registries of the services ---
   TNotifierList<hostapi::IHSAIDENotifier>& IDENotifiers() { return FIDENotifiers; }
@@ -154,6 +180,8 @@ private:
   static void UnloadLibrary(TPlugin& Plugin);
   static bool RegisterWizard(hostapi::IHSAWizard* Wizard);
   bool FileNotification(hostapi::THSAFileNotification Code, const std::string& FileName);
+  void LoadKernel();
+  TModule* AddModule(const std::string& Name, std::string Text, std::string* Error);
 
   rtl::IPtr<TIDEServices> FServices;
   TIDEMainForm* FMainForm = nullptr;
@@ -169,6 +197,8 @@ private:
   std::vector<std::string> FShownOptionsPages;
   bool FProcessStopped = false;
   TNextStatement FNextStatement;
+  win::HMODULE FKernel = nullptr;
+  std::vector<rtl::IPtr<TEditView>> FIdlePending;
 };
 
 // Starts the host in this process and answers it; EHostError when it runs already.

@@ -16,9 +16,11 @@
 // a view is in front; the action is enabled while a view is in front and the debugged process is
 // stopped, and executing it sets the next statement to the cursor line of the view in front.
 #include "host/Editor.h"
+#include "hostapi/HostKernel.h"
 #include "rtl/Classes.h"
 #include "vcl/ActnList.h"
 #include "vcl/Controls.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
@@ -28,14 +30,29 @@ namespace host {
 class THost;
 
 // The code editor control ("TEditControl", as plug-ins recognise it): shows the view in front.
+//
+// Its geometry is fixed (see Editor.h): the gutter takes the first EditorGutterWidth pixels of the
+// client area, then each column is EditorCellWidth pixels wide; the view's top row is at the top of the
+// client area and each row below it is EditorCellHeight pixels high. A row shows one line that is not
+// hidden in a fold; a folded line's row stands for it and the lines it hides.
 class TEditControl : public vcl::TCustomControl {
   OV_CLASS(TEditControl, vcl::TCustomControl)
 public:
   explicit TEditControl(rtl::TComponent* AOwner = nullptr);
 
   TEditView* GetEditView() const { return FView.Get(); }
-  // Binds a view (nil: none) and repaints.
+  // Binds a view (nil: none). While the host runs this goes through SetEditViewSlot, which holds the
+  // core package's set-edit-view routine (or what intercepts it); without the core package the
+  // control binds by itself.
   void SetEditView(TEditView* View);
+  // The host's own binding, what the set-edit-view routine does: the view is shown and repainted.
+  void BindEditView(TEditView* View);
+
+  // Whether line LineNum of the bound view is hidden in a fold; false without a view.
+  bool LineIsElided(int32_t LineNum) const;
+  // The client point of an editor position (see hostapi/HostKernel.h): the lower-left corner of the
+  // position's cell. Without a view, as for a view at row 1 and column 1 with no folds.
+  rtl::TPoint PointFromEdPos(const hostapi::THSAEditPos& Pos) const;
 
 protected:
   // The view's lines, painted for its notifiers.
@@ -44,6 +61,11 @@ protected:
 private:
   rtl::IPtr<TEditView> FView;
 };
+
+// The slot every code editor binds views through. It is empty until the host has loaded its core
+// package; then it holds the package's set-edit-view routine and is registered with the interceptor
+// under that routine's exported address, until the host stops.
+hostapi::TSetEditViewRoutine& SetEditViewSlot();
 
 class TEditWindowForm : public vcl::TForm {
   OV_CLASS(TEditWindowForm, vcl::TForm)
@@ -55,10 +77,14 @@ public:
   vcl::TActionList* GetActionList() const { return FActionList; }
   vcl::TAction* GetSetNextStatementAction() const { return FSetNextStatement; }
   // The host is gone: the handlers do nothing from now on.
-  void Detach() { FHost = nullptr; }
+  void Detach();
+  // (Re)starts the wait of EditorIdleDelay ms after which the host's editor is idle.
+  void RestartIdleTimer();
+  vcl::TTimer* GetIdleTimer() const { return FIdleTimer; }
 
 private:
   void LocalMenuPopup(rtl::TObject* Sender);
+  void IdleTimerTick(rtl::TObject* Sender);
   void SetNextStatementUpdate(rtl::TObject* Sender);
   void SetNextStatementExecute(rtl::TObject* Sender);
 
@@ -68,6 +94,7 @@ private:
   vcl::TMenuItem* FDebugItem;
   vcl::TActionList* FActionList;
   vcl::TAction* FSetNextStatement;
+  vcl::TTimer* FIdleTimer;
 };
 
 class TIDEMainForm : public vcl::TForm {
