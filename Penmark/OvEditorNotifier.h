@@ -1,0 +1,208 @@
+#pragma once
+// The editor event hub: the object behind GetEditorNotifier.
+//
+// It learns which code-editor control of the IDE host shows which host edit view, follows files being
+// opened, renamed and closed, and passes the line differences found while the user types on to
+// subscribers, with 1-based lines. The host offers no way to list its editor controls: the hub learns
+// them from the host's own call that binds a view to a control, which the IDE method hooks detour and
+// hand over after the host's code has run (InternalHookedSetEditView).
+//
+// Every event calls each listener in list order inside its own guard, so one listener that raises
+// does not keep the others from being told. File names are compared exactly, case included, except
+// where a comment says otherwise; the file-opened marks and rename watchers ignore case.
+//
+// The hub is a component whose interface references do not count; it is created on first use and
+// freed by the library's unit finalization. Main thread only.
+//
+// Not answered yet: the keyboard, mouse and scroll events, the IDE-loaded event (IOvIDENotifier), the
+// editor-state cache and the Pascal parser provider. Their operations raise ENotSupportedException
+// and the hub answers no query for IOvIDENotifier or IOvPascalParserProvider.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "Penmark/OvEditorLineChangeNotifier.h"
+#include "Penmark/OvIDENotifiers.h"
+#include "Penmark/OvPluginAPIPrivate.h"
+#include "Shared/OvMulticastInterfaceList.h"
+#include "Shared/OvRefcountedObjects.h"
+#include "rtl/GenericsDefaults.h"
+#include "rtl/Method.h"
+
+namespace vcl {
+class TWinControl;
+}
+
+namespace penmark {
+
+// The file-diff listener list as the hub hands it out. AddDefault, the library's standard listener
+// that moves line-attached items, comes with the line-attached item diff handler; until then it raises
+// ENotSupportedException.
+class TEditorFileDiffList : public TOvFileDiffMulticastInterfaceList, public IOvFileDiffMulticastInterfaceList {
+  OV_CLASS(TEditorFileDiffList, TOvFileDiffMulticastInterfaceList)
+  OV_INTERFACES(TOvFileDiffMulticastInterfaceList, IOvFileDiffMulticastInterfaceList)
+public:
+  TEditorFileDiffList() = default;
+
+  void Add(const TOvItem<IOvEditorFileDiffEvents>& Item) override { TOvFileDiffMulticastInterfaceList::Add(Item); }
+  void AddAtStart(const TOvItem<IOvEditorFileDiffEvents>& Item) override {
+    TOvFileDiffMulticastInterfaceList::AddAtStart(Item);
+  }
+  void Remove(const TOvItem<IOvEditorFileDiffEvents>& Item) override {
+    TOvFileDiffMulticastInterfaceList::Remove(Item);
+  }
+  rtl::IPtr<IOvAPIEnumerator<IOvEditorFileDiffEvents>> GetEnumerator() override {
+    return TOvFileDiffMulticastInterfaceList::GetEnumerator();
+  }
+  TOvItem<IOvEditorFileDiffEvents> GetItem(int32_t Index) override {
+    return TOvFileDiffMulticastInterfaceList::GetItem(Index);
+  }
+  int32_t GetCount() override { return TOvFileDiffMulticastInterfaceList::GetCount(); }
+  rtl::IPtr<IOvEditorFileDiffEvents> AddDefault(ILineAttachedItemDiffHandlerHost* Host) override;
+};
+
+class TEditorNotifier : public TNonRefcountedComponent,
+                        public IOvEditorNotifier3,
+                        public IOvOpenCloseNotifierCallback,
+                        public IOvFileRenamedNotifierCallback,
+                        public IOvLineChangedCallback,
+                        public IOvFileModifiedCallback,
+                        public IOvViewActivatedCallback {
+  OV_CLASS(TEditorNotifier, TNonRefcountedComponent)
+public:
+  // The class name by which a control counts as one of the IDE's code editors (case-sensitive).
+  static constexpr char EditorClassName[] = "TEditControl";
+
+  // A second instance is an assertion failure ("Creating multiple instances of singleton
+  // TEditorNotifier"). The work is done in AfterConstruction, so a failure there frees what was made.
+  explicit TEditorNotifier(rtl::TComponent* AOwner = nullptr);
+  ~TEditorNotifier() override;
+  // Registers the host notifiers, starts the line-change tracker and makes sure the IDE method hooks
+  // exist.
+  void AfterConstruction() override;
+
+  // --- interfaces: the contract, the timer provider (made on the first query) and the callbacks ---
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override;
+  int32_t AddRef() override { return -1; }
+  int32_t Release() override { return -1; }
+  bool GetInterface(const rtl::TGUID& IID, void** Obj) override;
+
+  // --- IOvEditorNotifier ---
+  rtl::IPtr<hostapi::IHSAEditView> GetViewForEditor(vcl::TWinControl* Editor) override;
+  // The first editor learnt that shows View (the same interface); nil when none.
+  vcl::TWinControl* GetEditorForView(hostapi::IHSAEditView* View) override;
+  rtl::IPtr<IOvAPIReadOnlyList<hostapi::IHSAEditView>> GetViewsForFilename(const std::string& Filename) override;
+  rtl::IPtr<IOvAPIReadOnlyList<vcl::TWinControl>> GetEditorsForFilename(const std::string& Filename) override;
+  rtl::IPtr<hostapi::IHSAEditView> GetAnyViewForFilename(const std::string& Filename) override;
+  vcl::TWinControl* GetAnyEditorForFilename(const std::string& Filename) override;
+  // The host's top view when it shows the file (name without regard to case), else the view of the
+  // topmost editor, else any view of the file.
+  rtl::IPtr<hostapi::IHSAEditView> GetTopmostViewForFilename(const std::string& Filename) override;
+  // The editor of the host's top view when that shows the file (name without regard to case), else
+  // the first editor of the file that can take the focus, else the first one.
+  vcl::TWinControl* GetTopmostEditorForFilename(const std::string& Filename) override;
+  // Answered from the line-change tracker's snapshot of the file; lines are 1-based.
+  std::string GetCodeLine(const std::string& Filename, int32_t LogicalLine) override;
+  bool GetFileContents(const std::string& Filename, rtl::TStrings* Strings) override;
+  void FocusTopEditor() override;
+  // Focuses the file's topmost editor, its form first when that is not the active form.
+  void FocusEditor(const std::string& Filename) override;
+  bool IsIDEEditor(vcl::TWinControl* Control) override;
+  rtl::IPtr<IOvEditorState> GetEditorState(vcl::TWinControl* Editor) override;
+  rtl::IPtr<IOvAPIMulticastInterfaceList<IOvEditorEditViewEvents>> GetOnEditView() override;
+  rtl::IPtr<IOvFileDiffMulticastInterfaceList> GetOnFileDiff() override;
+  rtl::IPtr<IOvAPIMulticastInterfaceList<IOvEditorFileEvents>> GetOnFileOpenClose() override;
+  rtl::IPtr<IOvAPIMulticastInterfaceList<IOvEditorMouseEvents>> GetOnEditorMouse() override;
+  rtl::IPtr<IOvAPIMulticastInterfaceList<IOvEditorKeyboardEvents>> GetOnEditorKeyboard() override;
+  // --- IOvEditorNotifier2 ---
+  std::string GetFileContentsStr(const std::string& Filename) override;
+  std::string GetFilenameForEditor(vcl::TWinControl* Editor) override;
+  void InvalidateEditorState(vcl::TWinControl* Editor) override;
+  rtl::IPtr<IOvAPIMulticastInterfaceList<IOvFileChangedEvents>> GetOnFileContentsChange() override;
+  rtl::IPtr<IOvAPIMulticastInterfaceList<IOvEditorScrollEvents>> GetOnEditorScroll() override;
+  // --- IOvEditorNotifier3 ---
+  // The learnt editors in the order first learnt.
+  rtl::IPtr<IOvAPIReadOnlyList<vcl::TWinControl>> GetKnownEditors() override;
+  rtl::IPtr<IOvAPIReadOnlyList<hostapi::IHSAEditView>> GetKnownViews() override;
+
+  // --- what the IDE method hooks hand over ---
+  // The host has bound EditView (its internal view object, or nil) to the control Sender. Does
+  // nothing unless Sender is an IDE editor; swallows every exception.
+  void InternalHookedSetEditView(rtl::TObject* Sender, rtl::TObject* EditView);
+
+  // --- IOvOpenCloseNotifierCallback ---
+  // FileOpened is raised once per file name (without regard to case) until the file is closed.
+  void FileOpened(const std::string& Filename) override;
+  void FileClosed(const std::string& Filename) override;
+  // --- IOvFileRenamedNotifierCallback ---
+  // The file's watcher and its opened mark move to the new name.
+  void FileRenamed(const std::string& OldFilename, const std::string& NewFilename) override;
+  void ModuleRemoved(const std::string& Filename) override;
+  // --- IOvLineChangedCallback (0-based lines, raised 1-based) ---
+  void FileLinesBeginDiff(const std::string& Filename) override;
+  void FileLinesEndDiff(const std::string& Filename) override;
+  void FileLineAdded(const std::string& Filename, int32_t Line) override;
+  void FileLineRemoved(const std::string& Filename, int32_t Line) override;
+  void FileLineChanged(const std::string& Filename, int32_t Line) override;
+  void FileLineMoved(const std::string& Filename, int32_t OrigLine, int32_t NewLine) override;
+  void FileLinesAfterDiffChanges(const std::string& Filename, int32_t OrigLine, int32_t NewLine) override;
+  // --- IOvFileModifiedCallback ---
+  void FileContentsChanged(const std::string& Filename, const std::string& OldContents,
+                           const std::string& NewContents) override;
+  // --- IOvViewActivatedCallback ---
+  void ViewActivated(hostapi::IHSNEditWindow* EditWindow, hostapi::IHSAEditView* EditView) override;
+
+  // --- for tests and diagnostics ---
+  int32_t GetOpenCloseNotifierIndex() const { return FOpenCloseNotifierIndex; }
+  IOvEditorLinesChangedNotifier* GetLineChangedNotifier() const { return FLineChangedNotifier.Get(); }
+  // The rename watcher kept for a file (name without regard to case), nil when none.
+  hostapi::IHSAModuleNotifier* GetFileRenamedNotifier(const std::string& Filename) const;
+  // Whether FileOpened was raised for the file (name without regard to case) since it was last closed.
+  bool GetFileOpenedEventFired(const std::string& Filename) const;
+
+protected:
+  // Forgets a known editor control that is being destroyed.
+  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
+
+private:
+  template <class V>
+  using TFileNameMap = std::unordered_map<std::string, V, rtl::TComparerHash<std::string>,
+                                          rtl::TComparerEqual<std::string>>;
+  using TViewMap = std::vector<std::pair<vcl::TWinControl*, rtl::IPtr<hostapi::IHSAEditView>>>;
+
+  void RegisterEditor(vcl::TWinControl* Editor, hostapi::IHSAEditView* View);
+  void ForgetEditor(vcl::TWinControl* Editor);
+  void ChainResizeHandler(vcl::TWinControl* Editor);
+  void EditorResize(rtl::TObject* Sender);
+  rtl::IPtr<hostapi::IHSAEditView> MappedView(vcl::TWinControl* Editor) const;
+  // Takes the watcher out of the dictionary and unregisters it from the host.
+  void RemoveRenameWatcher(const std::string& Filename);
+  void ReleaseRenameWatchers();
+
+  TViewMap FEditorToViewMap;
+  std::map<vcl::TWinControl*, rtl::TNotifyEvent> FEditorOnResizeMap;
+  int32_t FOpenCloseNotifierIndex = -1;
+  rtl::IPtr<IOvEditorLinesChangedNotifier> FLineChangedNotifier;
+  TFileNameMap<rtl::IPtr<hostapi::IHSAModuleNotifier>> FFileRenamedNotifiers;
+  rtl::IPtr<TMulticastInterfaceList<IOvEditorEditViewEvents>> FOnEditView;
+  rtl::IPtr<TEditorFileDiffList> FOnFileDiff;
+  rtl::IPtr<TMulticastInterfaceList<IOvEditorFileEvents>> FOnFileOpenClose;
+  TFileNameMap<bool> FFileOpenedEventFiredFor;
+  rtl::IPtr<TMulticastInterfaceList<IOvFileChangedEvents>> FOnFileContents;
+  std::vector<vcl::TWinControl*> FKnownEditors;
+  rtl::IPtr<IOvTimerProvider> FTimerProvider;
+  bool FCounted = false;
+};
+
+// The hub, created on the first call ("Error creating editor notifier" when that yields none).
+TEditorNotifier* EditorNotifier();
+// The hub, or nil; never creates it.
+TEditorNotifier* EditorNotifierNoCreate();
+
+// Unit finalization: frees the hub (exceptions while it goes are swallowed).
+void FinalizeOvEditorNotifier();
+
+}  // namespace penmark
