@@ -51,15 +51,16 @@ void TSharvelDimension::SetUnits(TSharvelDimensionUnits Value) {
   Changed();
 }
 
+// The lower bounds are written so that NaN fails them and is clamped too.
 void TSharvelDimension::SetPixels(float Value) {
-  if (Value < 0) Value = 0;
+  if (!(Value >= 0)) Value = 0;
   if (ValuesEqual(Value, FPixels)) return;
   FPixels = Value;
   Changed();
 }
 
 void TSharvelDimension::SetScaleFactor(float Value) {
-  if (Value < 0) Value = 0;
+  if (!(Value >= 0)) Value = 0;
   if (Value > 0.99f) Value = 0.99f;
   if (ValuesEqual(Value, FScaleFactor)) return;
   FScaleFactor = Value;

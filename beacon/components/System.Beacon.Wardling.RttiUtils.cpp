@@ -226,9 +226,8 @@ OV_DEFINE_CLASS(TObjectInterceptor, "System.Beacon.Wardling.RttiUtils") {}
 
 TObjectInterceptor::TObjectInterceptor(rtl::TObject* AnObject, bool UseInterceptor) : FObject(AnObject) {
   if (!UseInterceptor || !AnObject) return;
-  FIntercepting = true;
-  rtl::InterceptSetters(AnObject, [this](rtl::TObject* Instance, const rtl::TPropInfo& Prop, const rtl::TValue& Arg,
-                                         const std::function<void()>& Proceed) {
+  FToken = rtl::InterceptSetters(AnObject, [this](rtl::TObject* Instance, const rtl::TPropInfo& Prop,
+                                                  const rtl::TValue& Arg, const std::function<void()>& Proceed) {
     if (!Prop.IsReadable()) {
       Proceed();
       return;
@@ -247,7 +246,7 @@ TObjectInterceptor::TObjectInterceptor(rtl::TObject* AnObject, bool UseIntercept
 }
 
 TObjectInterceptor::~TObjectInterceptor() {
-  if (FIntercepting) rtl::StopInterceptingSetters(FObject);
+  if (FToken != 0) rtl::StopInterceptingSetters(FObject, FToken);
 }
 
 bool TransparentSupports(rtl::TObject* AnObject, const rtl::TGUID& IID, void** Intf) {

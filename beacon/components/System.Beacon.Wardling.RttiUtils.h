@@ -150,7 +150,8 @@ std::vector<std::string> GetEnumeratedValues(const rtl::TTypeInfo* ATypeInfo);
 // be created without arguments raises EInvocationError.
 // Watches an object's property setters: after each setter call reached through type information
 // (readable properties only), PropertyChanged gets the property's value before the call and the value
-// passed, whether or not it changed anything. The watched object must outlive its interceptor.
+// passed, whether or not it changed anything. Several interceptors can watch one object; each hears
+// of every call. The watched object must outlive its interceptor.
 class TObjectInterceptor : public rtl::TInterfacedObject {
   OV_CLASS(TObjectInterceptor, rtl::TInterfacedObject)
 public:
@@ -163,7 +164,7 @@ protected:
   rtl::TObject* FObject;
 
 private:
-  bool FIntercepting = false;
+  rtl::TInterceptionToken FToken = 0;  // 0 when not intercepting
   std::vector<std::pair<rtl::TValue, rtl::TValue>> FStack;  // setter calls in progress: old, passed
 };
 

@@ -19,8 +19,11 @@ struct IUndoRedoCommandStackCommand : ICommand {
   virtual bool AddCommand(const rtl::IPtr<ICommand>& ACommand) = 0;
   virtual bool Undo() = 0;
   virtual bool Redo() = 0;
-  // Reverts whatever of the level is already performed (rollback).
-  virtual void Discard() = 0;
+  // Reverts whatever of the level is already performed (a rollback, or a block stepping back over
+  // it); False when an undo failed.
+  virtual bool Discard() = 0;
+  // Performs again what Discard reverted (a block stepping forward over it); False when one failed.
+  virtual bool Reapply() = 0;
   virtual void SetOnUndo(const TOnUndoEvent& AnEvent) = 0;
   virtual void SetOnRedo(const TOnUndoEvent& AnEvent) = 0;
 };
@@ -114,8 +117,9 @@ public:
   int32_t GetCommandIndex() override { return FIndex; }
   int32_t GetCommandCount() override { return FCount; }
 
-  // The history is never rolled back.
-  void Discard() override {}
+  // The history is never rolled back, nor part of a block.
+  bool Discard() override { return true; }
+  bool Reapply() override { return true; }
   void SetOnUndo(const TOnUndoEvent& AnEvent) override { FUndoEvent = AnEvent; }
   void SetOnRedo(const TOnUndoEvent& AnEvent) override { FRedoEvent = AnEvent; }
 
@@ -232,7 +236,9 @@ public:
     return true;
   }
 
-  void Discard() override {}
+  // An undo list is never a level of its own.
+  bool Discard() override { return true; }
+  bool Reapply() override { return true; }
 
   // A block's undo list keeps a slot for a command that has no undo.
   void Append(const rtl::IPtr<ICommand>& AnUndo) { TSingleStack::AddCommand(AnUndo); }
@@ -282,10 +288,41 @@ public:
     return PerformAll();
   }
 
-  // Nothing queued was performed, except transactions committed into the block: those are undone.
-  void Discard() override {
+  // Queued commands have not run, but a transaction committed into the block (directly or through a
+  // nested block) ran at once. Stepping back over it undoes it, so the document always matches the
+  // entries in force; a failed undo keeps the entry in force.
+  bool Undo() override {
+    if (FCount == 0) return false;
+    if (auto Level = rtl::Supports<IUndoRedoCommandStackCommand>(FArray[FCount - 1]))
+      if (!Level->Discard()) return false;
+    --FCount;
+    return true;
+  }
+
+  // Stepping forward over a transaction performs it again; like a redo in the history, the step is
+  // taken even when that fails.
+  bool Redo() override {
+    if (FCount >= static_cast<int32_t>(FArray.size())) return false;
+    auto Level = rtl::Supports<IUndoRedoCommandStackCommand>(FArray[FCount]);
+    ++FCount;
+    return !Level || Level->Reapply();
+  }
+
+  // Only what ran is undone: the transactions in force, last first.
+  bool Discard() override {
+    bool Done = true;
     for (int32_t I = FCount - 1; I >= 0; --I)
-      if (auto Level = rtl::Supports<IUndoRedoCommandStackCommand>(FArray[I])) Level->Discard();
+      if (auto Level = rtl::Supports<IUndoRedoCommandStackCommand>(FArray[I]))
+        if (!Level->Discard()) Done = false;
+    return Done;
+  }
+
+  bool Reapply() override {
+    bool Done = true;
+    for (int32_t I = 0; I < FCount; ++I)
+      if (auto Level = rtl::Supports<IUndoRedoCommandStackCommand>(FArray[I]))
+        if (!Level->Reapply()) Done = false;
+    return Done;
   }
 
 private:
@@ -327,7 +364,9 @@ public:
     return Done;
   }
 
-  void Discard() override { FUndo->Perform(); }
+  bool Discard() override { return FUndo->Perform(); }
+  // The commands in force, again; the commit that follows finds them applied, as at the first commit.
+  bool Reapply() override { return PerformAll(); }
 
   rtl::IPtr<ICommand> GetUndoCommand() override { return FUndo; }
 

@@ -3,7 +3,9 @@
 // and hand out the command that reverts it; the stack keeps the history of performed commands and two
 // grouping levels that nest to any depth:
 //   - a block only queues its commands and performs them all when it is committed; it then becomes one
-//     history entry;
+//     history entry. Undo and Redo inside an open block step over its entries; a transaction
+//     committed into the block has already run, so stepping back over it undoes it and stepping
+//     forward performs it again;
 //   - a transaction performs each command at once; committing makes everything it did one history
 //     entry, rolling back undoes it. While a transaction is open, Undo and Redo step through its own
 //     commands and tell the handlers set on it.

@@ -152,7 +152,7 @@ void TStrokeBrush::Assign(rtl::TPersistent* Source) {
 }
 
 void TStrokeBrush::SetThickness(float V) {
-  if (V < 0) V = 0;
+  if (!(V >= 0)) V = 0;  // NaN too
   if (FThickness == V) return;
   FThickness = V;
   Changed();

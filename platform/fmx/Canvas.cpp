@@ -2,6 +2,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "CornerShapes.h"
 #include "fmx/Graphics.h"
 
 namespace fmx {
@@ -15,7 +16,8 @@ TRectF Normalized(const TRectF& R) {
   return N;
 }
 
-float Clamp01(float V) { return V < 0 ? 0 : (V > 1 ? 1 : V); }
+// NaN gives 0: a comparison with NaN is false, so it must fail the lower test, not pass both.
+float Clamp01(float V) { return !(V >= 0) ? 0 : (V > 1 ? 1 : V); }
 }  // namespace
 
 struct TCanvas::TState {
@@ -134,22 +136,15 @@ void TCanvas::DrawRectSides(const TRectF& ARect, float XRadius, float YRadius, T
                             TSides ASides, const TStrokeBrush* AStroke, TCornerType ACornerType) {
   if (ASides == AllSides) return DrawRect(ARect, XRadius, YRadius, ACorners, AOpacity, AStroke, ACornerType);
   if (ASides.IsEmpty()) return;
+  using namespace corners;
   const TRectF R = Normalized(ARect);
-  float XR = std::min(XRadius, R.Width() / 2), YR = std::min(YRadius, R.Height() / 2);
-  if (!(XR > 0) || !(YR > 0)) XR = YR = 0;
-  // Clockwise: corner I sits between side I-1 and side I (sides Top, Right, Bottom, Left).
+  float XR = XRadius, YR = YRadius;
+  LimitRadii(R, XR, YR);
+  TCornerGeom G[4];
+  RectCorners(R, XR, YR, G);
   const TSide Sides[4] = {TSide::Top, TSide::Right, TSide::Bottom, TSide::Left};
-  const TCorner Corners[4] = {TCorner::TopLeft, TCorner::TopRight, TCorner::BottomRight, TCorner::BottomLeft};
-  const TPointF K[4] = {{R.Left, R.Top}, {R.Right, R.Top}, {R.Right, R.Bottom}, {R.Left, R.Bottom}};
-  // Tangent points: In on the side before the corner, Out on the side after; Inner the inner box corner.
-  const TPointF In[4] = {{R.Left, R.Top + YR}, {R.Right - XR, R.Top}, {R.Right, R.Bottom - YR}, {R.Left + XR, R.Bottom}};
-  const TPointF Out[4] = {{R.Left + XR, R.Top}, {R.Right, R.Top + YR}, {R.Right - XR, R.Bottom}, {R.Left, R.Bottom - YR}};
-  const TPointF Inner[4] = {{R.Left + XR, R.Top + YR}, {R.Right - XR, R.Top + YR}, {R.Right - XR, R.Bottom - YR},
-                            {R.Left + XR, R.Bottom - YR}};
   auto Drawn = [&](int Side) { return ASides.Contains(Sides[(Side + 4) % 4]); };
-  auto CornerDrawn = [&](int C) {
-    return XR > 0 && ACorners.Contains(Corners[C % 4]) && Drawn(C - 1) && Drawn(C);
-  };
+  auto CornerDrawn = [&](int C) { return XR > 0 && ACorners.Contains(G[C % 4].Which) && Drawn(C - 1) && Drawn(C); };
   // Start on a drawn side that follows an undrawn one, so every run is one open figure.
   int First = 0;
   while (!(Drawn(First) && !Drawn(First - 1))) ++First;
@@ -161,24 +156,10 @@ void TCanvas::DrawRectSides(const TRectF& ARect, float XRadius, float YRadius, T
       Open = false;
       continue;
     }
-    if (!Open) D.MoveTo(CornerDrawn(Before) ? Out[Before] : K[Before]);
-    D.LineTo(CornerDrawn(After) ? In[After] : K[After]);
+    if (!Open) D.MoveTo(CornerDrawn(Before) ? G[Before].Out : G[Before].K);
+    D.LineTo(CornerDrawn(After) ? G[After].In : G[After].K);
     Open = CornerDrawn(After);
-    if (Open) {
-      constexpr float KK = 0.5522847498f;
-      const int C = After;
-      switch (ACornerType) {
-        case TCornerType::Round: D.CurveTo(In[C] + (K[C] - In[C]) * KK, Out[C] + (K[C] - Out[C]) * KK, Out[C]); break;
-        case TCornerType::Bevel: D.LineTo(Out[C]); break;
-        case TCornerType::InnerRound:
-          D.CurveTo(In[C] + (Inner[C] - In[C]) * KK, Out[C] + (Inner[C] - Out[C]) * KK, Out[C]);
-          break;
-        case TCornerType::InnerLine:
-          D.LineTo(Inner[C]);
-          D.LineTo(Out[C]);
-          break;
-      }
-    }
+    if (Open) AddCornerShape(D, G[After], ACornerType);
   }
   DrawPath(D, AOpacity, AStroke);
 }

@@ -7,6 +7,17 @@
 
 namespace fmx {
 
+namespace {
+// The test rtl::TMatrix::Inverse applies (a determinant, in double, that is 0 or not finite means no
+// inverse), so a point is mapped back only when the mapping is real.
+bool HasInverse(const rtl::TMatrix& M) {
+  const double A11 = M.m11, A12 = M.m12, A13 = M.m13, A21 = M.m21, A22 = M.m22, A23 = M.m23, A31 = M.m31,
+               A32 = M.m32, A33 = M.m33;
+  const double Det = A11 * (A22 * A33 - A23 * A32) - A12 * (A21 * A33 - A23 * A31) + A13 * (A21 * A32 - A22 * A31);
+  return Det != 0 && std::isfinite(Det);
+}
+}  // namespace
+
 // --- TControlSize ----------------------------------------------------------------------------------
 
 OV_DEFINE_CLASS(TControlSize, "FMX.Controls") {
@@ -175,6 +186,7 @@ TPointF TControl::AbsoluteToLocal(const TPointF& P) const { return AbsoluteMatri
 TPointF TControl::LocalToAbsolute(const TPointF& P) const { return AbsoluteMatrix().Transform(P); }
 
 void TControl::SetOpacity(float V) {
+  if (!(V >= 0)) V = 0;  // NaN too: it would pass a range check and make every paint undefined
   V = rtl::EnsureRange(V, 0.0f, 1.0f);
   if (FOpacity == V) return;
   FOpacity = V;
@@ -296,7 +308,11 @@ void TControl::PaintTo(TCanvas* ACanvas, const TRectF& ARect) {
 bool TControl::PointInObjectLocal(float X, float Y) { return LocalRect().Contains({X, Y}); }
 
 bool TControl::PointInObject(float AbsX, float AbsY) {
-  const TPointF L = AbsoluteToLocal({AbsX, AbsY});
+  const rtl::TMatrix M = AbsoluteMatrix();
+  // Without an inverse (a zero scale, a NaN angle) the control covers no area and paints nothing;
+  // mapping the point back through the identity that Inverse falls back to would hit it anyway.
+  if (!HasInverse(M)) return false;
+  const TPointF L = M.Inverse().Transform({AbsX, AbsY});
   return PointInObjectLocal(L.X, L.Y);
 }
 

@@ -15,17 +15,6 @@ namespace fmx {
 
 namespace {
 
-bool SameAscii(const std::string& A, const std::string& B) {
-  if (A.size() != B.size()) return false;
-  for (size_t I = 0; I < A.size(); ++I) {
-    char X = A[I], Y = B[I];
-    if (X >= 'A' && X <= 'Z') X = static_cast<char>(X - 'A' + 'a');
-    if (Y >= 'A' && Y <= 'Z') Y = static_cast<char>(Y - 'A' + 'a');
-    if (X != Y) return false;
-  }
-  return true;
-}
-
 // Published properties in streaming order: ancestors first, each in declaration order; a property
 // redeclared by a descendant keeps its place and takes the descendant's rules.
 std::vector<const rtl::TPropInfo*> StreamOrder(rtl::TClass C) {
@@ -36,7 +25,7 @@ std::vector<const rtl::TPropInfo*> StreamOrder(rtl::TClass C) {
     for (const rtl::TPropInfo* P : K->OwnProperties) {
       bool Replaced = false;
       for (auto& Q : Out)
-        if (SameAscii(Q->Name, P->Name)) {
+        if (rtl::CompareText(Q->Name, P->Name) == 0) {
           Q = P;
           Replaced = true;
           break;
@@ -299,7 +288,9 @@ private:
     const TToken T = FLex.Take();
     if (T.Kind != TTok::Symbol || T.Text != Symbol) FLex.Fail(std::string("'") + Symbol + "' expected");
   }
-  bool IsKeyword(const TToken& T, const char* K) const { return T.Kind == TTok::Ident && SameAscii(T.Text, K); }
+  bool IsKeyword(const TToken& T, const char* K) const {
+    return T.Kind == TTok::Ident && rtl::CompareText(T.Text, K) == 0;
+  }
 
   rtl::TComponent* ReadObject(TFmxObject* Parent, rtl::TComponent* Existing, rtl::TComponent* Owner) {
     const TToken Head = FLex.Take();
@@ -318,7 +309,7 @@ private:
 
     rtl::TComponent* C = Existing;
     if (C) {
-      if (!SameAscii(C->ClassName(), ClassName))
+      if (rtl::CompareText(C->ClassName(), ClassName) != 0)
         throw rtl::EReadError("The text describes a " + ClassName + ", not a " + C->ClassName());
     } else {
       rtl::TClass Cls = rtl::GetClass(ClassName);
@@ -440,7 +431,7 @@ private:
       }
       case TTypeKind::tkClass:
         if (Tok.Kind != TTok::Ident) throw Bad();
-        if (SameAscii(Tok.Text, "nil")) {
+        if (rtl::CompareText(Tok.Text, "nil") == 0) {
           Out = rtl::TValue::FromObject(nullptr, T->ClassType);
           return true;
         }
@@ -458,7 +449,8 @@ private:
 
   void ResolveFixups() {
     for (const TFixup& F : FFixups) {
-      rtl::TComponent* Target = SameAscii(FRoot->GetName(), F.Name) ? FRoot : FRoot->FindComponent(F.Name);
+      rtl::TComponent* Target =
+          rtl::CompareText(FRoot->GetName(), F.Name) == 0 ? FRoot : FRoot->FindComponent(F.Name);
       if (!Target) throw rtl::EReadError("Error reading " + F.Where + ": Component " + F.Name + " not found");
       try {
         F.Prop->SetValue(F.Instance, rtl::TValue::FromObject(Target, F.Prop->PropType->ClassType));

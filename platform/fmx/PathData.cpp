@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "CornerShapes.h"
 #include "fmx/Graphics.h"
 #include "rtl/SysUtils.h"
 
@@ -30,6 +31,10 @@ void AppendArcCurves(TPathData& P, double CX, double CY, double RX, double RY, d
     const double X = -RX * std::sin(T), Y = RY * std::cos(T);
     return {X * CosP - Y * SinP, X * SinP + Y * CosP};
   };
+  // More than a full turn would only paint the same outline again (and a huge sweep would mean a huge
+  // path); an angle that is not a number has no arc.
+  if (!std::isfinite(T0) || !std::isfinite(DT)) return;
+  DT = std::clamp(DT, -2 * KPi, 2 * KPi);
   // Segments of at most a quarter turn keep the cubic within a fraction of a pixel of the ellipse.
   const int N = std::max(1, static_cast<int>(std::ceil(std::fabs(DT) / (KPi / 2) - 1e-9)));
   const double D = DT / N, K = 4.0 / 3.0 * std::tan(D / 4);
@@ -340,7 +345,11 @@ void TPathData::ClosePath() {
   Changed();
 }
 
+// A start or sweep that is not finite adds nothing, not even the start point. A sweep beyond 360 degrees
+// either way is one full turn.
 void TPathData::AddArc(const TPointF& Center, const TPointF& Radius, float StartAngle, float SweepAngle) {
+  if (!std::isfinite(StartAngle) || !std::isfinite(SweepAngle)) return;
+  SweepAngle = std::clamp(SweepAngle, -360.0f, 360.0f);
   const double T0 = static_cast<double>(StartAngle) * KPi / 180, DT = static_cast<double>(SweepAngle) * KPi / 180;
   const TPointF Start = F(Center.X + Radius.X * std::cos(T0), Center.Y + Radius.Y * std::sin(T0));
   if (FPoints.empty() || FPoints.back().Kind == TPathPointKind::Close)
@@ -359,49 +368,9 @@ void TPathData::AddEllipse(const TRectF& R) {
   Changed();
 }
 
-namespace {
-// The corner geometry of a rectangle in clockwise order from the top-left.
-struct TCornerGeom {
-  TCorner Which;
-  TPointF K, In, Out, Inner;  // corner, tangent point on the side before, on the side after, inner box corner
-};
-
-void RectCorners(const TRectF& R, float XR, float YR, TCornerGeom G[4]) {
-  const float L = R.Left, T = R.Top, Rt = R.Right, B = R.Bottom;
-  G[0] = {TCorner::TopLeft, {L, T}, {L, T + YR}, {L + XR, T}, {L + XR, T + YR}};
-  G[1] = {TCorner::TopRight, {Rt, T}, {Rt - XR, T}, {Rt, T + YR}, {Rt - XR, T + YR}};
-  G[2] = {TCorner::BottomRight, {Rt, B}, {Rt, B - YR}, {Rt - XR, B}, {Rt - XR, B - YR}};
-  G[3] = {TCorner::BottomLeft, {L, B}, {L + XR, B}, {L, B - YR}, {L + XR, B - YR}};
-}
-
-// The corner's shape from its In point (the current point) to its Out point.
-void AddCornerShape(TPathData& P, const TCornerGeom& C, TCornerType Type) {
-  constexpr float K = 0.5522847498f;
-  switch (Type) {
-    case TCornerType::Round:
-      P.CurveTo(C.In + (C.K - C.In) * K, C.Out + (C.K - C.Out) * K, C.Out);
-      break;
-    case TCornerType::Bevel: P.LineTo(C.Out); break;
-    case TCornerType::InnerRound:
-      P.CurveTo(C.In + (C.Inner - C.In) * K, C.Out + (C.Inner - C.Out) * K, C.Out);
-      break;
-    case TCornerType::InnerLine:
-      P.LineTo(C.Inner);
-      P.LineTo(C.Out);
-      break;
-  }
-}
-
-void LimitRadii(const TRectF& R, float& XR, float& YR) {
-  // Radii beyond half a side would fold the outline over itself.
-  XR = std::min(XR, std::fabs(R.Width()) / 2);
-  YR = std::min(YR, std::fabs(R.Height()) / 2);
-  if (!(XR > 0) || !(YR > 0)) XR = YR = 0;
-}
-}  // namespace
-
 void TPathData::AddRectangle(const TRectF& ARect, float XRadius, float YRadius, TCorners ACorners,
                              TCornerType ACornerType) {
+  using namespace corners;
   LimitRadii(ARect, XRadius, YRadius);
   TCornerGeom G[4];
   RectCorners(ARect, XRadius, YRadius, G);

@@ -125,6 +125,9 @@ void TFmxObject::AddObject(TFmxObject* AObject) {
 void TFmxObject::DoAddObject(TFmxObject* AObject) {
   FChildren.push_back(AObject);
   AObject->FParent = this;
+  // A child joining inside an update bracket takes the brackets open on its new parent, so the
+  // parent's EndUpdate calls balance.
+  for (int I = 0; I < FUpdating; ++I) AObject->BeginUpdate();
   AObject->ParentChanged();
   ChildrenChanged();
 }
@@ -137,6 +140,9 @@ void TFmxObject::RemoveObject(TFmxObject* AObject) {
 void TFmxObject::DoRemoveObject(TFmxObject* AObject) {
   FChildren.erase(std::remove(FChildren.begin(), FChildren.end(), AObject), FChildren.end());
   AObject->FParent = nullptr;
+  // It leaves the brackets of this parent: the parent's EndUpdate will no longer reach it.
+  if (!AObject->IsDestroying())
+    for (int I = 0; I < FUpdating; ++I) AObject->EndUpdate();
   if (!AObject->IsDestroying()) AObject->ParentChanged();
   if (!IsDestroying()) ChildrenChanged();
 }

@@ -14,7 +14,8 @@ std::atomic<bool> GDefaultAntialias{true};
 
 cairo_t* Cr(void* C) { return static_cast<cairo_t*>(C); }
 
-double Clamp01(double V) { return V < 0 ? 0 : (V > 1 ? 1 : V); }
+// NaN gives 0: a comparison with NaN is false, so it must fail the lower test, not pass both.
+double Clamp01(double V) { return !(V >= 0) ? 0 : (V > 1 ? 1 : V); }
 
 void SetColor(cairo_t* C, TColor Col, double Opacity) {
   cairo_set_source_rgba(C, RedOf(Col) / 255.0, GreenOf(Col) / 255.0, BlueOf(Col) / 255.0,

@@ -3,10 +3,16 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "CairoBridge.h"
 
 namespace gfx {
+
+namespace {
+// The handle length, as a fraction of the radius, of the cubic that best follows a quarter circle.
+constexpr double KQuarterCircleHandle = 4.0 / 3.0 * (std::numbers::sqrt2 - 1);
+}  // namespace
 
 TAffine TAffine::Rotation(double Radians) {
   const double S = std::sin(Radians), C = std::cos(Radians);
@@ -55,7 +61,7 @@ void TPath::AddRect(double X, double Y, double W, double H) {
 
 void TPath::AddEllipse(double CX, double CY, double RX, double RY) {
   // Four quarter Béziers; K places the control points so the curve meets the circle at 45 degrees.
-  constexpr double K = 0.5522847498307936;
+  constexpr double K = KQuarterCircleHandle;
   MoveTo(CX + RX, CY);
   CurveTo(CX + RX, CY + K * RY, CX + K * RX, CY + RY, CX, CY + RY);
   CurveTo(CX - K * RX, CY + RY, CX - RX, CY + K * RY, CX - RX, CY);

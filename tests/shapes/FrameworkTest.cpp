@@ -48,6 +48,10 @@ TEST(SharvelDimension, ClampsAndNotifiesOncePerChange) {
       {[](TSharvelDimension& X) { X.SetUnits(TSharvelDimensionUnits::Pixels); }, 0, 0, 4},
       {[](TSharvelDimension& X) { X.SetScaled(false); }, 0, 0, 4},
       {[](TSharvelDimension& X) { X.SetScaled(true); }, 0, 0, 5},
+      {[](TSharvelDimension& X) { X.SetScaleFactor(0.5f); }, 0.5f, 0, 6},
+      {[](TSharvelDimension& X) { X.SetScaleFactor(NAN); }, 0, 0, 7},          // NaN takes the lower bound
+      {[](TSharvelDimension& X) { X.SetPixels(7); }, 0, 7, 8},
+      {[](TSharvelDimension& X) { X.SetPixels(NAN); }, 0, 0, 9},
   };
   for (const Step& S : Steps) {
     S.Set(D);

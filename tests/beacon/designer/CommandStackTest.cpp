@@ -188,6 +188,15 @@ const TCase Cases[] = {
     {"a failing nested block fails the outer block", "[ B [ C* c D !c", "", "+B +C -C -B", 0, -1},
     {"rolling back a block undoes a transaction committed into it", "A [ B ( C D c x", "A", "+A +C +D -D -C", 1, 0},
     {"deep nesting", "( [ ( [ B c C c c c u r", "BC", "+B +C -C -B +B +C", 1, 0},
+
+    // Stepping over a transaction that already ran inside a block: what is stepped back over is undone,
+    // so no later commit, rollback or add can leave it applied out of reach of the history.
+    {"undo in a block undoes a transaction committed into it", "[ ( A c u c u", "", "+A -A", 1, -1},
+    {"redo in a block performs the transaction again", "[ ( A c u r c u r", "A", "+A -A +A -A +A", 1, 0},
+    {"rollback after undo in a block leaves nothing applied", "[ ( A c u x", "", "+A -A", 0, -1},
+    {"an add after undo in a block replaces the transaction", "[ ( A c u B c u", "", "+A -A +B -B", 1, -1},
+    {"undo in a block reaches a transaction in a nested block", "[ [ ( A c c u r u c", "", "+A -A +A -A", 1, 0},
+    {"a failed undo of a transaction in a block keeps it", "[ ( A~ c !u c !u", "A", "+A -A -A", 1, 0},
 };
 
 void PrintTo(const TCase& C, std::ostream* Os) { *Os << '"' << C.Script << '"'; }

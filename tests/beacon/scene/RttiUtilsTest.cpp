@@ -141,5 +141,20 @@ TEST(RttiUtils, InterceptorReportsSetterCallsWhileItLives) {
   EXPECT_EQ(Node->GetName(), "d");
 }
 
+// Two interceptors on one object each hear every call; releasing one leaves the other listening.
+TEST(RttiUtils, InterceptorsOnOneObjectAreIndependent) {
+  rtl::IPtr<TTestShapeNode> Node = rtl::New<TTestShapeNode>();
+  Node->SetName("a");
+  rtl::IPtr<TRecordingInterceptor> First = rtl::New<TRecordingInterceptor>(Node.Get(), true);
+  rtl::IPtr<TRecordingInterceptor> Second = rtl::New<TRecordingInterceptor>(Node.Get(), true);
+  SetObjectPropertyValue(Node.Get(), "Name", rtl::TValue("b"));
+  EXPECT_EQ(First->Changes, (std::vector<std::string>{"Name: a -> b"}));
+  EXPECT_EQ(Second->Changes, (std::vector<std::string>{"Name: a -> b"}));
+  First.Reset();
+  SetObjectPropertyValue(Node.Get(), "Name", rtl::TValue("c"));
+  EXPECT_EQ(Second->Changes, (std::vector<std::string>{"Name: a -> b", "Name: b -> c"}));
+  EXPECT_EQ(Node->GetName(), "c");
+}
+
 }  // namespace
 }  // namespace wardling

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "fmx/Graphics.h"
 
 using namespace fmx;
@@ -67,6 +69,47 @@ TEST(Canvas, RectSidesPieAndOpacity) {
   TBitmap N(10, 10);
   N.Canvas()->FillRect({0, 0, 10, 10}, 1, &None);
   EXPECT_FALSE(Painted(N, 5, 5));
+}
+
+// Drawing chosen sides and drawing the whole rectangle shape a corner alike, for every corner type.
+TEST(Canvas, RectSidesShapeCornersLikeTheRectangle) {
+  NoAntialias AA;
+  TStrokeBrush S(TBrushKind::Solid, TAlphaColors::Black);
+  S.SetThickness(2);
+  for (TCornerType Type : {TCornerType::Round, TCornerType::Bevel, TCornerType::InnerRound, TCornerType::InnerLine}) {
+    SCOPED_TRACE(static_cast<int>(Type));
+    TBitmap Sides(60, 40), Whole(60, 40);
+    Sides.Canvas()->DrawRectSides({10, 10, 50, 30}, 8, 8, {TCorner::TopRight}, 1, {TSide::Top, TSide::Right}, &S, Type);
+    Whole.Canvas()->DrawRect({10, 10, 50, 30}, 8, 8, {TCorner::TopRight}, 1, &S, Type);
+    int Differ = 0, Ink = 0;
+    for (int Y = 5; Y <= 20; ++Y)  // the top-right quarter, away from the open ends of the sides
+      for (int X = 30; X <= 55; ++X) {
+        Differ += Sides.Pixel(X, Y) != Whole.Pixel(X, Y);
+        Ink += Painted(Sides, X, Y);
+      }
+    EXPECT_EQ(Differ, 0);
+    EXPECT_GT(Ink, 40);
+  }
+}
+
+// An opacity or thickness that is not a number paints nothing, on the canvas and on the painter
+// beneath it (by the clamps, not by what the rasterizer happens to make of NaN).
+TEST(Canvas, NaNOpacityOrThicknessPaintsNothing) {
+  NoAntialias AA;
+  TBrush Fill(TBrushKind::Solid, TAlphaColors::Blue);
+  TBitmap B(10, 10);
+  B.Canvas()->FillRect({0, 0, 10, 10}, std::nanf(""), &Fill);
+  EXPECT_FALSE(Painted(B, 5, 5));
+  TStrokeBrush S(TBrushKind::Solid, TAlphaColors::Black);
+  S.SetThickness(std::nanf(""));  // a thickness that is not a number is none
+  EXPECT_EQ(S.GetThickness(), 0);
+
+  gfx::TImage I(10, 10);
+  gfx::TPainter P(I);
+  gfx::TPath Square;
+  Square.AddRect(0, 0, 10, 10);
+  P.Fill(Square, gfx::TPaint::Solid(TAlphaColors::Blue), gfx::TFillRule::NonZero, std::nan(""));
+  EXPECT_EQ(gfx::AlphaOf(I.Pixel(5, 5)), 0);
 }
 
 TEST(Canvas, MatrixStatesAndText) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fmx/Ani.h"
@@ -87,6 +89,60 @@ TEST(Control, UpdateBracketsNestAndReachChildren) {
   P->EndUpdate();  // unbalanced: ignored
   EXPECT_EQ(P->UpdateCount(), 0);
   P->Free();  // frees the child too
+}
+
+TEST(Control, OpacityIsLimitedToZeroToOneAndNaNIsZero) {
+  TProbe* P = rtl::Create<TProbe>();
+  for (const auto& [Set, Got] : {std::pair{0.5f, 0.5f}, {2.0f, 1.0f}, {-1.0f, 0.0f}, {std::nanf(""), 0.0f}}) {
+    P->SetOpacity(Set);
+    EXPECT_EQ(P->GetOpacity(), Got) << Set;
+  }
+  P->Free();
+}
+
+// A child that leaves or joins a parent inside an update bracket must end up with the brackets of its
+// new parent only; otherwise it stays "updating" for good and never repaints again.
+TEST(Control, ChildrenLeavingOrJoiningDuringAnUpdateKeepBalancedBrackets) {
+  TProbe* P = rtl::Create<TProbe>();
+  TProbe* Leaving = rtl::Create<TProbe>();
+  TProbe* Joining = rtl::Create<TProbe>();
+  P->AddObject(Leaving);
+  P->BeginUpdate();
+  P->BeginUpdate();
+  P->RemoveObject(Leaving);
+  EXPECT_EQ(Leaving->UpdateCount(), 0);
+  EXPECT_EQ(Leaving->EndUpdates, 1);  // the deferred work runs when it leaves
+  P->AddObject(Joining);
+  EXPECT_EQ(Joining->UpdateCount(), 2);
+  P->EndUpdate();
+  P->EndUpdate();
+  EXPECT_EQ(Joining->UpdateCount(), 0);
+  EXPECT_EQ(Joining->EndUpdates, 1);
+  EXPECT_EQ(Leaving->UpdateCount(), 0);
+  Leaving->Free();
+  P->Free();
+}
+
+// A transformation without inverse places and paints the control nowhere, so nothing can hit it.
+TEST(Control, ASingularTransformIsNeverHit) {
+  const struct {
+    const char* Name;
+    float ScaleX, ScaleY, Angle;
+  } Cases[] = {{"scale 0", 0, 0, 0}, {"flat", 1, 0, 0}, {"angle NaN", 1, 1, std::nanf("")}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TForm* F = rtl::Create<TForm>();
+    TProbe* R = rtl::Create<TProbe>(F);
+    F->AddObject(R);
+    R->SetBounds(150, 50, 50, 50);
+    R->GetScale()->SetPoint({C.ScaleX, C.ScaleY});
+    R->SetRotationAngle(C.Angle);
+    for (const TPointF& At : {TPointF{25, 25}, TPointF{150, 50}, TPointF{175, 75}}) {
+      EXPECT_FALSE(R->PointInObject(At.X, At.Y));
+      EXPECT_EQ(F->ObjectAtPoint(At), nullptr);
+    }
+    F->Free();
+  }
 }
 
 TEST(Control, AlignLayoutAndTransformedHitTest) {

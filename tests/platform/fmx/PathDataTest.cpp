@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "fmx/Graphics.h"
 #include "rtl/Exceptions.h"
 
@@ -84,6 +86,29 @@ TEST(PathData, ArcsJoinOrStartFigures) {
   const int N = Pie.Count();
   Pie.ClosePath();  // a second close adds nothing
   EXPECT_EQ(Pie.Count(), N);
+}
+
+// A sweep beyond a turn draws the full ellipse once; an angle that is not a number draws nothing.
+TEST(PathData, ArcSweepIsBoundedAndNonFiniteAnglesAddNothing) {
+  const float Inf = std::numeric_limits<float>::infinity(), NaN = std::numeric_limits<float>::quiet_NaN();
+  for (float Sweep : {360.0f, -720.0f, 3600.0f, 1e30f, -1e30f}) {
+    SCOPED_TRACE(Sweep);
+    TPathData P;
+    P.AddArc({0, 0}, {5, 5}, 0, Sweep);
+    EXPECT_EQ(P.Count(), 13);  // the start and four quarter curves
+    EXPECT_NEAR(P.LastPoint().X, 5, 1e-4);
+    EXPECT_NEAR(P.LastPoint().Y, 0, 1e-4);
+    ExpectRect(P.GetBounds(), -5, -5, 5, 5);
+  }
+  const struct {
+    float Start, Sweep;
+  } Bad[] = {{NaN, 90}, {Inf, 90}, {0, NaN}, {0, Inf}, {0, -Inf}};
+  for (const auto& B : Bad) {
+    TPathData P;
+    P.MoveTo({1, 2});
+    P.AddArc({0, 0}, {5, 5}, B.Start, B.Sweep);
+    EXPECT_EQ(P.Count(), 1) << B.Start << " " << B.Sweep;
+  }
 }
 
 TEST(PathData, BoundsTransformsAndFitting) {
