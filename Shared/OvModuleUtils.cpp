@@ -6,21 +6,7 @@
 
 namespace penmark {
 
-std::string ModuleFileName(win::HMODULE Module) {
-  // Start at MAX_PATH and grow until the whole path fits: a cut path would name another file.
-  std::vector<char> Buffer(win::MAX_PATH, '\0');
-  for (;;) {
-    win::DWORD Size = static_cast<win::DWORD>(Buffer.size());
-    win::DWORD Length = win::GetModuleFileNameW(Module, Buffer.data(), Size);
-    if (Length == 0) {
-      return std::string();
-    }
-    if (Length < Size) {
-      return std::string(Buffer.data(), Length);
-    }
-    Buffer.assign(Buffer.size() * 2, '\0');
-  }
-}
+std::string ModuleFileName(win::HMODULE Module) { return win::GetModuleFileNameString(Module); }
 
 void GetFileVersionNumbers(const std::string& FileName, int32_t& Major, int32_t& Minor, int32_t& Release,
                            int32_t& Build) {

@@ -189,14 +189,25 @@ void TEditView::SetVisibleSize(int32_t Rows, int32_t Columns) {
 }
 
 void TEditView::SetTopRow(int32_t Row) {
+  const int32_t OldTop = FTopRow;
   const int32_t Lines = FBuffer ? FBuffer->GetLineCount() : 1;
   FTopRow = ShownLineOf(std::clamp<int32_t>(Row, 1, std::max(Lines, 1)));
   if (FHost) FHost->InvalidateView(this);
+  Scrolled(OldTop, FLeftColumn);
 }
 
 void TEditView::SetLeftColumn(int32_t Column) {
+  const int32_t OldLeft = FLeftColumn;
   FLeftColumn = std::clamp<int32_t>(Column, 1, INT16_MAX);
   if (FHost) FHost->InvalidateView(this);
+  Scrolled(FTopRow, OldLeft);
+}
+
+void TEditView::Scrolled(int32_t OldTop, int32_t OldLeft) {
+  if (!FHost) return;
+  if (FTopRow != OldTop) FHost->ViewScrolled(this, true, FTopRow);
+  // The first message's receivers may have scrolled the view on: report where it is now.
+  if (FHost && FLeftColumn != OldLeft) FHost->ViewScrolled(this, false, FLeftColumn);
 }
 
 void TEditView::ScrollToCursor() {
@@ -215,6 +226,7 @@ void TEditView::ScrollToCursor() {
   else if (FCursor.Col > GetRightColumn())
     FLeftColumn = FCursor.Col - FColumnCount + 1;
   if (FHost && (FTopRow != OldTop || FLeftColumn != OldLeft)) FHost->InvalidateView(this);
+  Scrolled(OldTop, OldLeft);
 }
 
 void TEditView::Modified() {
@@ -410,17 +422,20 @@ int32_t TEditView::LineAtScreenRow(int32_t ScreenRow) const {
 // --- painting ------------------------------------------------------------------------------------
 
 void TEditView::PaintLines(vcl::TCanvas* Canvas, const rtl::TRect& ClientRect) {
-  if (!FHost || !FBuffer) return;
+  // A notifier may close the file while it paints (the caller holds the view): the buffer is held
+  // here, and the pass stops once the view is detached.
+  const rtl::IPtr<TEditBuffer> Buffer = FBuffer;
+  if (!FHost || !Buffer) return;
   hostapi::IHSAEditView* Self = this;
   bool FullRepaint = false;
   FNotifiers.ForEach([&](hostapi::IHSNEditViewNotifier* N) { N->BeginPaint(Self, FullRepaint); });
   const rtl::TSize Cell(EditorCellWidth, EditorCellHeight);
   int32_t Line = FTopRow;
-  for (int32_t Row = 0; Row < FRowCount && FBuffer && Line <= FBuffer->GetLineCount(); ++Row) {
+  for (int32_t Row = 0; Row < FRowCount && FHost && Line <= Buffer->GetLineCount(); ++Row) {
     const int32_t Top = ClientRect.Top + Row * EditorCellHeight;
     const rtl::TRect LineRect(ClientRect.Left, Top, ClientRect.Right, Top + EditorCellHeight);
     const rtl::TRect TextRect(ClientRect.Left + EditorGutterWidth, Top, ClientRect.Right, Top + EditorCellHeight);
-    const std::string LineText = FBuffer->GetLine(Line);
+    const std::string LineText = Buffer->GetLine(Line);
     FNotifiers.ForEach([&](hostapi::IHSNEditViewNotifier* N) {
       N->PaintLine(Self, Line, LineText, Canvas, TextRect, LineRect, Cell);
     });

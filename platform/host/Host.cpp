@@ -21,16 +21,6 @@ THost* GHost = nullptr;
 
 constexpr char Utf8BOM[] = "\xEF\xBB\xBF";
 
-std::string LoadedPath(win::HMODULE Module) {
-  std::string Buffer(win::MAX_PATH, '\0');
-  for (;;) {
-    const win::DWORD N = win::GetModuleFileNameW(Module, Buffer.data(), static_cast<win::DWORD>(Buffer.size()));
-    if (N == 0) return {};
-    if (N < Buffer.size()) return Buffer.substr(0, N);
-    Buffer.resize(Buffer.size() * 2);
-  }
-}
-
 }  // namespace
 
 void ReportNotifierError(const std::exception& E) {
@@ -99,10 +89,15 @@ void THost::Stop() {
   while (!FModules.empty()) {
     rtl::IPtr<TModule> M = FModules.front();
     FileNotification(THSAFileNotification::fnFileClosing, M->GetFileName());  // no cancelling now
+    // Found again: a notifier may have closed this module, or others, meanwhile.
+    auto Same = [&](const rtl::IPtr<TModule>& X) { return X.Get() == M.Get(); };
+    auto It = std::find_if(FModules.begin(), FModules.end(), Same);
+    if (It == FModules.end()) continue;
     if (FEditWindow)
       for (int32_t K = 0; K < M->GetSourceEditor()->GetEditViewCount(); ++K)
         FEditWindow->RemoveView(M->GetSourceEditor()->Views(K));
-    FModules.erase(FModules.begin());
+    It = std::find_if(FModules.begin(), FModules.end(), Same);
+    if (It != FModules.end()) FModules.erase(It);
     M->Detach();
   }
   for (auto It = FPlugins.rbegin(); It != FPlugins.rend(); ++It) ReleaseWizards(**It);
@@ -306,6 +301,14 @@ void THost::InvalidateView(TEditView* View) {
     FEditWindow->GetEditControl()->Invalidate();
 }
 
+void THost::ViewScrolled(TEditView* View, bool Vertical, int32_t Position) {
+  TEditControl* Control = FEditWindow ? FEditWindow->GetEditControl() : nullptr;
+  if (!View || !Control || Control->GetEditView() != View || !Control->HandleAllocated()) return;
+  const int Pos = std::clamp<int32_t>(Position, 0, 0xFFFF);
+  win::SendMessageW(Control->GetHandle(), Vertical ? win::WM_VSCROLL : win::WM_HSCROLL,
+                    win::MakeWParam(win::SB_THUMBPOSITION, Pos), 0);
+}
+
 void THost::ViewActivity(TEditView* View) {
   if (!View || !View->Attached()) return;
   if (std::none_of(FIdlePending.begin(), FIdlePending.end(), [&](const auto& V) { return V.Get() == View; }))
@@ -353,7 +356,7 @@ TPlugin& THost::LoadPlugin(const std::string& FileName) {
 
   auto Plugin = std::make_unique<TPlugin>();
   Plugin->FileName = FileName;
-  Plugin->Path = LoadedPath(Module);
+  Plugin->Path = win::GetModuleFileNameString(Module);
   Plugin->Module = Module;
   FLoading = Plugin.get();
   bool Started = false;

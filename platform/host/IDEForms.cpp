@@ -54,7 +54,9 @@ rtl::TPoint TEditControl::PointFromEdPos(const hostapi::THSAEditPos& Pos) const 
 }
 
 void TEditControl::Paint() {
-  if (FView) FView->PaintLines(GetCanvas(), GetClientRect());
+  // Held for the pass: a notifier that closes the file unbinds the view from this control.
+  const rtl::IPtr<TEditView> View = FView;
+  if (View) View->PaintLines(GetCanvas(), GetClientRect());
 }
 
 // --- TEditWindowForm -----------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "rtl/ClassBuilder.h"
+#include "rtl/InterfacedObject.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
@@ -34,14 +35,17 @@ void TBasicActionLink::SetAction(TBasicAction* Value) {
 
 bool TBasicActionLink::Execute(rtl::TComponent* AComponent) {
   if (!FAction) return false;
-  FAction->SetActionComponent(AComponent);
+  // The action may be freed by its own OnExecute, and this link (or its client) with it: the reset
+  // afterwards asks a weak reference, never the link.
   struct TReset {
-    TBasicAction* A;
+    rtl::TWeak<TBasicAction> Action;
     ~TReset() {
-      if (A) A->SetActionComponent(nullptr);
+      if (TBasicAction* A = Action.Get()) A->SetActionComponent(nullptr);
     }
   } Reset{FAction};
-  return FAction->Execute();
+  TBasicAction* Action = FAction;
+  Action->SetActionComponent(AComponent);
+  return Action->Execute();
 }
 
 bool TBasicActionLink::Update() { return FAction && FAction->Update(); }

@@ -25,15 +25,6 @@ std::unordered_map<win::HWND, TWinControl*>& HandleMap() {
 
 bool IsMouseMessage(win::UINT Msg) { return Msg >= win::WM_MOUSEFIRST && Msg <= win::WM_MOUSELAST; }
 
-rtl::TRect IntersectRects(const rtl::TRect& A, const rtl::TRect& B) {
-  rtl::TRect R(std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
-               std::min(A.Bottom, B.Bottom));
-  if (R.Right <= R.Left || R.Bottom <= R.Top) return rtl::TRect();
-  return R;
-}
-
-bool RectIsEmpty(const rtl::TRect& R) { return R.Right <= R.Left || R.Bottom <= R.Top; }
-
 }  // namespace
 
 TShiftState KeysToShiftState(win::WPARAM Keys) {
@@ -413,14 +404,17 @@ TWinControl::TWinControl(rtl::TComponent* AOwner) : TControl(AOwner) {
 void TWinControl::BeforeDestruction() { inherited::BeforeDestruction(); }
 
 TWinControl::~TWinControl() {
-  // Children die with their parent, whoever owns them.
+  DestroyControls();
+  DestroyHandle();
+  if (FParent) FParent->RemoveControl(this);
+}
+
+void TWinControl::DestroyControls() {
   while (!FControls.empty()) {
     TControl* C = FControls.back();
     RemoveControl(C);
     C->Free();
   }
-  DestroyHandle();
-  if (FParent) FParent->RemoveControl(this);
 }
 
 win::HWND TWinControl::GetHandle() {
@@ -498,7 +492,11 @@ void TWinControl::RemoveControl(TControl* AControl) {
   auto It = std::find(FControls.begin(), FControls.end(), AControl);
   if (It == FControls.end()) return;
   if (auto* W = dynamic_cast<TWinControl*>(AControl)) {
-    if (TCustomForm* Form = GetParentForm(this, false)) Form->DefocusControl(W, true);
+    // The focus is recorded on the outermost form (a docked form's controls report to it), and a
+    // docked form may hold its own active control too: both must let go of the leaving control.
+    TCustomForm* Top = GetParentForm(this);
+    if (Top) Top->DefocusControl(W, true);
+    if (TCustomForm* Near = GetParentForm(this, false); Near && Near != Top) Near->DefocusControl(W, true);
     W->DestroyHandle();
   } else {
     AControl->Invalidate();
@@ -715,8 +713,8 @@ void TWinControl::PaintControls(const rtl::TRect& Rect) {
   for (TControl* C : std::vector<TControl*>(FControls)) {
     auto* G = dynamic_cast<TGraphicControl*>(C);
     if (!G || !G->FVisible || std::find(FControls.begin(), FControls.end(), C) == FControls.end()) continue;
-    rtl::TRect Hit = IntersectRects(Rect, G->GetBoundsRect());
-    if (RectIsEmpty(Hit)) continue;
+    const rtl::TRect Hit = rtl::TRect::Intersect(Rect, G->GetBoundsRect());
+    if (Hit.IsEmpty()) continue;
     G->FCanvas->SetClipRect(rtl::TRect(Hit.Left - G->FLeft, Hit.Top - G->FTop, Hit.Right - G->FLeft,
                                        Hit.Bottom - G->FTop));
     G->Paint();
@@ -729,7 +727,7 @@ void TWinControl::WndProc(win::TMessage& Message) {
       win::PAINTSTRUCT PS;
       win::BeginPaint(FHandle, &PS);
       try {
-        if (!RectIsEmpty(PS.rcPaint)) PaintHandler(PS.rcPaint);
+        if (!PS.rcPaint.IsEmpty()) PaintHandler(PS.rcPaint);
       } catch (...) {
         win::EndPaint(FHandle, &PS);
         throw;
@@ -820,11 +818,7 @@ TCustomControl::TCustomControl(rtl::TComponent* AOwner)
 
 TCustomControl::~TCustomControl() {
   // Children and the window go first: nothing may paint on a freed canvas.
-  while (ControlCount() > 0) {
-    TControl* C = Controls(ControlCount() - 1);
-    RemoveControl(C);
-    C->Free();
-  }
+  DestroyControls();
   DestroyHandle();
   FCanvas->Free();
   FCanvas = nullptr;

@@ -66,21 +66,18 @@ TCustomForm::TCustomForm(rtl::TComponent* AOwner) : TWinControl(AOwner), FCanvas
 }
 
 TCustomForm::~TCustomForm() {
-  if (Screen) Screen->RemoveForm(this);
   if (Application) {
     Erase(Application->FReleased, this);
     if (Application->FMainForm == this) Application->FMainForm = nullptr;
   }
   SetMenu(nullptr);
-  // Children and the window go before the canvas and the focus fields they may use.
-  while (ControlCount() > 0) {
-    TControl* C = Controls(ControlCount() - 1);
-    RemoveControl(C);
-    C->Free();
-  }
+  // Children and the window go before the canvas and the focus fields they may use, and before the
+  // form leaves the screen: a dying focused child hands the focus back through the screen.
+  DestroyControls();
   DestroyHandle();
   FActiveControl = nullptr;
   FFocusedControl = nullptr;
+  if (Screen) Screen->RemoveForm(this);
   FCanvas->Free();
   FCanvas = nullptr;
 }
@@ -185,7 +182,7 @@ void TCustomForm::Close() {
     return;
   }
   if (!CloseQuery()) return;
-  TCloseAction Action = FFormStyle == TFormStyle::fsMDIChild ? TCloseAction::caNone : TCloseAction::caHide;
+  TCloseAction Action = FFormStyle == TFormStyle::fsMDIChild ? TCloseAction::caMinimize : TCloseAction::caHide;
   DoClose(Action);
   if (Action == TCloseAction::caNone) return;
   if (Application && Application->GetMainForm() == this) {
@@ -206,9 +203,10 @@ void TCustomForm::Close() {
 }
 
 void TCustomForm::ReleaseForm() {
-  if (!Application) return;
-  if (!Contains(Application->FReleased, this)) Application->FReleased.push_back(this);
-  win::PostMessageW(Application->GetHandle(), CM_RELEASE, 0, 0);
+  if (!Application || Contains(Application->FReleased, this)) return;
+  Application->FReleased.push_back(this);
+  // The message names its form: each release frees only its own, after what was posted before it.
+  win::PostMessageW(Application->GetHandle(), CM_RELEASE, reinterpret_cast<win::WPARAM>(this), 0);
 }
 
 void TCustomForm::SetMenu(TMainMenu* Value) {
@@ -375,6 +373,7 @@ void TScreen::RemoveForm(TCustomForm* Form) {
 }
 
 void TScreen::SetActiveCustomForm(TCustomForm* Form) {
+  if (Form && Form->IsDestroying()) return;  // a dying form never becomes active
   if (Form) {
     Erase(FActivationOrder, Form);
     FActivationOrder.push_back(Form);
@@ -393,6 +392,15 @@ void TScreen::SetActiveCustomForm(TCustomForm* Form) {
 }
 
 void TScreen::SetActiveControl(TWinControl* Control, TCustomForm* Form) {
+  if (Form && Form->IsDestroying()) {
+    // The controls of a dying form let go of the focus; that makes the form neither focused nor active.
+    if (FFocusedForm == Form) FFocusedForm = nullptr;
+    if (FActiveCustomForm == Form && FActiveControl) {
+      FActiveControl = nullptr;
+      if (OnActiveControlChange) OnActiveControlChange(this);
+    }
+    return;
+  }
   FFocusedForm = Form;
   if (Form != FActiveCustomForm) SetActiveCustomForm(Form);
   if (Control == FActiveControl) return;
@@ -448,24 +456,35 @@ win::HWND TApplication::GetHandle() {
 }
 
 void TApplication::WndProc(win::TMessage& Message) {
-  if (Message.Msg == CM_RELEASE) FreeReleasedForms();
+  if (Message.Msg == CM_RELEASE) FreeReleasedForm(reinterpret_cast<TCustomForm*>(Message.WParam));
 }
 
-void TApplication::FreeReleasedForms() {
-  while (!FReleased.empty()) {
-    TCustomForm* F = FReleased.front();
-    FReleased.erase(FReleased.begin());
-    F->Free();
+void TApplication::FreeReleasedForm(TCustomForm* Form) {
+  // A form freed otherwise meanwhile has left the list, and its message is stale.
+  auto It = std::find(FReleased.begin(), FReleased.end(), Form);
+  if (It == FReleased.end()) return;
+  FReleased.erase(It);
+  Form->Free();
+}
+
+template <class F>
+void TApplication::DispatchEvents(F&& Tell, const bool* StopWhen) {
+  TApplicationEvents::FCanceled = false;
+  const std::vector<TApplicationEvents*> Events = FEvents;
+  for (auto It = Events.rbegin(); It != Events.rend(); ++It) {
+    if (TApplicationEvents::FCanceled || (StopWhen && *StopWhen)) break;
+    if (Contains(FEvents, *It)) Tell(*It);
   }
 }
 
 bool TApplication::IsPreprocessMessage(win::MSG& Msg) {
   bool Handled = false;
   if (OnMessage) OnMessage(Msg, Handled);
-  TApplicationEvents::FCanceled = false;
-  std::vector<TApplicationEvents*> Events = FEvents;
-  for (auto It = Events.rbegin(); It != Events.rend() && !Handled && !TApplicationEvents::FCanceled; ++It)
-    if (Contains(FEvents, *It) && (*It)->OnMessage) (*It)->OnMessage(Msg, Handled);
+  DispatchEvents(
+      [&](TApplicationEvents* E) {
+        if (E->OnMessage) E->OnMessage(Msg, Handled);
+      },
+      &Handled);
   return Handled;
 }
 
@@ -505,10 +524,9 @@ bool TApplication::Idle() {
   bool Done = true;
   try {
     if (OnIdle) OnIdle(this, Done);
-    TApplicationEvents::FCanceled = false;
-    std::vector<TApplicationEvents*> Events = FEvents;
-    for (auto It = Events.rbegin(); It != Events.rend() && !TApplicationEvents::FCanceled; ++It)
-      if (Contains(FEvents, *It) && (*It)->OnIdle) (*It)->OnIdle(this, Done);
+    DispatchEvents([&](TApplicationEvents* E) {
+      if (E->OnIdle) E->OnIdle(this, Done);
+    });
     // The actions bound to the visible forms' main menus follow their state.
     if (Screen)
       for (int I = 0; I < Screen->CustomFormCount(); ++I) {
@@ -587,14 +605,12 @@ void TApplication::HandleException(rtl::TObject* Sender, const std::exception& E
     OnException(Sender, E);
     return;
   }
-  TApplicationEvents::FCanceled = false;
   bool Told = false;
-  std::vector<TApplicationEvents*> Events = FEvents;
-  for (auto It = Events.rbegin(); It != Events.rend() && !TApplicationEvents::FCanceled; ++It)
-    if (Contains(FEvents, *It) && (*It)->OnException) {
-      (*It)->OnException(Sender, E);
-      Told = true;
-    }
+  DispatchEvents([&](TApplicationEvents* Events) {
+    if (!Events->OnException) return;
+    Events->OnException(Sender, E);
+    Told = true;
+  });
   if (!Told) ShowException(E);
 }
 
@@ -607,20 +623,22 @@ void TApplication::ShowException(const std::exception& E) {
 bool TApplication::ExecuteAction(TBasicAction* Action) {
   bool Handled = false;
   if (OnActionExecute) OnActionExecute(Action, Handled);
-  TApplicationEvents::FCanceled = false;
-  std::vector<TApplicationEvents*> Events = FEvents;
-  for (auto It = Events.rbegin(); It != Events.rend() && !Handled && !TApplicationEvents::FCanceled; ++It)
-    if (Contains(FEvents, *It) && (*It)->OnActionExecute) (*It)->OnActionExecute(Action, Handled);
+  DispatchEvents(
+      [&](TApplicationEvents* E) {
+        if (E->OnActionExecute) E->OnActionExecute(Action, Handled);
+      },
+      &Handled);
   return Handled;
 }
 
 bool TApplication::UpdateAction(TBasicAction* Action) {
   bool Handled = false;
   if (OnActionUpdate) OnActionUpdate(Action, Handled);
-  TApplicationEvents::FCanceled = false;
-  std::vector<TApplicationEvents*> Events = FEvents;
-  for (auto It = Events.rbegin(); It != Events.rend() && !Handled && !TApplicationEvents::FCanceled; ++It)
-    if (Contains(FEvents, *It) && (*It)->OnActionUpdate) (*It)->OnActionUpdate(Action, Handled);
+  DispatchEvents(
+      [&](TApplicationEvents* E) {
+        if (E->OnActionUpdate) E->OnActionUpdate(Action, Handled);
+      },
+      &Handled);
   return Handled;
 }
 

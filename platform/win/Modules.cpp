@@ -484,6 +484,22 @@ DWORD GetModuleFileNameW(HMODULE Module, char* Buffer, DWORD Size) {
   return Size;
 }
 
+std::string GetModuleFileNameString(HMODULE Module) {
+  std::string Buffer(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD Size = static_cast<DWORD>(Buffer.size());
+    const DWORD Length = GetModuleFileNameW(Module, Buffer.data(), Size);
+    if (Length == 0) {
+      return std::string();
+    }
+    if (Length < Size) {
+      Buffer.resize(Length);
+      return Buffer;
+    }
+    Buffer.assign(Buffer.size() * 2, '\0');  // cut: a cut path would name another file
+  }
+}
+
 void* GetProcAddress(HMODULE Module, const std::string& Name) {
   std::vector<TLoadedModule> Modules;
   if (!CurrentModules(Modules)) {

@@ -120,25 +120,11 @@ uint64_t Now() { return rtl::GetTickCount64(); }
 
 void Wake() { S().Cond.notify_all(); }
 
-rtl::TRect Unite(const rtl::TRect& A, const rtl::TRect& B) {
-  return rtl::TRect(std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
-                    std::max(A.Bottom, B.Bottom));
-}
-
-rtl::TRect Intersect(const rtl::TRect& A, const rtl::TRect& B) {
-  rtl::TRect R(std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
-               std::min(A.Bottom, B.Bottom));
-  if (R.Right <= R.Left || R.Bottom <= R.Top) return rtl::TRect();
-  return R;
-}
-
-bool IsEmptyRect(const rtl::TRect& R) { return R.Right <= R.Left || R.Bottom <= R.Top; }
-
 void InvalidateLocked(TWindow& W, const rtl::TRect* Rect, bool Erase) {
   rtl::TRect Client(0, 0, W.Bounds.Width(), W.Bounds.Height());
-  rtl::TRect R = Rect ? Intersect(*Rect, Client) : Client;
-  if (IsEmptyRect(R)) return;
-  W.Update = W.HasUpdate ? Unite(W.Update, R) : R;
+  rtl::TRect R = Rect ? rtl::TRect::Intersect(*Rect, Client) : Client;
+  if (R.IsEmpty()) return;
+  W.Update = W.HasUpdate ? rtl::TRect::Union(W.Update, R) : R;
   W.HasUpdate = true;
   W.Erase = W.Erase || Erase;
 }
@@ -454,8 +440,8 @@ BOOL MoveWindow(HWND Window, int X, int Y, int Width, int Height, BOOL Repaint) 
     if (Sized) {
       rtl::TRect Client(0, 0, New.Width(), New.Height());
       if (W->HasUpdate) {
-        W->Update = Intersect(W->Update, Client);
-        W->HasUpdate = !IsEmptyRect(W->Update);
+        W->Update = rtl::TRect::Intersect(W->Update, Client);
+        W->HasUpdate = !W->Update.IsEmpty();
       }
       if (Repaint) InvalidateLocked(*W, nullptr, true);
       Wake();

@@ -163,9 +163,12 @@ public:
   int32_t GetColumnCount() const { return FColumnCount; }
   void SetVisibleSize(int32_t Rows, int32_t Columns);
   // Makes Row the top row; a line hidden in a fold gives the fold's first line.
+  // Scrolling the view shown in the code editor sends the editor's window WM_VSCROLL / WM_HSCROLL
+  // (SB_THUMBPOSITION, the new top row or left column in the high word), as a scroll bar does.
   void SetTopRow(int32_t Row);
   void SetLeftColumn(int32_t Column);
-  // The host's own move-to-cursor: scrolls the least that makes the cursor visible.
+  // The host's own move-to-cursor: scrolls the least that makes the cursor visible (with the scroll
+  // messages above).
   void ScrollToCursor();
   // Typing at the cursor: '\n' starts a new line (with the buffer's line break); a cursor past the
   // end of its line is filled up with blanks first. The cursor ends after the text.
@@ -213,6 +216,8 @@ public:
 
 private:
   void ClampCursor();
+  // Reports a change of the top row or left column from OldTop / OldLeft to the host.
+  void Scrolled(int32_t OldTop, int32_t OldLeft);
   // The text changed: lines First .. Last of the old text were edited and the lines after them moved
   // by Delta. Folds that meet the edited lines open, folds after them move along.
   void LinesChanged(int32_t First, int32_t Last, int32_t Delta);

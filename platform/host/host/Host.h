@@ -130,6 +130,10 @@ public:
   void ViewActivated(TEditView* View);
   // A view's text or position changed: the code editor repaints when it shows the view.
   void InvalidateView(TEditView* View);
+  // A view's top row (Vertical) or left column moved to Position: when the code editor shows the view,
+  // its window gets WM_VSCROLL or WM_HSCROLL with SB_THUMBPOSITION and the position (at most 0xFFFF, as
+  // a scroll bar reports it) in the high word.
+  void ViewScrolled(TEditView* View, bool Vertical, int32_t Position);
   // A view's text or cursor changed: the editor goes idle EditorIdleDelay ms after the last such change.
   void ViewActivity(TEditView* View);
   // The editor is idle: EditorIdle to the notifiers of each view changed since the last time.

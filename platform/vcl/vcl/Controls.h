@@ -299,6 +299,9 @@ public:
 protected:
   virtual void CreateHandle();
   virtual void DestroyWnd();
+  // Frees the children, the last first, whoever owns them; destructors call it before the window
+  // and whatever the children may still use goes.
+  void DestroyControls();
   // Runs the window's messages through WindowProc; exceptions go to the application.
   void MainWndProc(win::TMessage& Message);
   // OnKeyDown etc.; a handler that sets Key to 0 (or Key 0 for OnKeyPress) swallows it.

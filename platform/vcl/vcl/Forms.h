@@ -3,9 +3,9 @@
 //
 // A form is a top-level windowed control. It runs OnCreate after construction (AfterConstruction) and
 // OnDestroy before destruction; Show makes it visible and active, Close asks OnCloseQuery and OnClose
-// and then hides it (caHide), frees it later (caFree, through Release) or leaves it (caNone). Closing
-// the application's main form terminates the application. The form keeps the control that has the
-// focus among its controls (ActiveControl).
+// and then hides it (caHide), minimizes it (caMinimize), frees it later (caFree, through Release) or
+// leaves it (caNone). Closing the application's main form terminates the application. The form keeps
+// the control that has the focus among its controls (ActiveControl).
 //
 // `Screen` lists the forms (in creation order) and knows the active form and control. `Application`
 // owns the forms made with CreateForm (the first is the main form) and runs the main loop on the main
@@ -73,7 +73,7 @@ public:
   // is visible already.
   TModalResult ShowModal();
   bool IsModal() const { return FModal; }
-  // OnCloseQuery, then OnClose with caHide (caFree for a child of the MDI kind; for a modal form
+  // OnCloseQuery, then OnClose with caHide (caMinimize for a child of the MDI kind; for a modal form
   // Close just sets mrCancel); the main form's close terminates the application.
   void Close();
   // Asks OnCloseQuery; true when the form may close.
@@ -306,9 +306,13 @@ public:
 private:
   friend class TCustomForm;
   friend class TApplicationEvents;
-  // Frees the forms whose ReleaseForm is pending.
-  void FreeReleasedForms();
+  // Frees Form when its ReleaseForm is still pending.
+  void FreeReleasedForm(TCustomForm* Form);
   bool IsPreprocessMessage(win::MSG& Msg);
+  // Calls Tell(TApplicationEvents*) for each TApplicationEvents, the newest first, until one calls
+  // CancelDispatch or *StopWhen turns true; one freed meanwhile is skipped.
+  template <class F>
+  void DispatchEvents(F&& Tell, const bool* StopWhen = nullptr);
   void WndProc(win::TMessage& Message);
 
   TCustomForm* FMainForm = nullptr;

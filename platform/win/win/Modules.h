@@ -97,6 +97,9 @@ bool GetModuleHandleExFromAddressW(DWORD Flags, const void* Address, HMODULE* Mo
 // does not fit, the copy is cut at a character boundary, ends with a NUL, the answer is Size and the
 // error ERROR_INSUFFICIENT_BUFFER. Sizes count bytes of UTF-8. 0 for an unknown module.
 DWORD GetModuleFileNameW(HMODULE Module, char* Buffer, DWORD Size);
+// The module's full path (nullptr: the program) through GetModuleFileNameW, with a buffer that grows
+// from MAX_PATH until the whole path fits; "" for an unknown module.
+std::string GetModuleFileNameString(HMODULE Module);
 
 // The address exported under Name: from the module's export table first, else the module's own dynamic
 // symbols (a symbol that only a library the module depends on defines is not the module's export).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
 
 #include "host/Host.h"
 #include "host/IDEForms.h"
@@ -11,6 +12,7 @@
 #include "rtl/Clock.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
+#include "win/Windows.h"
 
 namespace {
 
@@ -269,6 +271,80 @@ TEST_F(HostTest, ThePaintPassCallsTheViewNotifiersForEachShownLineInItsRow) {
   View->SetTopRow(59);
   vcl::Application->ProcessMessages();
   EXPECT_EQ(Log, (TLog{"begin", "59", "60", "61", "end"}));
+}
+
+// A notifier that closes the file while its view paints: the view lives until its pass is over, and
+// the pass ends there.
+TEST_F(HostTest, ClosingTheFileFromAPaintNotifierEndsThePassOnALiveView) {
+  host::TModule* Module = Open("closing.pas", Lines(5));
+  vcl::Application->ProcessMessages();
+  struct TClosingNotifier : TPaintNotifier {
+    using TPaintNotifier::TPaintNotifier;
+    void PaintLine(IHSAEditView* View, int32_t Line, const std::string& Text, vcl::TCanvas* Canvas,
+                   const rtl::TRect& TextRect, const rtl::TRect& LineRect, const rtl::TSize& Cell) override {
+      TPaintNotifier::PaintLine(View, Line, Text, Canvas, TextRect, LineRect, Cell);
+      if (!Close) return;
+      host::TModule* M = std::exchange(Close, nullptr);
+      M->GetHost()->CloseModule(M);
+      ViewAliveAfterClose = static_cast<bool>(Painted);
+    }
+    host::TModule* Close = nullptr;
+    rtl::TWeak<IHSAEditView> Painted;
+    bool ViewAliveAfterClose = false;
+  };
+  auto N = rtl::New<TClosingNotifier>(&Log);
+  host::TEditView* View = Host->GetTopView();
+  N->Close = Module;
+  N->Painted = static_cast<IHSAEditView*>(View);
+  View->AddNotifier(N.Get());
+  Host->InvalidateView(View);
+  vcl::Application->ProcessMessages();
+  EXPECT_TRUE(N->ViewAliveAfterClose);
+  EXPECT_FALSE(N->Painted);  // and gone after the pass
+  EXPECT_EQ(Log, (TLog{"begin", "1"}));
+  EXPECT_EQ(Host->ModuleCount(), 0);
+}
+
+// The editor library learns of scrolling from the scroll messages its editor windows are sent.
+TEST_F(HostTest, ScrollingTheShownViewSendsScrollMessagesToTheEditorWindow) {
+  std::string Text = Lines(300);
+  Text += std::string(200, 'x') + "\n";
+  Open("scroll.pas", Text);
+  host::TEditView* View = Host->GetTopView();
+  const win::HWND Editor = Host->GetEditWindowForm()->GetEditControl()->GetHandle();
+  TLog Seen;
+  struct THook {
+    win::HHOOK H;
+    ~THook() { win::UnhookWindowsHookEx(H); }
+  } Hook{win::SetWindowsHookExW(
+      win::WH_CALLWNDPROC,
+      [&](int Code, win::WPARAM WP, win::LPARAM LP) -> win::LRESULT {
+        const auto* C = reinterpret_cast<const win::CWPSTRUCT*>(LP);
+        if (C->hwnd == Editor && (C->message == win::WM_VSCROLL || C->message == win::WM_HSCROLL))
+          Seen.push_back(std::string(C->message == win::WM_VSCROLL ? "v " : "h ") +
+                         std::to_string(win::LoWord(C->wParam)) + " " + std::to_string(win::HiWord(C->wParam)));
+        return win::CallNextHookEx(nullptr, Code, WP, LP);
+      },
+      nullptr, win::GetCurrentThreadId())};
+  ASSERT_NE(Hook.H, nullptr);
+  const std::string Thumb = std::to_string(win::SB_THUMBPOSITION) + " ";
+
+  View->SetTopRow(50);
+  View->SetTopRow(50);  // no change, no message
+  View->SetLeftColumn(3);
+  EXPECT_EQ(Seen, (TLog{"v " + Thumb + "50", "h " + Thumb + "3"}));
+
+  Seen.clear();
+  View->SetCursorPos({150, 301});
+  View->MoveViewToCursor();
+  EXPECT_EQ(Seen, (TLog{"v " + Thumb + std::to_string(301 - host::DefaultViewRows + 1),
+                        "h " + Thumb + std::to_string(150 - host::DefaultViewColumns + 1)}));
+
+  // A view that the editor does not show scrolls without telling it.
+  Seen.clear();
+  Open("other.pas", Lines(100));
+  View->SetTopRow(1);
+  EXPECT_TRUE(Seen.empty());
 }
 
 TEST_F(HostTest, EditorPositionsMapToTheLowerLeftCornerOfTheirCell) {

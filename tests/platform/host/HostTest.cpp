@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
 
 #include "detours/Detours.h"
 #include "host/IDEForms.h"
@@ -272,8 +273,9 @@ TEST_F(HostTest, ModulesOpenFromDiskWithEditorsViewsAndBuffers) {
 TEST_F(HostTest, AnIDENotifierCanCancelOpeningAndClosing) {
   auto N = rtl::New<hosttest::TIDENotifier>(&Log, "n");
   ServiceAs<IHSAServices>()->AddNotifier(N.Get());
-  const THSAFileNotification Opening = THSAFileNotification::fnFileOpening;
-  const THSAFileNotification Closing = THSAFileNotification::fnFileClosing;
+  // Static: the notifier keeps pointing at them while TearDown stops the host.
+  static const THSAFileNotification Opening = THSAFileNotification::fnFileOpening;
+  static const THSAFileNotification Closing = THSAFileNotification::fnFileClosing;
   N->CancelCode = &Opening;
   std::string Error;
   EXPECT_EQ(Host->OpenModule(WriteFile("a.pas", "a"), &Error), nullptr);
@@ -285,6 +287,21 @@ TEST_F(HostTest, AnIDENotifierCanCancelOpeningAndClosing) {
   EXPECT_FALSE(Host->CloseModule(M));
   EXPECT_EQ(Host->ModuleCount(), 1);
   EXPECT_EQ(Log, (TLog{"n:opening a.pas", "n:opening b.pas", "n:opened b.pas", "n:closing b.pas"}));
+}
+
+TEST_F(HostTest, StoppingClosesEveryModuleEvenWhenANotifierClosesOneItself) {
+  rtl::IPtr<IHSAModule> A(Open("a.pas", "a"));
+  rtl::IPtr<IHSAModule> B(Open("b.pas", "b"));
+  auto N = rtl::New<TActingNotifier>(&Log, "n");
+  ServiceAs<IHSAServices>()->AddNotifier(N.Get());
+  bool Closed = false;
+  N->Act = [&] {
+    if (!std::exchange(Closed, true)) Host->CloseModule(static_cast<host::TModule*>(A.Get()));
+  };
+  host::StopHost();
+  EXPECT_EQ(A->GetModuleFileCount(), 0);  // both detached
+  EXPECT_EQ(B->GetModuleFileCount(), 0);
+  EXPECT_EQ(Log, (TLog{"n:closing a.pas", "n:closing a.pas", "n:closing b.pas", "n:destroyed"}));
 }
 
 TEST_F(HostTest, TypingNotifiesAndSavingWritesTheFile) {

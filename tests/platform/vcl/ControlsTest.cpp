@@ -291,6 +291,27 @@ TEST_F(ControlsTest, FreeingTheFocusedControlOrItsFormLeavesNothingDangling) {
   EXPECT_EQ(win::GetFocus(), nullptr);
 }
 
+// The focus of a form docked into another is kept by the outer form; freeing the focused control
+// must clear it there, not only in the docked form.
+TEST_F(ControlsTest, FreeingTheFocusedControlOfADockedFormClearsTheOuterFormsFocus) {
+  auto* Outer = Own(rtl::Create<TForm>(nullptr));
+  auto* Inner = rtl::Create<TForm>(Outer);
+  Inner->SetParent(Outer);
+  Inner->SetVisible(true);
+  auto* Edit = rtl::Create<TProbe>(Inner);
+  Edit->SetParent(Inner);
+  Outer->Show();
+  Edit->SetFocus();
+  ASSERT_EQ(Outer->GetActiveControl(), Edit);
+  ASSERT_EQ(Screen->GetActiveControl(), Edit);
+  Edit->Free();
+  EXPECT_NE(Outer->GetActiveControl(), static_cast<TWinControl*>(Edit));
+  EXPECT_NE(Screen->GetActiveControl(), static_cast<TWinControl*>(Edit));
+  EXPECT_EQ(Inner->GetActiveControl(), nullptr);
+  Outer->SetFocus();  // asks its active control whether it can take the focus
+  EXPECT_EQ(Screen->GetActiveCustomForm(), Outer);
+}
+
 TEST_F(ControlsTest, ASubclassedWindowProcSeesMessagesFirst) {
   auto* P = Own(rtl::Create<TProbe>(nullptr));
   struct THook {

@@ -209,6 +209,61 @@ TEST_F(FormsTest, CreateFormMakesTheMainFormAndClosingItTerminates) {
   EXPECT_EQ(Application->GetMainForm(), nullptr);
 }
 
+// Each release frees its own form only, after the messages posted before it.
+TEST_F(FormsTest, EachReleaseFreesItsOwnFormAfterTheMessagesBeforeIt) {
+  std::vector<std::string> Log;
+  struct TLoggingForm : TForm {
+    using TForm::TForm;
+    std::vector<std::string>* Log = nullptr;
+    void WndProc(win::TMessage& Message) override {
+      if (Message.Msg == win::WM_USER + 1) Log->push_back(GetName() + " message");
+      inherited::WndProc(Message);
+    }
+    ~TLoggingForm() override { Log->push_back(GetName() + " freed"); }
+  };
+  auto* A = rtl::Create<TLoggingForm>(nullptr);
+  auto* B = rtl::Create<TLoggingForm>(nullptr);
+  A->SetName("A");
+  B->SetName("B");
+  A->Log = B->Log = &Log;
+  A->ReleaseForm();
+  A->ReleaseForm();  // a second request while one is pending changes nothing
+  win::PostMessageW(B->GetHandle(), win::WM_USER + 1, 0, 0);
+  B->ReleaseForm();
+  EXPECT_TRUE(Log.empty());
+  Application->ProcessMessages();
+  EXPECT_EQ(Log, (std::vector<std::string>{"A freed", "B message", "B freed"}));
+}
+
+// A form that dies with the focus on one of its controls leaves the screen without an active form
+// pointing at it.
+TEST_F(FormsTest, AFormFreedWithAFocusedControlDoesNotBecomeActiveAgain) {
+  auto* Other = Own(rtl::Create<TForm>(nullptr));
+  auto* Form = rtl::Create<TForm>(nullptr);
+  auto* Edit = rtl::Create<TProbe>(Form);
+  Edit->SetParent(Form);
+  Other->Show();
+  Form->Show();
+  Edit->SetFocus();
+  ASSERT_EQ(Screen->GetActiveControl(), Edit);
+  Form->Free();
+  EXPECT_NE(Screen->GetActiveCustomForm(), static_cast<TCustomForm*>(Form));
+  EXPECT_NE(Screen->GetFocusedForm(), static_cast<TCustomForm*>(Form));
+  EXPECT_EQ(Screen->GetActiveControl(), nullptr);
+  // The activation order no longer holds the dead form: hiding the other one finds no form to activate.
+  Other->Hide();
+  EXPECT_EQ(Screen->GetActiveCustomForm(), nullptr);
+}
+
+TEST_F(FormsTest, AnMDIChildMinimizesWhenClosed) {
+  auto* Child = Own(rtl::Create<TForm>(nullptr));
+  Child->SetFormStyle(TFormStyle::fsMDIChild);
+  Child->Show();
+  Child->Close();
+  EXPECT_EQ(Child->GetWindowState(), TWindowState::wsMinimized);
+  EXPECT_TRUE(Child->GetVisible());
+}
+
 TEST_F(FormsTest, ShowModalRunsTheLoopUntilAResultIsSet) {
   rtl::TManualClockScope Clock;
   auto* Dialog = Own(rtl::Create<TForm>(nullptr));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <vector>
+
 #include "VclTestSupport.h"
 #include "rtl/Method.h"
 #include "vcl/ActnList.h"
@@ -164,6 +167,36 @@ TEST_F(MenusTest, AnActionsPropertiesAndUpdatesReachItsMenuItems) {
   EXPECT_EQ(Item->GetAction(), nullptr);
   EXPECT_EQ(List->ActionCount(), 0);
   Item->Free();
+}
+
+// An action whose storage outlives it, so that a write into the dead object can be seen.
+class TKeptAction : public TAction {
+public:
+  using TAction::TAction;
+  static void* operator new(size_t Size) {
+    Storage.assign(Size, std::byte{0});
+    return Storage.data();
+  }
+  static void operator delete(void* Block) {
+    const auto* Bytes = static_cast<const std::byte*>(Block);
+    AtDeath.assign(Bytes, Bytes + Storage.size());
+  }
+  static inline std::vector<std::byte> Storage, AtDeath;
+};
+
+TEST_F(MenusTest, AnActionFreedByItsOwnExecuteIsNotTouchedAfterwards) {
+  auto* Item = Own(NewItem(nullptr, "Item"));
+  auto* Action = rtl::Create<TKeptAction>(nullptr);
+  struct TFreeIt {
+    TBasicAction* Action;
+    void Execute(rtl::TObject*) { Action->Free(); }
+  } H{Action};
+  Action->OnExecute = rtl::MakeMethod(&H, &TFreeIt::Execute);
+  Item->SetAction(Action);
+  Item->Click();
+  EXPECT_EQ(Item->GetAction(), nullptr);
+  ASSERT_FALSE(TKeptAction::AtDeath.empty());
+  EXPECT_TRUE(TKeptAction::Storage == TKeptAction::AtDeath) << "the dead action was written to";
 }
 
 TEST_F(MenusTest, ActionsWithoutHandlersAndCheckedGroups) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -169,6 +170,23 @@ TEST_F(WindowsTest, OneWmPaintPerInvalidationOnlyForVisibleWindows) {
   UpdateWindow(P);
   EXPECT_EQ(LoggedFor(P, false).size(), 2u);
   EXPECT_TRUE(Pump().empty());
+}
+
+TEST_F(WindowsTest, ShrinkingAWindowCutsItsPendingUpdateToTheNewSize) {
+  HWND W = Make(nullptr, rtl::TRect(0, 0, 100, 50), true);
+  Pump();
+  rtl::TRect Pending(40, 10, 90, 45);
+  InvalidateRect(W, &Pending, 0);
+  MoveWindow(W, 0, 0, 60, 30, 0);
+  rtl::TRect U;
+  ASSERT_TRUE(GetUpdateRect(W, &U, 0));
+  EXPECT_EQ(U, rtl::TRect(40, 10, 60, 30));
+  MoveWindow(W, 0, 0, 30, 30, 0);  // the rest lies outside now: nothing is left to paint
+  EXPECT_FALSE(GetUpdateRect(W, nullptr, 0));
+  Log.clear();
+  Pump();
+  const std::vector<UINT> Got = LoggedFor(W, false);
+  EXPECT_EQ(std::count(Got.begin(), Got.end(), WM_PAINT), 0);
 }
 
 TEST_F(WindowsTest, TimersFollowTheInstalledClock) {
