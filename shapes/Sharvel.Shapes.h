@@ -175,6 +175,91 @@ private:
 
 using TSharvelShapeClass = rtl::TClass;
 
+// --- line and arc ---------------------------------------------------------------------------------
+
+// Positive: bottom-left to top-right; Negative: top-left to bottom-right; Horizontal: left to right
+// along the middle; Vertical: bottom to top along the middle.
+enum class TSharvelLineSlope { Positive, Negative, Horizontal, Vertical };
+enum class TSharvelShowArrows { NoArrows, Start, Finish, Both };
+// The arrowhead's half-angle at its tip: 15, 22.5 or 30 degrees.
+enum class TSharvelArrowWidth { Thin, Normal, Wide };
+
+// A straight line across the control's full local rectangle with optional arrowheads; with arrows it
+// never becomes narrower than its arrowheads.
+class TSharvelLine : public TSharvelShape {
+  OV_CLASS(TSharvelLine, TSharvelShape)
+public:
+  explicit TSharvelLine(rtl::TComponent* AOwner = nullptr);
+  void AfterConstruction() override;
+
+  float GetArrowLength() const { return FArrowLength; }
+  void SetArrowLength(float Value);  // values of 3 or less are ignored
+  TSharvelArrowWidth GetArrowWidth() const { return FArrowWidth; }
+  void SetArrowWidth(TSharvelArrowWidth Value);
+  TSharvelLineSlope GetLineSlope() const { return FLineSlope; }
+  void SetLineSlope(TSharvelLineSlope Value);
+  TSharvelShowArrows GetShowArrows() const { return FShowArrows; }
+  void SetShowArrows(TSharvelShowArrows Value);
+  bool StoreArrowLength() const;
+
+  // The line's ends (the arrowheads' tips), pulled in so the stroke's mitred tips stay inside.
+  TPointF StartPoint() const { return FStartPoint; }
+  TPointF EndPoint() const { return FEndPoint; }
+  float ArrowPointLength() const { return FArrowPointLength; }
+  float FullArrowLength() const { return FFullArrowLength; }
+  float FullArrowHalfWidth() const { return FFullArrowHalfWidth; }
+
+  void Loaded() override;
+  bool PointInObjectLocal(float X, float Y) override;
+
+protected:
+  bool DoSetSize(fmx::TControlSize* ASize, bool ANewPlatformDefault, float ANewWidth, float ANewHeight,
+                 float& ALastWidth, float& ALastHeight) override;
+  void Paint() override;
+  void Resize() override;
+  void StrokeChanged(rtl::TObject* Sender) override;
+
+  void RecalcArrowDimensions();
+  void SetEndPoints();
+
+private:
+  float FArrowLength = 15;
+  float FArrowPointLength = 0;
+  float FFullArrowLength = 0;
+  float FFullArrowHalfWidth = 0;
+  float FFullArrowSideLength = 0;
+  TSharvelArrowWidth FArrowWidth = TSharvelArrowWidth::Normal;
+  TSharvelLineSlope FLineSlope = TSharvelLineSlope::Positive;
+  TSharvelShowArrows FShowArrows = TSharvelShowArrows::NoArrows;
+  TPointF FStartPoint;
+  TPointF FEndPoint;
+  float FArrowRadians;
+};
+
+// An elliptical arc in the shape rectangle from StartAngle sweeping CentralAngle degrees (0 along +x,
+// 90 downward). Bare stroke by default; a fill fills the pie slice, which is also the hit area.
+class TSharvelArc : public TSharvelShape {
+  OV_CLASS(TSharvelArc, TSharvelShape)
+public:
+  explicit TSharvelArc(rtl::TComponent* AOwner = nullptr);
+
+  float GetCentralAngle() const { return FCentralAngle; }
+  void SetCentralAngle(float Value);
+  float GetStartAngle() const { return FStartAngle; }
+  void SetStartAngle(float Value);
+  bool StoreCentralAngle() const;
+  bool StoreStartAngle() const;
+
+  bool PointInObjectLocal(float X, float Y) override;
+
+protected:
+  void Paint() override;
+
+private:
+  float FCentralAngle = 90;
+  float FStartAngle = 270;
+};
+
 // --- rectangle, square, capsule, ellipse and circle ------------------------------------------------
 
 class TSharvelRectangle : public TSharvelShape {
@@ -282,3 +367,6 @@ void FinalizeSharvelShapes();
 OV_ENUM_INFO(sharvel::TSharvelDimensionUnits, "TSharvelDimensionUnits", "ScaleFactor", "Pixels")
 OV_ENUM_INFO(sharvel::TSharvelShapesAboutInfo, "TSharvelShapesAboutInfo", "aiSharvelShapes")
 OV_ENUM_INFO(sharvel::TSharvelDirection, "TSharvelDirection", "Up", "Right", "Down", "Left")
+OV_ENUM_INFO(sharvel::TSharvelLineSlope, "TSharvelLineSlope", "Positive", "Negative", "Horizontal", "Vertical")
+OV_ENUM_INFO(sharvel::TSharvelShowArrows, "TSharvelShowArrows", "NoArrows", "Start", "Finish", "Both")
+OV_ENUM_INFO(sharvel::TSharvelArrowWidth, "TSharvelArrowWidth", "Thin", "Normal", "Wide")

@@ -27,6 +27,12 @@ constexpr int CardsPerRow = 3;
 // Non-default looks, as form-file text. A class without an entry gets a generic restyle.
 const std::map<std::string, std::string>& Styles() {
   static const std::map<std::string, std::string> S = {
+      {"TSharvelLine",
+       "  Size.Width = 140\n  Size.Height = 90\n  ShowArrows = Both\n  ArrowWidth = Wide\n  ArrowLength = 20\n"
+       "  Fill.Color = $FFFF8C00\n  Stroke.Thickness = 3\n  Stroke.Color = $FF8B4500\n"},
+      {"TSharvelArc",
+       "  Size.Width = 140\n  Size.Height = 100\n  StartAngle = 180\n  CentralAngle = 240\n  Fill.Kind = Solid\n"
+       "  Fill.Color = $FF9ACD32\n  Stroke.Thickness = 4\n  Stroke.Color = $FF2F4F2F\n"},
       {"TSharvelRectangle",
        "  Size.Width = 140\n  Size.Height = 90\n  XRadius = 22\n  YRadius = 22\n"
        "  Corners = [TopLeft, BottomRight]\n  Fill.Color = $FF1E90FF\n  Stroke.Color = $FF000080\n"

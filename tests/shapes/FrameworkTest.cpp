@@ -305,8 +305,8 @@ TEST(SharvelShapes, RegistersItsClassesOnceInOrder) {
   sharvel::FinalizeSharvelShapes();
   std::vector<std::string> Names;
   for (rtl::TClass C : First) Names.push_back(C->Name);
-  EXPECT_EQ(Names, (std::vector<std::string>{"TSharvelRectangle", "TSharvelSquare", "TSharvelCapsule",
-                                             "TSharvelEllipse", "TSharvelCircle"}));
+  EXPECT_EQ(Names, (std::vector<std::string>{"TSharvelLine", "TSharvelArc", "TSharvelRectangle", "TSharvelSquare",
+                                             "TSharvelCapsule", "TSharvelEllipse", "TSharvelCircle"}));
   EXPECT_EQ(rtl::GetClass("Sharvel.Shapes.TSharvelCircle"), TSharvelCircle::StaticClass());
   EXPECT_EQ(rtl::GetClass("TSharvelShape"), nullptr);  // bases are not registered
   EXPECT_EQ(rtl::GetClass("TSharvelDimension"), nullptr);
