@@ -773,6 +773,500 @@ bool TSharvelEllipse::PointInObjectLocal(float X, float Y) {
   return EX * EX + EY * EY <= 1;
 }
 
+// --- frame, ring and sector shapes ----------------------------------------------------------------
+
+namespace {
+TSharvelDimension* NewDimension(float DefaultScaleFactor, float DefaultPixels) {
+  return new TSharvelDimension(TSharvelDimensionUnits::ScaleFactor, DefaultScaleFactor, DefaultPixels);
+}
+
+TRectF Inset(const TRectF& R, double D) {
+  return {static_cast<float>(R.Left + D), static_cast<float>(R.Top + D), static_cast<float>(R.Right - D),
+          static_cast<float>(R.Bottom - D)};
+}
+
+TPointF PointF(double X, double Y) { return {static_cast<float>(X), static_cast<float>(Y)}; }
+
+constexpr double RadToDeg = 57.29577951308232;
+}  // namespace
+
+OV_DEFINE_CLASS(TSharvelFrame, "Sharvel.Shapes") {
+  B.Property("FrameSize", &TSharvelFrame::GetFrameSize, &TSharvelFrame::SetFrameSize);
+}
+
+TSharvelFrame::TSharvelFrame(rtl::TComponent* AOwner) : TSharvelPathShape(AOwner), FFrameSize(NewDimension(0.2f, 20)) {
+  FFrameSize->OnChanged = rtl::MakeMethod(this, &TSharvelFrame::FrameSizeChanged);
+}
+
+TSharvelFrame::~TSharvelFrame() { delete FFrameSize; }
+
+// Nothing limits the frame size: beyond half the smaller side the inner rectangle turns inside out.
+void TSharvelFrame::DefinePath() {
+  const TRectF S = GetShapeRect();
+  FPathData->Clear();
+  auto AddRect = [this](const TRectF& R) {
+    FPathData->MoveTo({R.Left, R.Top});
+    FPathData->LineTo({R.Right, R.Top});
+    FPathData->LineTo({R.Right, R.Bottom});
+    FPathData->LineTo({R.Left, R.Bottom});
+    FPathData->ClosePath();
+  };
+  AddRect(S);
+  const double F = FFrameSize->ResolvedSize(std::min<double>(S.Width(), S.Height()));
+  AddRect(Inset(S, F));
+}
+
+OV_DEFINE_CLASS(TSharvelRing, "Sharvel.Shapes") {
+  B.Property("RingSize", &TSharvelRing::GetRingSize, &TSharvelRing::SetRingSize);
+  B.Property("Stretch", &TSharvelRing::GetStretch, &TSharvelRing::SetStretch).Default(0);
+}
+
+TSharvelRing::TSharvelRing(rtl::TComponent* AOwner) : TSharvelPathShape(AOwner), FRingSize(NewDimension(0.4f, 20)) {
+  FRingSize->OnChanged = rtl::MakeMethod(this, &TSharvelRing::RingSizeChanged);
+}
+
+TSharvelRing::~TSharvelRing() { delete FRingSize; }
+
+void TSharvelRing::SetStretch(bool Value) {
+  if (Value == FStretch) return;
+  FStretch = Value;
+  UpdatePath();
+  Repaint();
+}
+
+void TSharvelRing::DefinePath() {
+  const TRectF S = FStretch ? GetShapeRect() : CentredSquare(GetShapeRect());
+  FPathData->Clear();
+  FPathData->AddEllipse(S);
+  FPathData->ClosePath();
+  const double T = FRingSize->ResolvedSize(std::min<double>(S.Width(), S.Height()) / 2);
+  FPathData->AddEllipse(Inset(S, T));
+  FPathData->ClosePath();
+}
+
+OV_DEFINE_CLASS(TSharvelSector, "Sharvel.Shapes") {
+  B.Property("CentralAngle", &TSharvelSector::GetCentralAngle, &TSharvelSector::SetCentralAngle)
+      .Stored(&TSharvelSector::StoreCentralAngle);
+  B.Property("StartAngle", &TSharvelSector::GetStartAngle, &TSharvelSector::SetStartAngle)
+      .Stored(&TSharvelSector::StoreStartAngle);
+  B.Property("RingSize", &TSharvelSector::GetRingSize, &TSharvelSector::SetRingSize);
+  B.Property("UseRingSize", &TSharvelSector::GetUseRingSize, &TSharvelSector::SetUseRingSize).Default(0);
+  B.Property("Stretch", &TSharvelSector::GetStretch, &TSharvelSector::SetStretch).Default(0);
+}
+
+TSharvelSector::TSharvelSector(rtl::TComponent* AOwner) : TSharvelPathShape(AOwner), FRingSize(NewDimension(0.4f, 20)) {
+  FRingSize->OnChanged = rtl::MakeMethod(this, &TSharvelSector::RingSizeChanged);
+}
+
+TSharvelSector::~TSharvelSector() { delete FRingSize; }
+
+void TSharvelSector::SetCentralAngle(float Value) {
+  if (ValuesEqual(Value, FCentralAngle)) return;
+  FCentralAngle = Value;
+  UpdatePath();
+  Repaint();
+}
+
+void TSharvelSector::SetStartAngle(float Value) {
+  if (ValuesEqual(Value, FStartAngle)) return;
+  FStartAngle = Value;
+  UpdatePath();
+  Repaint();
+}
+
+bool TSharvelSector::StoreCentralAngle() const { return !ValuesEqual(FCentralAngle, 90); }
+bool TSharvelSector::StoreStartAngle() const { return !ValuesEqual(FStartAngle, 270); }
+
+void TSharvelSector::SetUseRingSize(bool Value) {
+  if (Value == FUseRingSize) return;
+  FUseRingSize = Value;
+  UpdatePath();
+  Repaint();
+}
+
+void TSharvelSector::SetStretch(bool Value) {
+  if (Value == FStretch) return;
+  FStretch = Value;
+  UpdatePath();
+  Repaint();
+}
+
+// AddArc joins the current point to the arc's start, so the pie's radii and the ring segment's ends
+// are the straight joins and ClosePath's last edge.
+void TSharvelSector::DefinePath() {
+  const TPointF C(Width() / 2, Height() / 2);
+  const TRectF S = FStretch ? GetShapeRect() : CentredSquare(GetShapeRect());
+  const double RX = S.Width() / 2.0, RY = S.Height() / 2.0;
+  FPathData->Clear();
+  if (FUseRingSize) {
+    const double T = FRingSize->ResolvedSize(std::min(RX, RY));
+    FPathData->AddArc(C, PointF(RX, RY), FStartAngle, FCentralAngle);
+    FPathData->AddArc(C, PointF(RX - T, RY - T), FStartAngle + FCentralAngle, -FCentralAngle);
+  } else {
+    FPathData->MoveTo(C);
+    FPathData->AddArc(C, PointF(RX, RY), FStartAngle, FCentralAngle);
+  }
+  FPathData->ClosePath();
+}
+
+OV_DEFINE_CLASS(TSharvelSectorRing, "Sharvel.Shapes") {
+  B.Property("CentralAngle", &TSharvelSectorRing::GetCentralAngle, &TSharvelSectorRing::SetCentralAngle)
+      .Stored(&TSharvelSectorRing::StoreCentralAngle);
+  B.Property("StartAngle", &TSharvelSectorRing::GetStartAngle, &TSharvelSectorRing::SetStartAngle)
+      .Stored(&TSharvelSectorRing::StoreStartAngle);
+  B.Property("RingSize", &TSharvelSectorRing::GetRingSize, &TSharvelSectorRing::SetRingSize);
+}
+
+TSharvelSectorRing::TSharvelSectorRing(rtl::TComponent* AOwner)
+    : TSharvelPathShape(AOwner), FRingSize(NewDimension(0.2f, 10)) {
+  FRingSize->OnChanged = rtl::MakeMethod(this, &TSharvelSectorRing::RingSizeChanged);
+}
+
+TSharvelSectorRing::~TSharvelSectorRing() { delete FRingSize; }
+
+void TSharvelSectorRing::SetCentralAngle(float Value) {
+  if (ValuesEqual(Value, FCentralAngle)) return;
+  FCentralAngle = Value;
+  UpdatePath();
+  Repaint();
+}
+
+void TSharvelSectorRing::SetStartAngle(float Value) {
+  if (ValuesEqual(Value, FStartAngle)) return;
+  FStartAngle = Value;
+  UpdatePath();
+  Repaint();
+}
+
+bool TSharvelSectorRing::StoreCentralAngle() const { return !ValuesEqual(FCentralAngle, 120); }
+bool TSharvelSectorRing::StoreStartAngle() const { return !ValuesEqual(FStartAngle, 210); }
+
+// The whole disc, then a pie of the inner radius that the even-odd fill cuts out of it.
+void TSharvelSectorRing::DefinePath() {
+  const TRectF S = CentredSquare(GetShapeRect());
+  const TPointF C = S.CenterPoint();
+  const double Side = std::min(S.Width(), S.Height());
+  const double T = std::min<double>(FRingSize->ResolvedSize(Side / 2), Side / 2);
+  const double R = Side / 2 - T;
+  FPathData->Clear();
+  FPathData->AddEllipse(S);
+  FPathData->ClosePath();
+  FPathData->MoveTo(C);
+  FPathData->AddArc(C, PointF(R, R), FStartAngle, FCentralAngle);
+  FPathData->ClosePath();
+}
+
+OV_DEFINE_CLASS(TSharvelNoRing, "Sharvel.Shapes") {
+  B.Property("RingSize", &TSharvelNoRing::GetRingSize, &TSharvelNoRing::SetRingSize);
+}
+
+TSharvelNoRing::TSharvelNoRing(rtl::TComponent* AOwner) : TSharvelPathShape(AOwner), FRingSize(NewDimension(0.3f, 15)) {
+  FRingSize->OnChanged = rtl::MakeMethod(this, &TSharvelNoRing::RingSizeChanged);
+}
+
+TSharvelNoRing::~TSharvelNoRing() { delete FRingSize; }
+
+// The outer circle, then the two half-disc openings on either side of the bar; each opening starts
+// at a point of the bar's edge at distance h from the centre and follows the inner circle.
+void TSharvelNoRing::DefinePath() {
+  const TRectF S = CentredSquare(GetShapeRect());
+  const TPointF C = S.CenterPoint();
+  const double Side = std::min(S.Width(), S.Height());
+  const double T = std::min<double>(FRingSize->ResolvedSize(Side / 2), Side / 2);
+  const double R = Side / 2 - T, H = T / 2;
+  const double D = H * static_cast<double>(static_cast<float>(std::sin(45 / RadToDeg)));
+  // atan2 rather than atan(h / r): an empty control (h = r = 0) gives 0 instead of a NaN angle.
+  const double Beta = std::atan2(H, R) * RadToDeg;
+  FPathData->Clear();
+  FPathData->AddEllipse(S);
+  FPathData->MoveTo(PointF(C.X + D, C.Y - D));
+  FPathData->AddArc(C, PointF(R, R), static_cast<float>(Beta - 135), static_cast<float>(180 - 2 * Beta));
+  FPathData->ClosePath();
+  FPathData->MoveTo(PointF(C.X - D, C.Y + D));
+  FPathData->AddArc(C, PointF(R, R), static_cast<float>(Beta + 45), static_cast<float>(180 - 2 * Beta));
+  FPathData->ClosePath();
+}
+
+// --- triangles and quadrilaterals -----------------------------------------------------------------
+
+namespace {
+// Pull-ins of acute vertices for a stroke of thickness T: along the bisector for an apex of interior
+// angle Theta (radians), along the edge for a corner. No stroke, no pull-in; an angle of 0 (an empty
+// control) gives an infinite pull-in, which the callers limit to the room there is.
+double ApexPull(double T, double Theta) {
+  if (T == 0) return 0;
+  return T / 2 * (1 / std::sin(Theta / 2) - 1);
+}
+double CornerPull(double T, double Theta) {
+  if (T == 0) return 0;
+  return T / 2 * (1 / std::tan(Theta / 2) - 1);
+}
+double Limit(double V, double Max) { return std::isnan(V) ? Max : std::min(V, Max); }
+
+constexpr double DegToRad = 0.017453292519943295;
+
+template <class E>
+bool ChangeEnum(E& Field, E Value) {
+  if (Field == Value) return false;
+  Field = Value;
+  return true;
+}
+}  // namespace
+
+OV_DEFINE_CLASS(TSharvelTriangle, "Sharvel.Shapes") {
+  B.Property("Direction", &TSharvelTriangle::GetDirection, &TSharvelTriangle::SetDirection)
+      .Default(static_cast<int64_t>(TSharvelDirection::Up));
+  B.Property("RightAngleCorner", &TSharvelTriangle::GetRightAngleCorner, &TSharvelTriangle::SetRightAngleCorner)
+      .Default(static_cast<int64_t>(TCorner::BottomLeft));
+  B.Property("TriangleType", &TSharvelTriangle::GetTriangleType, &TSharvelTriangle::SetTriangleType)
+      .Default(static_cast<int64_t>(TSharvelTriangleType::Isosceles));
+}
+
+void TSharvelTriangle::SetDirection(TSharvelDirection Value) {
+  if (!ChangeEnum(FDirection, Value)) return;
+  UpdatePath();
+  Repaint();
+}
+
+void TSharvelTriangle::SetRightAngleCorner(TCorner Value) {
+  if (!ChangeEnum(FRightAngleCorner, Value)) return;
+  UpdatePath();
+  Repaint();
+}
+
+void TSharvelTriangle::SetTriangleType(TSharvelTriangleType Value) {
+  if (!ChangeEnum(FTriangleType, Value)) return;
+  UpdatePath();
+  Repaint();
+}
+
+void TSharvelTriangle::DefinePath() {
+  const TRectF S = GetShapeRect();
+  const double L = S.Left, T = S.Top, R = S.Right, B = S.Bottom, W = S.Width(), H = S.Height();
+  const double CX = L + W / 2, CY = T + H / 2, Th = GetStroke()->GetThickness();
+  TPointF P[3];
+  if (FTriangleType == TSharvelTriangleType::Isosceles) {
+    const bool Vertical = FDirection == TSharvelDirection::Up || FDirection == TSharvelDirection::Down;
+    // Along: from the base to the apex; Across: the base's length.
+    const double Along = Vertical ? H : W, Across = Vertical ? W : H;
+    const double Alpha = std::atan2(Across / 2, Along), Beta = std::atan2(Along, Across / 2);
+    const double A = Limit(ApexPull(Th, 2 * Alpha), Along), Bp = Limit(CornerPull(Th, Beta), Across / 2);
+    switch (FDirection) {
+      case TSharvelDirection::Up: P[0] = PointF(CX, T + A), P[1] = PointF(R - Bp, B), P[2] = PointF(L + Bp, B); break;
+      case TSharvelDirection::Right: P[0] = PointF(R - A, CY), P[1] = PointF(L, B - Bp), P[2] = PointF(L, T + Bp); break;
+      case TSharvelDirection::Down: P[0] = PointF(CX, B - A), P[1] = PointF(R - Bp, T), P[2] = PointF(L + Bp, T); break;
+      case TSharvelDirection::Left: P[0] = PointF(L + A, CY), P[1] = PointF(R, T + Bp), P[2] = PointF(R, B - Bp); break;
+    }
+  } else {
+    const double QH = Limit(CornerPull(Th, std::atan2(H, W)), W), QV = Limit(CornerPull(Th, std::atan2(W, H)), H);
+    switch (FRightAngleCorner) {
+      case TCorner::TopLeft: P[0] = PointF(L, T), P[1] = PointF(R - QH, T), P[2] = PointF(L, B - QV); break;
+      case TCorner::TopRight: P[0] = PointF(R, T), P[1] = PointF(R, B - QV), P[2] = PointF(L + QH, T); break;
+      case TCorner::BottomLeft: P[0] = PointF(L, B), P[1] = PointF(L, T + QV), P[2] = PointF(R - QH, B); break;
+      case TCorner::BottomRight: P[0] = PointF(R, B), P[1] = PointF(L + QH, B), P[2] = PointF(R, T + QV); break;
+    }
+  }
+  FPathData->Clear();
+  FPathData->MoveTo(P[0]);
+  FPathData->LineTo(P[1]);
+  FPathData->LineTo(P[2]);
+  FPathData->ClosePath();
+}
+
+OV_DEFINE_CLASS(TSharvelAlertTriangle, "Sharvel.Shapes") {
+  B.Property("Direction", &TSharvelAlertTriangle::GetDirection, &TSharvelAlertTriangle::SetDirection)
+      .Default(static_cast<int64_t>(TSharvelDirection::Up));
+  B.Property("Radius", &TSharvelAlertTriangle::GetRadius, &TSharvelAlertTriangle::SetRadius)
+      .Stored(&TSharvelAlertTriangle::StoreRadius);
+}
+
+void TSharvelAlertTriangle::SetDirection(TSharvelDirection Value) {
+  if (!ChangeEnum(FDirection, Value)) return;
+  UpdatePath();
+  Repaint();
+}
+
+void TSharvelAlertTriangle::SetRadius(float Value) {
+  if (ValuesEqual(Value, FRadius)) return;
+  FRadius = Value;
+  UpdatePath();
+  Repaint();
+}
+
+bool TSharvelAlertTriangle::StoreRadius() const { return !ValuesEqual(FRadius, 10); }
+
+// Three circles of radius r at the corners of an equilateral triangle of centres, joined by their
+// outer tangents; the triangle of centres fits the shape rectangle shrunk by r.
+void TSharvelAlertTriangle::DefinePath() {
+  const TRectF S = GetShapeRect();
+  const double L = S.Left, T = S.Top, R = S.Right, B = S.Bottom, W = S.Width(), H = S.Height();
+  const double CX = L + W / 2, CY = T + H / 2, Rad = FRadius;
+  const double A60 = static_cast<float>(60 * DegToRad);
+  const double Sn = std::sin(A60), Tn = std::tan(A60);
+  const double Wa = W - 2 * Rad, Ha = H - 2 * Rad;
+  const bool Vertical = FDirection == TSharvelDirection::Up || FDirection == TSharvelDirection::Down;
+  // Tip and base positions along the pointing axis, measured with the tip toward the far side.
+  double Half, Tip, Base;
+  if (Vertical) {
+    if (Ha > Wa * Sn) {
+      Half = Wa / 2;
+      const double Hh = Half * Tn;
+      Tip = FDirection == TSharvelDirection::Up ? CY - Hh / 2 : CY + Hh / 2;
+      Base = FDirection == TSharvelDirection::Up ? CY + Hh / 2 : CY - Hh / 2;
+    } else {
+      Half = Ha / Tn;
+      Tip = FDirection == TSharvelDirection::Up ? T + Rad : B - Rad;
+      Base = FDirection == TSharvelDirection::Up ? B - Rad : T + Rad;
+    }
+  } else {
+    if (Wa > Ha * Sn) {
+      Half = Ha / 2;
+      const double Hh = Half * Tn;
+      Tip = FDirection == TSharvelDirection::Right ? CX + Hh / 2 : CX - Hh / 2;
+      Base = FDirection == TSharvelDirection::Right ? CX - Hh / 2 : CX + Hh / 2;
+    } else {
+      Half = Wa / Tn;
+      Tip = FDirection == TSharvelDirection::Right ? R - Rad : L + Rad;
+      Base = FDirection == TSharvelDirection::Right ? L + Rad : R - Rad;
+    }
+  }
+  // P1 is where a clockwise turn carries the Up triangle's right base centre.
+  double P0X, P0Y, P1X, P1Y, P2X, P2Y, Turn;
+  switch (FDirection) {
+    case TSharvelDirection::Up:
+      P0X = CX, P0Y = Tip, P1X = CX + Half, P1Y = Base, P2X = CX - Half, P2Y = Base, Turn = 0;
+      break;
+    case TSharvelDirection::Right:
+      P0X = Tip, P0Y = CY, P1X = Base, P1Y = CY + Half, P2X = Base, P2Y = CY - Half, Turn = 90;
+      break;
+    case TSharvelDirection::Down:
+      P0X = CX, P0Y = Tip, P1X = CX - Half, P1Y = Base, P2X = CX + Half, P2Y = Base, Turn = 180;
+      break;
+    case TSharvelDirection::Left:
+    default:
+      P0X = Tip, P0Y = CY, P1X = Base, P1Y = CY - Half, P2X = Base, P2Y = CY + Half, Turn = 270;
+      break;
+  }
+  // Start angles kept within (-180, 180].
+  auto Angle = [Turn](double A) {
+    A += Turn;
+    while (A > 180) A -= 360;
+    return A;
+  };
+  auto On = [Rad](double X, double Y, double Deg) {
+    return PointF(X + Rad * std::cos(Deg * DegToRad), Y + Rad * std::sin(Deg * DegToRad));
+  };
+  const TPointF Radii = PointF(Rad, Rad);
+  const double A1 = Angle(-30), A2 = Angle(90), A0 = Angle(-150);
+  FPathData->Clear();
+  FPathData->MoveTo(On(P0X, P0Y, A1));
+  FPathData->LineTo(On(P1X, P1Y, A1));
+  FPathData->AddArc(PointF(P1X, P1Y), Radii, static_cast<float>(A1), 120);
+  FPathData->LineTo(On(P2X, P2Y, A2));
+  FPathData->AddArc(PointF(P2X, P2Y), Radii, static_cast<float>(A2), 120);
+  FPathData->LineTo(On(P0X, P0Y, A0));
+  FPathData->AddArc(PointF(P0X, P0Y), Radii, static_cast<float>(A0), 120);
+  FPathData->ClosePath();
+}
+
+OV_DEFINE_CLASS(TSharvelDiamond, "Sharvel.Shapes") {}
+
+void TSharvelDiamond::DefinePath() {
+  const TRectF S = GetShapeRect();
+  const double L = S.Left, T = S.Top, R = S.Right, B = S.Bottom, HW = S.Width() / 2.0, HH = S.Height() / 2.0;
+  const double CX = L + HW, CY = T + HH, Th = GetStroke()->GetThickness();
+  const double PV = Limit(ApexPull(Th, 2 * std::atan2(HW, HH)), HH);
+  const double PH = Limit(ApexPull(Th, 2 * std::atan2(HH, HW)), HW);
+  FPathData->Clear();
+  FPathData->MoveTo(PointF(CX, T + PV));
+  FPathData->LineTo(PointF(R - PH, CY));
+  FPathData->LineTo(PointF(CX, B - PV));
+  FPathData->LineTo(PointF(L + PH, CY));
+  FPathData->ClosePath();
+}
+
+OV_DEFINE_CLASS(TSharvelTrapezoid, "Sharvel.Shapes") {
+  B.Property("AcuteAngle", &TSharvelTrapezoid::GetAcuteAngle, &TSharvelTrapezoid::SetAcuteAngle)
+      .Stored(&TSharvelTrapezoid::StoreAcuteAngle);
+}
+
+void TSharvelTrapezoid::SetAcuteAngle(float Value) {
+  if (ValuesEqual(Value, FAcuteAngle)) return;
+  FAcuteAngle = Value;
+  UpdatePath();
+  Repaint();
+}
+
+bool TSharvelTrapezoid::StoreAcuteAngle() const { return !ValuesEqual(FAcuteAngle, 60); }
+
+void TSharvelTrapezoid::DefinePath() {
+  const TRectF S = GetShapeRect();
+  const double L = S.Left, T = S.Top, R = S.Right, B = S.Bottom, W = S.Width(), H = S.Height();
+  const double A = FAcuteAngle * DegToRad;
+  const double C = Limit(CornerPull(GetStroke()->GetThickness(), A), W / 2);
+  double X = H / std::tan(A);
+  if (!(X + C <= W / 2)) X = W / 2 - C;  // the top edge shrinks to 2c, centred
+  FPathData->Clear();
+  FPathData->MoveTo(PointF(L + X, T));
+  FPathData->LineTo(PointF(R - X, T));
+  FPathData->LineTo(PointF(R - C, B));
+  FPathData->LineTo(PointF(L + C, B));
+  FPathData->ClosePath();
+}
+
+OV_DEFINE_CLASS(TSharvelParallelogram, "Sharvel.Shapes") {
+  B.Property("SlantAngle", &TSharvelParallelogram::GetSlantAngle, &TSharvelParallelogram::SetSlantAngle)
+      .Stored(&TSharvelParallelogram::StoreSlantAngle);
+  B.Property("SlantDirection", &TSharvelParallelogram::GetSlantDirection, &TSharvelParallelogram::SetSlantDirection)
+      .Default(static_cast<int64_t>(TSharvelDirection::Right));
+}
+
+void TSharvelParallelogram::SetSlantAngle(float Value) {
+  if (ValuesEqual(Value, FSlantAngle)) return;
+  FSlantAngle = Value;
+  UpdatePath();
+  Repaint();
+}
+
+bool TSharvelParallelogram::StoreSlantAngle() const { return !ValuesEqual(FSlantAngle, 60); }
+
+void TSharvelParallelogram::SetSlantDirection(TSharvelDirection Value) {
+  if (!ChangeEnum(FSlantDirection, Value)) return;
+  UpdatePath();
+  Repaint();
+}
+
+void TSharvelParallelogram::DefinePath() {
+  const TRectF S = GetShapeRect();
+  const double L = S.Left, T = S.Top, R = S.Right, B = S.Bottom, W = S.Width(), H = S.Height();
+  const double A = FSlantAngle * DegToRad;
+  const bool Horizontal = FSlantDirection == TSharvelDirection::Right || FSlantDirection == TSharvelDirection::Left;
+  // The pull-in runs along the edges that stay straight: at most half of them.
+  const double C = Limit(CornerPull(GetStroke()->GetThickness(), A), Horizontal ? W / 2 : H / 2);
+  double XH = H / std::tan(A), XV = W / std::tan(A);
+  if (!(XH + C <= W / 2)) XH = W / 2 - C;
+  if (!(XV + C <= H / 2)) XV = H / 2 - C;
+  TPointF P[4];
+  switch (FSlantDirection) {
+    case TSharvelDirection::Right:
+      P[0] = PointF(L + XH, T), P[1] = PointF(R - C, T), P[2] = PointF(R - XH, B), P[3] = PointF(L + C, B);
+      break;
+    case TSharvelDirection::Left:
+      P[0] = PointF(L + C, T), P[1] = PointF(R - XH, T), P[2] = PointF(R - C, B), P[3] = PointF(L + XH, B);
+      break;
+    case TSharvelDirection::Up:
+      P[0] = PointF(L, T + XV), P[1] = PointF(R, T + C), P[2] = PointF(R, B - XV), P[3] = PointF(L, B - C);
+      break;
+    case TSharvelDirection::Down:
+      P[0] = PointF(L, T + C), P[1] = PointF(R, T + XV), P[2] = PointF(R, B - C), P[3] = PointF(L, B - XV);
+      break;
+  }
+  FPathData->Clear();
+  FPathData->MoveTo(P[0]);
+  for (int I = 1; I < 4; ++I) FPathData->LineTo(P[I]);
+  FPathData->ClosePath();
+}
+
 // --- unit initialization ---------------------------------------------------------------------------
 
 namespace {
@@ -783,8 +1277,11 @@ void InitializeSharvelShapes() {
   if (GInitCount++ > 0) return;
   // In the package's order; the other shape families join this list as they are built.
   fmx::RegisterFmxClasses({TSharvelLine::StaticClass(), TSharvelArc::StaticClass(), TSharvelRectangle::StaticClass(), TSharvelSquare::StaticClass(),
-                           TSharvelCapsule::StaticClass(), TSharvelEllipse::StaticClass(),
-                           TSharvelCircle::StaticClass()});
+                           TSharvelFrame::StaticClass(), TSharvelCapsule::StaticClass(), TSharvelEllipse::StaticClass(),
+                           TSharvelCircle::StaticClass(), TSharvelRing::StaticClass(), TSharvelSector::StaticClass(),
+                           TSharvelSectorRing::StaticClass(), TSharvelNoRing::StaticClass(), TSharvelTriangle::StaticClass(),
+                           TSharvelAlertTriangle::StaticClass(), TSharvelDiamond::StaticClass(),
+                           TSharvelTrapezoid::StaticClass(), TSharvelParallelogram::StaticClass()});
 }
 
 void FinalizeSharvelShapes() {

@@ -358,6 +358,225 @@ private:
   TRectF FCircleRect;
 };
 
+// --- frame, ring and sector shapes ------------------------------------------------------------------
+// Outlines of an outer figure with inner figures as holes; FillPath's even-odd rule keeps the holes
+// empty although inner and outer figures run the same way.
+
+// A rectangular frame; FrameSize is resolved against the smaller side of the shape rectangle.
+class TSharvelFrame : public TSharvelPathShape {
+  OV_CLASS(TSharvelFrame, TSharvelPathShape)
+public:
+  explicit TSharvelFrame(rtl::TComponent* AOwner = nullptr);
+  ~TSharvelFrame() override;
+  TSizeF GetDefaultSize() const override { return {100, 50}; }
+
+  TSharvelDimension* GetFrameSize() const { return FFrameSize; }
+  void SetFrameSize(TSharvelDimension* Value) { FFrameSize->Assign(Value); }
+
+protected:
+  void DefinePath() override;
+
+private:
+  void FrameSizeChanged(rtl::TObject*) { DimensionChanged(); }
+  TSharvelDimension* FFrameSize;
+};
+
+// A circular ring (elliptical when stretched); RingSize is resolved against the outer radius.
+class TSharvelRing : public TSharvelPathShape {
+  OV_CLASS(TSharvelRing, TSharvelPathShape)
+public:
+  explicit TSharvelRing(rtl::TComponent* AOwner = nullptr);
+  ~TSharvelRing() override;
+
+  TSharvelDimension* GetRingSize() const { return FRingSize; }
+  void SetRingSize(TSharvelDimension* Value) { FRingSize->Assign(Value); }
+  bool GetStretch() const { return FStretch; }
+  void SetStretch(bool Value);
+
+protected:
+  void DefinePath() override;
+
+private:
+  void RingSizeChanged(rtl::TObject*) { DimensionChanged(); }
+  TSharvelDimension* FRingSize;
+  bool FStretch = false;
+};
+
+// A pie slice from StartAngle sweeping CentralAngle degrees, or with UseRingSize a segment of a ring.
+class TSharvelSector : public TSharvelPathShape {
+  OV_CLASS(TSharvelSector, TSharvelPathShape)
+public:
+  explicit TSharvelSector(rtl::TComponent* AOwner = nullptr);
+  ~TSharvelSector() override;
+
+  float GetCentralAngle() const { return FCentralAngle; }
+  void SetCentralAngle(float Value);
+  float GetStartAngle() const { return FStartAngle; }
+  void SetStartAngle(float Value);
+  bool StoreCentralAngle() const;
+  bool StoreStartAngle() const;
+  TSharvelDimension* GetRingSize() const { return FRingSize; }
+  void SetRingSize(TSharvelDimension* Value) { FRingSize->Assign(Value); }
+  bool GetUseRingSize() const { return FUseRingSize; }
+  void SetUseRingSize(bool Value);
+  bool GetStretch() const { return FStretch; }
+  void SetStretch(bool Value);
+
+protected:
+  void DefinePath() override;
+
+private:
+  void RingSizeChanged(rtl::TObject*) { DimensionChanged(); }
+  float FCentralAngle = 90;
+  float FStartAngle = 270;
+  TSharvelDimension* FRingSize;
+  bool FUseRingSize = false;
+  bool FStretch = false;
+};
+
+// A disc reduced to a rim of thickness RingSize over the angles from StartAngle sweeping CentralAngle.
+class TSharvelSectorRing : public TSharvelPathShape {
+  OV_CLASS(TSharvelSectorRing, TSharvelPathShape)
+public:
+  explicit TSharvelSectorRing(rtl::TComponent* AOwner = nullptr);
+  ~TSharvelSectorRing() override;
+
+  float GetCentralAngle() const { return FCentralAngle; }
+  void SetCentralAngle(float Value);
+  float GetStartAngle() const { return FStartAngle; }
+  void SetStartAngle(float Value);
+  bool StoreCentralAngle() const;
+  bool StoreStartAngle() const;
+  TSharvelDimension* GetRingSize() const { return FRingSize; }
+  void SetRingSize(TSharvelDimension* Value) { FRingSize->Assign(Value); }
+
+protected:
+  void DefinePath() override;
+
+private:
+  void RingSizeChanged(rtl::TObject*) { DimensionChanged(); }
+  float FCentralAngle = 120;
+  float FStartAngle = 210;
+  TSharvelDimension* FRingSize;
+};
+
+// The prohibition sign: a ring crossed from upper left to lower right by a bar as wide as the ring.
+class TSharvelNoRing : public TSharvelPathShape {
+  OV_CLASS(TSharvelNoRing, TSharvelPathShape)
+public:
+  explicit TSharvelNoRing(rtl::TComponent* AOwner = nullptr);
+  ~TSharvelNoRing() override;
+
+  TSharvelDimension* GetRingSize() const { return FRingSize; }
+  void SetRingSize(TSharvelDimension* Value) { FRingSize->Assign(Value); }
+
+protected:
+  void DefinePath() override;
+
+private:
+  void RingSizeChanged(rtl::TObject*) { DimensionChanged(); }
+  TSharvelDimension* FRingSize;
+};
+
+// --- triangles and quadrilaterals ------------------------------------------------------------------
+// Straight-edged outlines whose acute vertices are pulled inward so the stroke's mitred corners stay
+// inside the control.
+
+enum class TSharvelTriangleType { Isosceles, RightAngle };
+
+// An isosceles triangle pointing to Direction, or a right triangle with its right angle at
+// RightAngleCorner (Direction then plays no part).
+class TSharvelTriangle : public TSharvelPathShape {
+  OV_CLASS(TSharvelTriangle, TSharvelPathShape)
+public:
+  explicit TSharvelTriangle(rtl::TComponent* AOwner = nullptr) : TSharvelPathShape(AOwner) {}
+
+  TSharvelDirection GetDirection() const { return FDirection; }
+  void SetDirection(TSharvelDirection Value);
+  TCorner GetRightAngleCorner() const { return FRightAngleCorner; }
+  void SetRightAngleCorner(TCorner Value);
+  TSharvelTriangleType GetTriangleType() const { return FTriangleType; }
+  void SetTriangleType(TSharvelTriangleType Value);
+
+protected:
+  void DefinePath() override;
+
+private:
+  TSharvelDirection FDirection = TSharvelDirection::Up;
+  TCorner FRightAngleCorner = TCorner::BottomLeft;
+  TSharvelTriangleType FTriangleType = TSharvelTriangleType::Isosceles;
+};
+
+// An equilateral warning triangle with corners rounded by Radius, pointing to Direction.
+class TSharvelAlertTriangle : public TSharvelPathShape {
+  OV_CLASS(TSharvelAlertTriangle, TSharvelPathShape)
+public:
+  explicit TSharvelAlertTriangle(rtl::TComponent* AOwner = nullptr) : TSharvelPathShape(AOwner) {}
+  TSizeF GetDefaultSize() const override { return {60, 50}; }
+
+  TSharvelDirection GetDirection() const { return FDirection; }
+  void SetDirection(TSharvelDirection Value);
+  float GetRadius() const { return FRadius; }
+  void SetRadius(float Value);
+  bool StoreRadius() const;
+
+protected:
+  void DefinePath() override;
+
+private:
+  TSharvelDirection FDirection = TSharvelDirection::Up;
+  float FRadius = 10;
+};
+
+// A rhombus through the middles of the shape rectangle's sides.
+class TSharvelDiamond : public TSharvelPathShape {
+  OV_CLASS(TSharvelDiamond, TSharvelPathShape)
+public:
+  explicit TSharvelDiamond(rtl::TComponent* AOwner = nullptr) : TSharvelPathShape(AOwner) {}
+
+protected:
+  void DefinePath() override;
+};
+
+// A trapezoid standing on its long side, the bottom corners at AcuteAngle degrees.
+class TSharvelTrapezoid : public TSharvelPathShape {
+  OV_CLASS(TSharvelTrapezoid, TSharvelPathShape)
+public:
+  explicit TSharvelTrapezoid(rtl::TComponent* AOwner = nullptr) : TSharvelPathShape(AOwner) {}
+  TSizeF GetDefaultSize() const override { return {80, 50}; }
+
+  float GetAcuteAngle() const { return FAcuteAngle; }
+  void SetAcuteAngle(float Value);
+  bool StoreAcuteAngle() const;
+
+protected:
+  void DefinePath() override;
+
+private:
+  float FAcuteAngle = 60;
+};
+
+// A parallelogram whose acute corners have SlantAngle degrees, slanting toward SlantDirection.
+class TSharvelParallelogram : public TSharvelPathShape {
+  OV_CLASS(TSharvelParallelogram, TSharvelPathShape)
+public:
+  explicit TSharvelParallelogram(rtl::TComponent* AOwner = nullptr) : TSharvelPathShape(AOwner) {}
+  TSizeF GetDefaultSize() const override { return {80, 50}; }
+
+  float GetSlantAngle() const { return FSlantAngle; }
+  void SetSlantAngle(float Value);
+  bool StoreSlantAngle() const;
+  TSharvelDirection GetSlantDirection() const { return FSlantDirection; }
+  void SetSlantDirection(TSharvelDirection Value);
+
+protected:
+  void DefinePath() override;
+
+private:
+  TSharvelDirection FSlantDirection = TSharvelDirection::Right;
+  float FSlantAngle = 60;
+};
+
 // Unit initialization: registers the shape classes with FMX the first time it runs.
 void InitializeSharvelShapes();
 void FinalizeSharvelShapes();
@@ -369,4 +588,5 @@ OV_ENUM_INFO(sharvel::TSharvelShapesAboutInfo, "TSharvelShapesAboutInfo", "aiSha
 OV_ENUM_INFO(sharvel::TSharvelDirection, "TSharvelDirection", "Up", "Right", "Down", "Left")
 OV_ENUM_INFO(sharvel::TSharvelLineSlope, "TSharvelLineSlope", "Positive", "Negative", "Horizontal", "Vertical")
 OV_ENUM_INFO(sharvel::TSharvelShowArrows, "TSharvelShowArrows", "NoArrows", "Start", "Finish", "Both")
+OV_ENUM_INFO(sharvel::TSharvelTriangleType, "TSharvelTriangleType", "Isosceles", "RightAngle")
 OV_ENUM_INFO(sharvel::TSharvelArrowWidth, "TSharvelArrowWidth", "Thin", "Normal", "Wide")

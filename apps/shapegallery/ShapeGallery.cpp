@@ -46,6 +46,36 @@ const std::map<std::string, std::string>& Styles() {
       {"TSharvelEllipse",
        "  Size.Width = 140\n  Size.Height = 80\n  Fill.Kind = Gradient\n  Fill.Gradient.Style = Radial\n"
        "  Fill.Gradient.Color = $FFFFFFFF\n  Fill.Gradient.Color1 = $FF800080\n  Stroke.Thickness = 3\n"},
+      {"TSharvelFrame",
+       "  Size.Width = 140\n  Size.Height = 90\n  FrameSize.Units = Pixels\n  FrameSize.Pixels = 14\n"
+       "  Fill.Color = $FFCD853F\n  Stroke.Thickness = 2\n  Stroke.Color = $FF5C3317\n"},
+      {"TSharvelRing",
+       "  Size.Width = 140\n  Size.Height = 90\n  Stretch = True\n  RingSize.ScaleFactor = 0.25\n"
+       "  Fill.Color = $FF20B2AA\n  Stroke.Thickness = 2\n  Stroke.Color = $FF0B4F4B\n"},
+      {"TSharvelSector",
+       "  Size.Width = 140\n  Size.Height = 100\n  StartAngle = 200\n  CentralAngle = 220\n"
+       "  UseRingSize = True\n  Fill.Color = $FFFFA500\n  Stroke.Thickness = 2\n  Stroke.Color = $FF8B4500\n"},
+      {"TSharvelSectorRing",
+       "  Size.Width = 140\n  Size.Height = 100\n  StartAngle = 300\n  CentralAngle = 90\n"
+       "  RingSize.ScaleFactor = 0.3\n  Fill.Color = $FF6A5ACD\n  Stroke.Thickness = 2\n  Stroke.Color = $FF2A1F6B\n"},
+      {"TSharvelNoRing",
+       "  Size.Width = 140\n  Size.Height = 100\n  RingSize.ScaleFactor = 0.2\n  Fill.Color = $FFE0102E\n"
+       "  Stroke.Kind = None\n"},
+      {"TSharvelTriangle",
+       "  Size.Width = 140\n  Size.Height = 90\n  TriangleType = RightAngle\n  RightAngleCorner = TopRight\n"
+       "  Fill.Color = $FF3CB371\n  Stroke.Thickness = 4\n  Stroke.Color = $FF145A32\n"},
+      {"TSharvelAlertTriangle",
+       "  Size.Width = 140\n  Size.Height = 100\n  Direction = Right\n  Radius = 14\n  Fill.Color = $FFFFD700\n"
+       "  Stroke.Thickness = 3\n  Stroke.Color = $FF000000\n"},
+      {"TSharvelDiamond",
+       "  Size.Width = 140\n  Size.Height = 100\n  Fill.Color = $FFDA70D6\n  Stroke.Thickness = 5\n"
+       "  Stroke.Color = $FF4B0050\n"},
+      {"TSharvelTrapezoid",
+       "  Size.Width = 140\n  Size.Height = 80\n  AcuteAngle = 65\n  Fill.Color = $FF4682B4\n"
+       "  Stroke.Thickness = 4\n  Stroke.Color = $FF102A43\n"},
+      {"TSharvelParallelogram",
+       "  Size.Width = 140\n  Size.Height = 80\n  SlantAngle = 70\n  SlantDirection = Left\n"
+       "  Fill.Color = $FFF08080\n  Stroke.Thickness = 3\n  Stroke.Color = $FF7A1F1F\n"},
       {"TSharvelCircle",
        "  Size.Width = 140\n  Size.Height = 100\n  Fill.Color = $FFDC143C\n  Opacity = 0.8\n"
        "  Stroke.Thickness = 8\n  Stroke.Color = $FF5A0A16\n"},

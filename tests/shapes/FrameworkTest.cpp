@@ -306,7 +306,10 @@ TEST(SharvelShapes, RegistersItsClassesOnceInOrder) {
   std::vector<std::string> Names;
   for (rtl::TClass C : First) Names.push_back(C->Name);
   EXPECT_EQ(Names, (std::vector<std::string>{"TSharvelLine", "TSharvelArc", "TSharvelRectangle", "TSharvelSquare",
-                                             "TSharvelCapsule", "TSharvelEllipse", "TSharvelCircle"}));
+                                             "TSharvelFrame", "TSharvelCapsule", "TSharvelEllipse", "TSharvelCircle",
+                                             "TSharvelRing", "TSharvelSector", "TSharvelSectorRing",
+                                             "TSharvelNoRing", "TSharvelTriangle", "TSharvelAlertTriangle",
+                                             "TSharvelDiamond", "TSharvelTrapezoid", "TSharvelParallelogram"}));
   EXPECT_EQ(rtl::GetClass("Sharvel.Shapes.TSharvelCircle"), TSharvelCircle::StaticClass());
   EXPECT_EQ(rtl::GetClass("TSharvelShape"), nullptr);  // bases are not registered
   EXPECT_EQ(rtl::GetClass("TSharvelDimension"), nullptr);
