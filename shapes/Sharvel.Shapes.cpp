@@ -1267,6 +1267,171 @@ void TSharvelParallelogram::DefinePath() {
   FPathData->ClosePath();
 }
 
+// --- regular polygons ------------------------------------------------------------------------------
+
+namespace {
+// The polygons' trigonometric constants are held in single precision.
+double SinF(double X) { return static_cast<float>(std::sin(X)); }
+double CosF(double X) { return static_cast<float>(std::cos(X)); }
+double TanF(double X) { return static_cast<float>(std::tan(X)); }
+
+// The pull-in that keeps a stroke's mitre at a vertex of interior angle Phi inside the fitted polygon;
+// thin strokes use a fixed 4 pixels.
+double PolygonPull(double T, double SinHalfPhi) { return T > 3 ? T / 2 * (1 / SinHalfPhi - 1) : 4; }
+
+void AddPolygon(fmx::TPathData* Path, const TPointF* P, int N) {
+  Path->Clear();
+  Path->MoveTo(P[0]);
+  for (int I = 1; I < N; ++I) Path->LineTo(P[I]);
+  Path->ClosePath();
+}
+}  // namespace
+
+OV_DEFINE_CLASS(TSharvelPentagon, "Sharvel.Shapes") {}
+
+// A radius smaller than the pull-in mirrors the pentagon through its centre; nothing clamps it.
+void TSharvelPentagon::DefinePath() {
+  const TRectF S = GetShapeRect();
+  const double W = S.Width(), H = S.Height(), CX = S.Left + W / 2, CY = S.Top + H / 2;
+  const double S72 = SinF(2 * M_PI / 5), C72 = CosF(2 * M_PI / 5), S36 = SinF(M_PI / 5), C36 = CosF(M_PI / 5);
+  const double D = PolygonPull(GetStroke()->GetThickness(), C36);  // sin(108 / 2) = cos 36
+  const double K = (C36 + 1) / (2 * S72);
+  double X = CX, Y, A;
+  if (H > W * K) {
+    const double Rho = W / (2 * S72);
+    Y = CY + (Rho - Rho * C36) / 2;
+    A = Rho - D;
+  } else {
+    const double Rho = H / (C36 + 1);
+    Y = S.Top + Rho;
+    A = Rho - D * K;
+  }
+  const TPointF P[5] = {PointF(X, Y - A), PointF(X + A * S72, Y - A * C72), PointF(X + A * S36, Y + A * C36),
+                        PointF(X - A * S36, Y + A * C36), PointF(X - A * S72, Y - A * C72)};
+  AddPolygon(FPathData, P, 5);
+}
+
+OV_DEFINE_CLASS(TSharvelHexagon, "Sharvel.Shapes") {}
+
+// Limited by its height the flat edges lie on the rectangle, where the stroke needs no pull-in.
+void TSharvelHexagon::DefinePath() {
+  const TRectF S = GetShapeRect();
+  const double W = S.Width(), H = S.Height(), CX = S.Left + W / 2, CY = S.Top + H / 2;
+  const double S30 = SinF(M_PI / 6), C30 = CosF(M_PI / 6);
+  double A;
+  if (H > W * C30)
+    A = W / 2 - PolygonPull(GetStroke()->GetThickness(), SinF(M_PI / 3));
+  else
+    A = H / 2 / C30;
+  const TPointF P[6] = {PointF(CX - A * S30, CY - A * C30), PointF(CX + A * S30, CY - A * C30), PointF(CX + A, CY),
+                        PointF(CX + A * S30, CY + A * C30), PointF(CX - A * S30, CY + A * C30), PointF(CX - A, CY)};
+  AddPolygon(FPathData, P, 6);
+}
+
+OV_DEFINE_CLASS(TSharvelOctagon, "Sharvel.Shapes") {}
+
+void TSharvelOctagon::DefinePath() {
+  const TRectF S = GetShapeRect();
+  const double W = S.Width(), H = S.Height(), CX = S.Left + W / 2, CY = S.Top + H / 2;
+  const double R = H > W ? W / 2 : H / 2, Half = R * TanF(M_PI / 8);
+  const TPointF P[8] = {PointF(CX - Half, CY - R), PointF(CX + Half, CY - R), PointF(CX + R, CY - Half),
+                        PointF(CX + R, CY + Half), PointF(CX + Half, CY + R), PointF(CX - Half, CY + R),
+                        PointF(CX - R, CY + Half), PointF(CX - R, CY - Half)};
+  AddPolygon(FPathData, P, 8);
+}
+
+// --- bar symbols -----------------------------------------------------------------------------------
+
+OV_DEFINE_CLASS(TSharvelBarSymbol, "Sharvel.Shapes") {
+  B.Property("BarSize", &TSharvelBarSymbol::GetBarSize, &TSharvelBarSymbol::SetBarSize);
+}
+
+TSharvelBarSymbol::TSharvelBarSymbol(rtl::TComponent* AOwner)
+    : TSharvelPathShape(AOwner), FBarSize(NewDimension(0.25f, 20)) {
+  FBarSize->OnChanged = rtl::MakeMethod(this, &TSharvelBarSymbol::BarSizeChanged);
+}
+
+TSharvelBarSymbol::~TSharvelBarSymbol() { delete FBarSize; }
+
+namespace {
+double S45() { return static_cast<float>(std::sin(M_PI / 4)); }
+
+template <size_t N>
+void AddBars(fmx::TPathData* Path, const TPointF (&P)[N]) {
+  AddPolygon(Path, P, static_cast<int>(N));
+}
+}  // namespace
+
+OV_DEFINE_CLASS(TSharvelCheck, "Sharvel.Shapes") {}
+
+void TSharvelCheck::DefinePath() {
+  const double S45v = S45(), Th = GetStroke()->GetThickness();
+  const TRectF S = Inset(GetShapeRect(), Th / 2 * (1 - S45v));
+  const double W = S.Width(), H = S.Height(), Ratio = 0.8f;
+  double X0 = S.Left, Y0 = S.Top, Wc = W, Hc = H;
+  if (H > W * Ratio) {
+    Hc = W * Ratio;
+    Y0 += (H - Hc) / 2;
+  } else {
+    Wc = H / Ratio;
+    X0 += (W - Wc) / 2;
+  }
+  const double X1 = X0 + Wc, Y1 = Y0 + Hc;
+  double B = FBarSize->ResolvedSize(Hc);
+  if (B > 0.4 * Hc) B = 0.4 * Hc;
+  const double Bs = B * S45v, K = Wc - Hc + Bs;
+  const TPointF P[6] = {PointF(X1, Y0 + Bs),          PointF(X0 + K, Y1),           PointF(X0, Y1 - K),
+                        PointF(X0 + Bs, Y1 - K - Bs), PointF(X0 + K, Y1 - B / S45v), PointF(X1 - Bs, Y0)};
+  AddBars(FPathData, P);
+}
+
+OV_DEFINE_CLASS(TSharvelX, "Sharvel.Shapes") {}
+
+void TSharvelX::DefinePath() {
+  const TRectF S = GetShapeRect();
+  const double W = S.Width(), H = S.Height(), CX = S.Left + W / 2, CY = S.Top + H / 2, S45v = S45();
+  const double R = std::min(W, H) / 2, Hb = FBarSize->ResolvedSize(std::min(W, H)) / 2;
+  const double A = R * S45v, Allow = GetStroke()->GetThickness() / 2 * (1 - S45v);
+  double D = Hb * S45v, C = Hb / S45v;
+  if (A + D + Allow > R) {  // thinner bars keep their end corners inside
+    D = R - A - Allow;
+    C = D / S45v / S45v;
+  }
+  const TPointF P[12] = {PointF(CX + A - D, CY - A - D), PointF(CX + A + D, CY - A + D), PointF(CX + C, CY),
+                         PointF(CX + A + D, CY + A - D), PointF(CX + A - D, CY + A + D), PointF(CX, CY + C),
+                         PointF(CX - A + D, CY + A + D), PointF(CX - A - D, CY + A - D), PointF(CX - C, CY),
+                         PointF(CX - A - D, CY - A + D), PointF(CX - A + D, CY - A - D), PointF(CX, CY - C)};
+  AddBars(FPathData, P);
+}
+
+OV_DEFINE_CLASS(TSharvelPlus, "Sharvel.Shapes") {}
+
+// A stroke thicker than r makes the half thickness negative and turns the outline inside out.
+void TSharvelPlus::DefinePath() {
+  const TRectF S = GetShapeRect();
+  const double W = S.Width(), H = S.Height(), CX = S.Left + W / 2, CY = S.Top + H / 2;
+  const double R = std::min(W, H) / 2, T = GetStroke()->GetThickness();
+  double Hb = FBarSize->ResolvedSize(std::min(W, H)) / 2;
+  if (Hb + T > R) Hb = R - T;
+  const TPointF P[12] = {PointF(CX + Hb, CY - R), PointF(CX + Hb, CY - Hb), PointF(CX + R, CY - Hb),
+                         PointF(CX + R, CY + Hb), PointF(CX + Hb, CY + Hb), PointF(CX + Hb, CY + R),
+                         PointF(CX - Hb, CY + R), PointF(CX - Hb, CY + Hb), PointF(CX - R, CY + Hb),
+                         PointF(CX - R, CY - Hb), PointF(CX - Hb, CY - Hb), PointF(CX - Hb, CY - R)};
+  AddBars(FPathData, P);
+}
+
+OV_DEFINE_CLASS(TSharvelMinus, "Sharvel.Shapes") {}
+
+// Nothing limits the thickness: in Pixels it may exceed the control's height.
+void TSharvelMinus::DefinePath() {
+  const TRectF S = GetShapeRect();
+  const double W = S.Width(), H = S.Height(), CX = S.Left + W / 2, CY = S.Top + H / 2;
+  const double R = std::min(W, H) / 2, Hb = FBarSize->ResolvedSize(std::min(W, H)) / 2;
+  const TPointF P[4] = {PointF(CX + R, CY - Hb), PointF(CX + R, CY + Hb), PointF(CX - R, CY + Hb),
+                        PointF(CX - R, CY - Hb)};
+  AddBars(FPathData, P);
+}
+
 // --- unit initialization ---------------------------------------------------------------------------
 
 namespace {
@@ -1281,7 +1446,10 @@ void InitializeSharvelShapes() {
                            TSharvelCircle::StaticClass(), TSharvelRing::StaticClass(), TSharvelSector::StaticClass(),
                            TSharvelSectorRing::StaticClass(), TSharvelNoRing::StaticClass(), TSharvelTriangle::StaticClass(),
                            TSharvelAlertTriangle::StaticClass(), TSharvelDiamond::StaticClass(),
-                           TSharvelTrapezoid::StaticClass(), TSharvelParallelogram::StaticClass()});
+                           TSharvelTrapezoid::StaticClass(), TSharvelParallelogram::StaticClass(),
+                           TSharvelPentagon::StaticClass(), TSharvelHexagon::StaticClass(), TSharvelOctagon::StaticClass(),
+                           TSharvelCheck::StaticClass(), TSharvelX::StaticClass(), TSharvelPlus::StaticClass(),
+                           TSharvelMinus::StaticClass()});
 }
 
 void FinalizeSharvelShapes() {

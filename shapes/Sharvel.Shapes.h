@@ -577,6 +577,101 @@ private:
   float FSlantAngle = 60;
 };
 
+// --- regular polygons ------------------------------------------------------------------------------
+// Centred in the shape rectangle and as large as fits; vertices that touch the rectangle are pulled in
+// so the stroke's mitred corners stay inside the control.
+
+// A regular pentagon, vertex up and flat bottom edge.
+class TSharvelPentagon : public TSharvelPathShape {
+  OV_CLASS(TSharvelPentagon, TSharvelPathShape)
+public:
+  explicit TSharvelPentagon(rtl::TComponent* AOwner = nullptr) : TSharvelPathShape(AOwner) {}
+  TSizeF GetDefaultSize() const override { return {60, 50}; }
+
+protected:
+  void DefinePath() override;
+};
+
+// A regular hexagon with flat top and bottom edges and vertices at the left and right.
+class TSharvelHexagon : public TSharvelPathShape {
+  OV_CLASS(TSharvelHexagon, TSharvelPathShape)
+public:
+  explicit TSharvelHexagon(rtl::TComponent* AOwner = nullptr) : TSharvelPathShape(AOwner) {}
+  TSizeF GetDefaultSize() const override { return {60, 50}; }
+
+protected:
+  void DefinePath() override;
+};
+
+// A regular octagon with flat edges against the four sides of the centred square.
+class TSharvelOctagon : public TSharvelPathShape {
+  OV_CLASS(TSharvelOctagon, TSharvelPathShape)
+public:
+  explicit TSharvelOctagon(rtl::TComponent* AOwner = nullptr) : TSharvelPathShape(AOwner) {}
+
+protected:
+  void DefinePath() override;
+};
+
+// --- bar symbols -----------------------------------------------------------------------------------
+
+// The base of the symbols drawn as solid bars BarSize thick; its own outline is empty.
+class TSharvelBarSymbol : public TSharvelPathShape {
+  OV_CLASS(TSharvelBarSymbol, TSharvelPathShape)
+public:
+  explicit TSharvelBarSymbol(rtl::TComponent* AOwner = nullptr);
+  ~TSharvelBarSymbol() override;
+
+  TSharvelDimension* GetBarSize() const { return FBarSize; }
+  void SetBarSize(TSharvelDimension* Value) { FBarSize->Assign(Value); }
+
+protected:
+  TSharvelDimension* FBarSize;
+
+private:
+  void BarSizeChanged(rtl::TObject*) { DimensionChanged(); }
+};
+
+// A check mark of two bars at 45 degrees in a 5 : 4 box; BarSize is resolved against the box height.
+class TSharvelCheck : public TSharvelBarSymbol {
+  OV_CLASS(TSharvelCheck, TSharvelBarSymbol)
+public:
+  explicit TSharvelCheck(rtl::TComponent* AOwner = nullptr) : TSharvelBarSymbol(AOwner) {}
+
+protected:
+  void DefinePath() override;
+};
+
+// Two bars crossing at the centre along the diagonals of the centred square.
+class TSharvelX : public TSharvelBarSymbol {
+  OV_CLASS(TSharvelX, TSharvelBarSymbol)
+public:
+  explicit TSharvelX(rtl::TComponent* AOwner = nullptr) : TSharvelBarSymbol(AOwner) {}
+
+protected:
+  void DefinePath() override;
+};
+
+// A horizontal and a vertical bar crossing at the centre.
+class TSharvelPlus : public TSharvelBarSymbol {
+  OV_CLASS(TSharvelPlus, TSharvelBarSymbol)
+public:
+  explicit TSharvelPlus(rtl::TComponent* AOwner = nullptr) : TSharvelBarSymbol(AOwner) {}
+
+protected:
+  void DefinePath() override;
+};
+
+// One horizontal bar as long as the smaller side.
+class TSharvelMinus : public TSharvelBarSymbol {
+  OV_CLASS(TSharvelMinus, TSharvelBarSymbol)
+public:
+  explicit TSharvelMinus(rtl::TComponent* AOwner = nullptr) : TSharvelBarSymbol(AOwner) {}
+
+protected:
+  void DefinePath() override;
+};
+
 // Unit initialization: registers the shape classes with FMX the first time it runs.
 void InitializeSharvelShapes();
 void FinalizeSharvelShapes();

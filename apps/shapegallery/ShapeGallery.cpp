@@ -76,6 +76,27 @@ const std::map<std::string, std::string>& Styles() {
       {"TSharvelParallelogram",
        "  Size.Width = 140\n  Size.Height = 80\n  SlantAngle = 70\n  SlantDirection = Left\n"
        "  Fill.Color = $FFF08080\n  Stroke.Thickness = 3\n  Stroke.Color = $FF7A1F1F\n"},
+      {"TSharvelPentagon",
+       "  Size.Width = 140\n  Size.Height = 100\n  Fill.Color = $FF20B2AA\n  Stroke.Thickness = 5\n"
+       "  Stroke.Color = $FF0B4F4B\n"},
+      {"TSharvelHexagon",
+       "  Size.Width = 140\n  Size.Height = 90\n  Fill.Color = $FFFFB347\n  Stroke.Thickness = 2\n"
+       "  Stroke.Color = $FF7A4A00\n"},
+      {"TSharvelOctagon",
+       "  Size.Width = 120\n  Size.Height = 100\n  Fill.Color = $FFC8102E\n  Stroke.Thickness = 4\n"
+       "  Stroke.Color = $FFFFFFFF\n"},
+      {"TSharvelCheck",
+       "  Size.Width = 140\n  Size.Height = 100\n  BarSize.ScaleFactor = 0.3\n  Fill.Color = $FF2E8B57\n"
+       "  Stroke.Kind = None\n"},
+      {"TSharvelX",
+       "  Size.Width = 140\n  Size.Height = 100\n  BarSize.Units = Pixels\n  BarSize.Pixels = 14\n"
+       "  Fill.Color = $FFE34234\n  Stroke.Thickness = 2\n  Stroke.Color = $FF6B0F0A\n"},
+      {"TSharvelPlus",
+       "  Size.Width = 140\n  Size.Height = 100\n  BarSize.ScaleFactor = 0.35\n  Fill.Color = $FF1E90FF\n"
+       "  Stroke.Thickness = 3\n  Stroke.Color = $FF0A2A5A\n"},
+      {"TSharvelMinus",
+       "  Size.Width = 140\n  Size.Height = 100\n  BarSize.ScaleFactor = 0.15\n  Fill.Color = $FF708090\n"
+       "  Stroke.Thickness = 2\n  Stroke.Color = $FF2F3A45\n"},
       {"TSharvelCircle",
        "  Size.Width = 140\n  Size.Height = 100\n  Fill.Color = $FFDC143C\n  Opacity = 0.8\n"
        "  Stroke.Thickness = 8\n  Stroke.Color = $FF5A0A16\n"},

@@ -309,7 +309,9 @@ TEST(SharvelShapes, RegistersItsClassesOnceInOrder) {
                                              "TSharvelFrame", "TSharvelCapsule", "TSharvelEllipse", "TSharvelCircle",
                                              "TSharvelRing", "TSharvelSector", "TSharvelSectorRing",
                                              "TSharvelNoRing", "TSharvelTriangle", "TSharvelAlertTriangle",
-                                             "TSharvelDiamond", "TSharvelTrapezoid", "TSharvelParallelogram"}));
+                                             "TSharvelDiamond", "TSharvelTrapezoid", "TSharvelParallelogram",
+                                             "TSharvelPentagon", "TSharvelHexagon", "TSharvelOctagon",
+                                             "TSharvelCheck", "TSharvelX", "TSharvelPlus", "TSharvelMinus"}));
   EXPECT_EQ(rtl::GetClass("Sharvel.Shapes.TSharvelCircle"), TSharvelCircle::StaticClass());
   EXPECT_EQ(rtl::GetClass("TSharvelShape"), nullptr);  // bases are not registered
   EXPECT_EQ(rtl::GetClass("TSharvelDimension"), nullptr);
