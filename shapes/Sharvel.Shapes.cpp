@@ -1434,6 +1434,533 @@ void TSharvelMinus::DefinePath() {
 
 // --- unit initialization ---------------------------------------------------------------------------
 
+// --- arrow, pointer and chevrons -------------------------------------------------------------------
+
+namespace {
+// Places a point of an outline given for Up in the shape rectangle turned to D: U is measured along
+// the axis from the tip's edge, V across it from the left edge of the Up outline.
+TPointF Turned(const TRectF& S, TSharvelDirection D, double U, double V) {
+  switch (D) {
+    case TSharvelDirection::Up: return PointF(S.Left + V, S.Top + U);
+    case TSharvelDirection::Right: return PointF(S.Right - U, S.Top + V);
+    case TSharvelDirection::Down: return PointF(S.Right - V, S.Bottom - U);
+    case TSharvelDirection::Left: break;
+  }
+  return PointF(S.Left + U, S.Bottom - V);
+}
+
+bool IsVertical(TSharvelDirection D) { return D == TSharvelDirection::Up || D == TSharvelDirection::Down; }
+
+// Angles above Max become Max, then below Min (and NaN) become Min.
+float ClampTo(float Value, float Min, float Max) {
+  if (Value > Max) Value = Max;
+  if (!(Value >= Min)) Value = Min;
+  return Value;
+}
+}  // namespace
+
+OV_DEFINE_CLASS(TSharvelArrow, "Sharvel.Shapes") {
+  B.Property("Direction", &TSharvelArrow::GetDirection, &TSharvelArrow::SetDirection)
+      .Default(static_cast<int64_t>(TSharvelDirection::Up));
+  B.Property("TailLength", &TSharvelArrow::GetTailLength, &TSharvelArrow::SetTailLength);
+  B.Property("TailWidth", &TSharvelArrow::GetTailWidth, &TSharvelArrow::SetTailWidth);
+}
+
+TSharvelArrow::TSharvelArrow(rtl::TComponent* AOwner)
+    : TSharvelPathShape(AOwner), FTailLength(NewDimension(0.5f, 30)), FTailWidth(NewDimension(0.5f, 30)) {
+  FTailLength->OnChanged = rtl::MakeMethod(this, &TSharvelArrow::TailLengthChanged);
+  FTailWidth->OnChanged = rtl::MakeMethod(this, &TSharvelArrow::TailWidthChanged);
+}
+
+TSharvelArrow::~TSharvelArrow() {
+  delete FTailLength;
+  delete FTailWidth;
+}
+
+void TSharvelArrow::SetDirection(TSharvelDirection Value) {
+  if (!ChangeEnum(FDirection, Value)) return;
+  UpdatePath();
+  Repaint();
+}
+
+// A tail as long as the axis (or longer) leaves no head: the outline is then the tail alone, with no
+// barb to pull in.
+void TSharvelArrow::DefinePath() {
+  const TRectF S = GetShapeRect();
+  const double L = S.Left, T = S.Top, R = S.Right, B = S.Bottom, W = S.Width(), H = S.Height();
+  const double CX = L + W / 2, CY = T + H / 2, Th = GetStroke()->GetThickness();
+  const bool Vertical = IsVertical(FDirection);
+  const double A = Vertical ? H : W, C = Vertical ? W : H;
+  const double Tl = std::min<double>(FTailLength->ResolvedSize(A), A), Tw = FTailWidth->ResolvedSize(C);
+  const double E = (C - Tw) / 2, Lh = A - Tl;
+  double Ap = 0, Bp = 0;
+  if (Lh > 0) {
+    const double Alpha = std::atan2(C / 2, Lh), Beta = std::atan2(Lh, C / 2);
+    Ap = Limit(ApexPull(Th, 2 * Alpha), A);
+    Bp = Limit(CornerPull(Th, Beta), C / 2);
+  }
+  const double Be = Bp + E;
+  TPointF P[7];
+  switch (FDirection) {
+    case TSharvelDirection::Up:
+      P[0] = PointF(CX, T + Ap), P[1] = PointF(R - Bp, B - Tl), P[2] = PointF(R - Be, B - Tl), P[3] = PointF(R - Be, B),
+      P[4] = PointF(L + Be, B), P[5] = PointF(L + Be, B - Tl), P[6] = PointF(L + Bp, B - Tl);
+      break;
+    case TSharvelDirection::Right:
+      P[0] = PointF(R - Ap, CY), P[1] = PointF(L + Tl, B - Bp), P[2] = PointF(L + Tl, B - Be), P[3] = PointF(L, B - Be),
+      P[4] = PointF(L, T + Be), P[5] = PointF(L + Tl, T + Be), P[6] = PointF(L + Tl, T + Bp);
+      break;
+    case TSharvelDirection::Down:
+      P[0] = PointF(CX, B - Ap), P[1] = PointF(R - Bp, T + Tl), P[2] = PointF(R - Be, T + Tl), P[3] = PointF(R - Be, T),
+      P[4] = PointF(L + Be, T), P[5] = PointF(L + Be, T + Tl), P[6] = PointF(L + Bp, T + Tl);
+      break;
+    case TSharvelDirection::Left:
+      P[0] = PointF(L + Ap, CY), P[1] = PointF(R - Tl, T + Bp), P[2] = PointF(R - Tl, T + Be), P[3] = PointF(R, T + Be),
+      P[4] = PointF(R, B - Be), P[5] = PointF(R - Tl, B - Be), P[6] = PointF(R - Tl, B - Bp);
+      break;
+  }
+  AddPolygon(FPathData, P, 7);
+}
+
+OV_DEFINE_CLASS(TSharvelPointer, "Sharvel.Shapes") {
+  B.Property("Direction", &TSharvelPointer::GetDirection, &TSharvelPointer::SetDirection)
+      .Default(static_cast<int64_t>(TSharvelDirection::Up));
+  B.Property("PointerInset", &TSharvelPointer::GetPointerInset, &TSharvelPointer::SetPointerInset)
+      .Stored(&TSharvelPointer::StorePointerInset);
+}
+
+void TSharvelPointer::SetDirection(TSharvelDirection Value) {
+  if (!ChangeEnum(FDirection, Value)) return;
+  UpdatePath();
+  Repaint();
+}
+
+void TSharvelPointer::SetPointerInset(float Value) {
+  if (ValuesEqual(Value, FPointerInset)) return;
+  FPointerInset = Value;
+  UpdatePath();
+  Repaint();
+}
+
+bool TSharvelPointer::StorePointerInset() const { return !ValuesEqual(FPointerInset, 0.3); }
+
+// A notch as deep as the axis (or deeper) folds the back corners to an angle of 0 or less; they are then
+// left where they are.
+void TSharvelPointer::DefinePath() {
+  const TRectF S = GetShapeRect();
+  const double Th = GetStroke()->GetThickness();
+  const bool Vertical = IsVertical(FDirection);
+  const double A = Vertical ? S.Height() : S.Width(), C = Vertical ? S.Width() : S.Height();
+  const double N = A * FPointerInset;
+  const double Theta1 = std::atan2(A, C / 2), Theta2 = std::atan2(C / 2, A), Theta3 = std::atan2(N, C / 2);
+  const double Ap = Limit(ApexPull(Th, 2 * Theta2), A);
+  const double Corner = Theta1 - Theta3;
+  const double M = Corner > 0 ? Limit(ApexPull(Th, Corner), C / 2) : 0;
+  const double Phi = (Theta1 + Theta3) / 2;
+  const TPointF P[4] = {Turned(S, FDirection, Ap, C / 2),
+                        Turned(S, FDirection, A - M * std::sin(Phi), C - M * std::cos(Phi)),
+                        Turned(S, FDirection, A - N, C / 2),
+                        Turned(S, FDirection, A - M * std::sin(Phi), M * std::cos(Phi))};
+  AddPolygon(FPathData, P, 4);
+}
+
+OV_DEFINE_CLASS(TSharvelChevron, "Sharvel.Shapes") {
+  B.Property("Angle", &TSharvelChevron::GetAngle, &TSharvelChevron::SetAngle).Stored(&TSharvelChevron::StoreAngle);
+  B.Property("Direction", &TSharvelChevron::GetDirection, &TSharvelChevron::SetDirection)
+      .Default(static_cast<int64_t>(TSharvelDirection::Up));
+}
+
+void TSharvelChevron::SetAngle(float Value) {
+  Value = ClampTo(Value, 30, 150);
+  if (ValuesEqual(Value, FAngle)) return;
+  FAngle = Value;
+  UpdatePath();
+  Repaint();
+}
+
+bool TSharvelChevron::StoreAngle() const { return !ValuesEqual(FAngle, 120); }
+
+void TSharvelChevron::SetDirection(TSharvelDirection Value) {
+  if (!ChangeEnum(FDirection, Value)) return;
+  UpdatePath();
+  Repaint();
+}
+
+// A depth of 0 or less (Right and Left in a rectangle at most 10 wide) is drawn with a flat tip angle,
+// so the pull-ins stay finite.
+void TSharvelChevron::DefinePath() {
+  const TRectF S = GetShapeRect();
+  const double L = S.Left, T = S.Top, R = S.Right, B = S.Bottom, W = S.Width(), H = S.Height();
+  const double CX = L + W / 2, CY = T + H / 2, Th = GetStroke()->GetThickness();
+  const double Half = static_cast<float>(FAngle * DegToRad) / 2.0;
+  const bool Vertical = IsVertical(FDirection);
+  const double A = Vertical ? H : W, C = Vertical ? W : H;
+  const double D = Vertical ? std::max(std::min(H - 10, (W / 2) / std::tan(Half)), 1.0)
+                            : std::min(W - 10, (H / 2) / std::tan(Half));
+  const double Psi = std::atan2(C / 2, std::max(D, 0.0));
+  const double Ap = Limit(ApexPull(Th, 2 * Psi), A), K = Limit(ApexPull(Th, Psi), A);
+  TPointF P[6];
+  switch (FDirection) {
+    case TSharvelDirection::Up:
+      P[0] = PointF(CX, T + Ap), P[1] = PointF(R, T + D), P[2] = PointF(R, B - K), P[3] = PointF(CX, B - K - D),
+      P[4] = PointF(L, B - K), P[5] = PointF(L, T + D);
+      break;
+    case TSharvelDirection::Right:
+      P[0] = PointF(R - Ap, CY), P[1] = PointF(R - Ap - D, B), P[2] = PointF(L + K, B), P[3] = PointF(L + K + D, CY),
+      P[4] = PointF(L + K, T), P[5] = PointF(R - Ap - D, T);
+      break;
+    case TSharvelDirection::Down:
+      P[0] = PointF(CX, B - Ap), P[1] = PointF(L, B - Ap - D), P[2] = PointF(L, T + K), P[3] = PointF(CX, T + K + D),
+      P[4] = PointF(R, T + K), P[5] = PointF(R, B - Ap - D);
+      break;
+    case TSharvelDirection::Left:
+      P[0] = PointF(L + Ap, CY), P[1] = PointF(L + Ap + D, T), P[2] = PointF(R - K, T), P[3] = PointF(R - K - D, CY),
+      P[4] = PointF(R - K, B), P[5] = PointF(L + Ap + D, B);
+      break;
+  }
+  AddPolygon(FPathData, P, 6);
+}
+
+OV_DEFINE_CLASS(TSharvelChevronArrow, "Sharvel.Shapes") {
+  B.Property("Angle", &TSharvelChevronArrow::GetAngle, &TSharvelChevronArrow::SetAngle)
+      .Stored(&TSharvelChevronArrow::StoreAngle);
+  B.Property("Direction", &TSharvelChevronArrow::GetDirection, &TSharvelChevronArrow::SetDirection)
+      .Default(static_cast<int64_t>(TSharvelDirection::Up));
+  B.Property("TailWidth", &TSharvelChevronArrow::GetTailWidth, &TSharvelChevronArrow::SetTailWidth)
+      .Stored(&TSharvelChevronArrow::StoreTailWidth);
+}
+
+void TSharvelChevronArrow::SetAngle(float Value) {
+  Value = ClampTo(Value, 30, 150);
+  if (ValuesEqual(Value, FAngle)) return;
+  FAngle = Value;
+  UpdatePath();
+  Repaint();
+}
+
+bool TSharvelChevronArrow::StoreAngle() const { return !ValuesEqual(FAngle, 100); }
+
+void TSharvelChevronArrow::SetDirection(TSharvelDirection Value) {
+  if (!ChangeEnum(FDirection, Value)) return;
+  UpdatePath();
+  Repaint();
+}
+
+void TSharvelChevronArrow::SetTailWidth(float Value) {
+  Value = ClampTo(Value, 0.1f, 0.9f);
+  if (ValuesEqual(Value, FTailWidth)) return;
+  FTailWidth = Value;
+  UpdatePath();
+  Repaint();
+}
+
+bool TSharvelChevronArrow::StoreTailWidth() const { return !ValuesEqual(FTailWidth, 0.2); }
+
+// An empty cross extent gives a tip angle of 0: the tail and arms then have no thickness and no
+// pull-in is needed beyond the room there is.
+void TSharvelChevronArrow::DefinePath() {
+  const TRectF S = GetShapeRect();
+  const double W = S.Width(), H = S.Height(), Th = GetStroke()->GetThickness();
+  const double Half = static_cast<float>(FAngle * DegToRad) / 2.0;
+  const bool Vertical = IsVertical(FDirection);
+  const double A = Vertical ? H : W, C = Vertical ? W : H;
+  const double D = Vertical ? std::min(0.7 * H, (W / 2) / std::tan(Half)) : std::min(W - 10, (H / 2) / std::tan(Half));
+  const double Psi = std::atan2(C / 2, std::max(D, 0.0)), Sn = std::sin(Psi), Tn = std::tan(Psi);
+  double Tw = C * FTailWidth;
+  if ((A - D) * Sn < Tw) Tw = (A - D) * Sn;
+  const double Ap = Th == 0 ? 0 : Limit(Th / 2 * (1 / Sn - 1), A);
+  const double Cp = Th == 0 ? 0 : Limit(Th / 2 * (2 / Sn - 1), A);
+  const double G = Sn > 0 ? Tw / Sn : 0, K = Tn > 0 ? (C - Tw) / (2 * Tn) : 0;
+  const double Mid = C / 2;
+  const TPointF P[9] = {Turned(S, FDirection, Ap, Mid),
+                        Turned(S, FDirection, D, C),
+                        Turned(S, FDirection, D + G - Cp, C),
+                        Turned(S, FDirection, D + G - K, Mid + Tw / 2),
+                        Turned(S, FDirection, A, Mid + Tw / 2),
+                        Turned(S, FDirection, A, Mid - Tw / 2),
+                        Turned(S, FDirection, D + G - K, Mid - Tw / 2),
+                        Turned(S, FDirection, D + G - Cp, 0),
+                        Turned(S, FDirection, D, 0)};
+  AddPolygon(FPathData, P, 9);
+}
+
+// --- banner and star -------------------------------------------------------------------------------
+
+namespace {
+constexpr double Pi = 3.141592653589793;
+}
+
+OV_DEFINE_CLASS(TSharvelBanner, "Sharvel.Shapes") {
+  B.Property("Angle", &TSharvelBanner::GetAngle, &TSharvelBanner::SetAngle).Stored(&TSharvelBanner::StoreAngle);
+  B.Property("Direction", &TSharvelBanner::GetDirection, &TSharvelBanner::SetDirection)
+      .Default(static_cast<int64_t>(TSharvelDirection::Down));
+  B.Property("EndStyle", &TSharvelBanner::GetEndStyle, &TSharvelBanner::SetEndStyle)
+      .Default(static_cast<int64_t>(TSharvelBannerEndStyle::Bookmark));
+}
+
+void TSharvelBanner::SetAngle(float Value) {
+  Value = ClampTo(Value, 30, 150);
+  if (ValuesEqual(Value, FAngle)) return;
+  FAngle = Value;
+  UpdatePath();
+  Repaint();
+}
+
+bool TSharvelBanner::StoreAngle() const { return !ValuesEqual(FAngle, 120); }
+
+void TSharvelBanner::SetDirection(TSharvelDirection Value) {
+  if (!ChangeEnum(FDirection, Value)) return;
+  UpdatePath();
+  Repaint();
+}
+
+void TSharvelBanner::SetEndStyle(TSharvelBannerEndStyle Value) {
+  if (!ChangeEnum(FEndStyle, Value)) return;
+  UpdatePath();
+  Repaint();
+}
+
+// A banner shorter than 10 pixels along its axis gets a negative depth (the V turns outward); the
+// pull-ins use atan2 and are capped at the banner's length, so empty controls stay finite.
+void TSharvelBanner::DefinePath() {
+  const TRectF S = GetShapeRect();
+  const double L = S.Left, T = S.Top, R = S.Right, B = S.Bottom, W = S.Width(), H = S.Height();
+  const double CX = L + W / 2, CY = T + H / 2, Th = GetStroke()->GetThickness();
+  const double Half = FAngle * DegToRad / 2;
+  const bool Vertical = IsVertical(FDirection);
+  const double Across = Vertical ? W / 2 : H / 2, Along = Vertical ? H : W;
+  const double Hd = std::min(Along - 10, Across * std::tan(HalfPi - Half));
+  const double Alpha = std::atan2(Hd, Across), Beta = std::atan2(Across, Hd);
+  const double M = FEndStyle == TSharvelBannerEndStyle::Bookmark ? Limit(CornerPull(Th, 2 * Alpha), Along)
+                                                                  : Limit(ApexPull(Th, 2 * Beta), Along);
+  // Bookmark: the V's middle lies h further in than its corners; Chevron: the tip lies h further out.
+  const bool Mark = FEndStyle == TSharvelBannerEndStyle::Bookmark;
+  const double Mid = Mark ? M + Hd : M, Side = Mark ? M : M + Hd;
+  TPointF P[5];
+  switch (FDirection) {
+    case TSharvelDirection::Down:
+      P[0] = PointF(CX, B - Mid), P[1] = PointF(L, B - Side), P[2] = PointF(L, T), P[3] = PointF(R, T),
+      P[4] = PointF(R, B - Side);
+      break;
+    case TSharvelDirection::Up:
+      P[0] = PointF(CX, T + Mid), P[1] = PointF(R, T + Side), P[2] = PointF(R, B), P[3] = PointF(L, B),
+      P[4] = PointF(L, T + Side);
+      break;
+    case TSharvelDirection::Right:
+      P[0] = PointF(R - Mid, CY), P[1] = PointF(R - Side, B), P[2] = PointF(L, B), P[3] = PointF(L, T),
+      P[4] = PointF(R - Side, T);
+      break;
+    case TSharvelDirection::Left:
+      P[0] = PointF(L + Mid, CY), P[1] = PointF(L + Side, T), P[2] = PointF(R, T), P[3] = PointF(R, B),
+      P[4] = PointF(L + Side, B);
+      break;
+  }
+  AddPolygon(FPathData, P, 5);
+}
+
+OV_DEFINE_CLASS(TSharvelStar, "Sharvel.Shapes") {
+  B.Property("Points", &TSharvelStar::GetPoints, &TSharvelStar::SetPoints).Default(5);
+  B.Property("InnerRadiusScaleFactor", &TSharvelStar::GetInnerRadiusScaleFactor,
+             &TSharvelStar::SetInnerRadiusScaleFactor)
+      .Stored(&TSharvelStar::StoreInnerRadiusScaleFactor);
+}
+
+void TSharvelStar::SetPoints(int Value) {
+  if (Value < 5) Value = 5;
+  if (Value == FPoints) return;
+  FPoints = Value;
+  FAlpha = static_cast<float>(2 * Pi / FPoints);
+  UpdateRadius();
+  UpdatePath();
+  Repaint();
+}
+
+void TSharvelStar::SetInnerRadiusScaleFactor(float Value) {
+  if (!(Value >= 0.1f)) Value = 0.1f;
+  if (ValuesEqual(Value, FInnerRadiusScaleFactor)) return;
+  FInnerRadiusScaleFactor = Value;
+  UpdateRadius();
+  UpdatePath();
+  Repaint();
+}
+
+bool TSharvelStar::StoreInnerRadiusScaleFactor() const { return !ValuesEqual(FInnerRadiusScaleFactor, 1); }
+
+double TSharvelStar::DefaultInnerRadius() const {
+  return FRadius * std::cos(2 * Pi / FPoints) / std::cos(Pi / FPoints);
+}
+
+void TSharvelStar::RecalcInnerRadius() {
+  FInnerRadius = static_cast<float>(
+      std::min(DefaultInnerRadius() * FInnerRadiusScaleFactor, FRadius * std::cos(Pi / FPoints)));
+}
+
+// The stroke pull-in is capped at the radius: an empty control has no point angle to divide by.
+void TSharvelStar::UpdateRadius() {
+  const TRectF S = GetShapeRect();
+  const double W = S.Width(), H = S.Height(), CX = S.Left + W / 2, CY = S.Top + H / 2, A = FAlpha;
+  const int N = FPoints;
+  const double K = N == 5 ? (std::cos(A / 2) + 1) / (2 * std::sin(A)) : N == 6 ? 1 / std::sin(A) : 1;
+  double R;
+  if (H > W * K) {
+    R = N == 6 ? W / (2 * std::cos(A / 2)) : W / 2;
+    FCenter = N % 2 ? PointF(CX, CY + W / (std::cos(A / 2) + 1) - W / 2) : PointF(CX, CY);
+  } else {
+    R = N % 2 ? H / (std::cos(A / 2) + 1) : H / 2;
+    FCenter = PointF(CX, S.Top + R);
+  }
+  FRadius = static_cast<float>(R);
+  RecalcInnerRadius();
+  const double Th = GetStroke()->GetThickness(), Ri = FInnerRadius;
+  const double Phi = std::atan2(Ri * std::sin(A / 2), R - Ri * std::cos(A / 2));
+  const double D = Th > 3 ? Limit(Th / 2 / std::sin(Phi), R) : 4;
+  FRadius = static_cast<float>(R - D);
+  RecalcInnerRadius();
+}
+
+void TSharvelStar::DefinePath() {
+  UpdateRadius();
+  FPathData->Clear();
+  const double Cx = FCenter.X, Cy = FCenter.Y, R = FRadius, Ri = FInnerRadius, A = FAlpha;
+  auto Outer = [&](int I) { return PointF(Cx - R * std::cos(HalfPi + I * A), Cy - R * std::sin(HalfPi + I * A)); };
+  auto Inner = [&](int I) {
+    return PointF(Cx - Ri * std::cos(HalfPi + I * A + A / 2), Cy - Ri * std::sin(HalfPi + I * A + A / 2));
+  };
+  FPathData->MoveTo(Outer(0));
+  FPathData->LineTo(Inner(0));
+  for (int I = 1; I < FPoints; ++I) {
+    FPathData->LineTo(Outer(I));
+    FPathData->LineTo(Inner(I));
+  }
+  FPathData->ClosePath();
+}
+
+// --- marker and tag --------------------------------------------------------------------------------
+
+OV_DEFINE_CLASS(TSharvelMarker, "Sharvel.Shapes") {
+  B.Property("Direction", &TSharvelMarker::GetDirection, &TSharvelMarker::SetDirection)
+      .Default(static_cast<int64_t>(TSharvelDirection::Down));
+  B.Property("ShowHole", &TSharvelMarker::GetShowHole, &TSharvelMarker::SetShowHole).Default(1);
+  B.Property("HoleSize", &TSharvelMarker::GetHoleSize, &TSharvelMarker::SetHoleSize);
+}
+
+TSharvelMarker::TSharvelMarker(rtl::TComponent* AOwner) : TSharvelPathShape(AOwner), FHoleSize(NewDimension(0.4f, 25)) {
+  FHoleSize->OnChanged = rtl::MakeMethod(this, &TSharvelMarker::HoleSizeChanged);
+}
+
+TSharvelMarker::~TSharvelMarker() { delete FHoleSize; }
+
+void TSharvelMarker::SetDirection(TSharvelDirection Value) {
+  if (!ChangeEnum(FDirection, Value)) return;
+  UpdatePath();
+  Repaint();
+}
+
+void TSharvelMarker::SetShowHole(bool Value) {
+  if (!ChangeEnum(FShowHole, Value)) return;
+  UpdatePath();
+  Repaint();
+}
+
+float TSharvelMarker::CalculateRadius(const TRectF& Rect) const {
+  const double S = std::sin(static_cast<double>(0.5235988f)), Fc = (1 / S + 1) / 2;
+  const double W = Rect.Width(), H = Rect.Height();
+  const bool Vertical = IsVertical(FDirection);
+  double R;
+  if (H > W * Fc)
+    R = Vertical ? (W / 2 + (W / 2) / S <= H ? W / 2 : H / (1 / S + 1)) : W / (1 / S + 1);
+  else
+    R = Vertical ? H / (1 / S + 1) : (H / 2 + (H / 2) / S <= W ? H / 2 : W / (1 / S + 1));
+  return static_cast<float>(R);
+}
+
+void TSharvelMarker::DefinePath() {
+  const TRectF Sr = GetShapeRect();
+  const double L = Sr.Left, T = Sr.Top, R = Sr.Right, B = Sr.Bottom;
+  const double CX = L + Sr.Width() / 2, CY = T + Sr.Height() / 2, Th = GetStroke()->GetThickness();
+  const double S = std::sin(static_cast<double>(0.5235988f)), A = Th / 2 * (1 / S - 1);
+  const double Rh = CalculateRadius(Sr), D = Rh / S, Len = Rh + D;
+  TPointF P, Tip;
+  float Start = 0;
+  switch (FDirection) {
+    case TSharvelDirection::Up: P = PointF(CX, T + Len - Rh), Tip = PointF(CX, P.Y - D + A), Start = -30; break;
+    case TSharvelDirection::Right: P = PointF(R - Len + Rh, CY), Tip = PointF(P.X + D - A, CY), Start = 60; break;
+    case TSharvelDirection::Down: P = PointF(CX, B - Len + Rh), Tip = PointF(CX, P.Y + D - A), Start = 150; break;
+    case TSharvelDirection::Left: P = PointF(L + Len - Rh, CY), Tip = PointF(P.X - D + A, CY), Start = -120; break;
+  }
+  FPathData->Clear();
+  FPathData->MoveTo(Tip);
+  FPathData->AddArc(P, PointF(Rh, Rh), Start, 240);
+  FPathData->ClosePath();
+  if (FShowHole) {
+    const double Hr = FHoleSize->GetScaled() ? Rh * FHoleSize->GetScaleFactor() : FHoleSize->GetPixels() / 2.0;
+    FPathData->AddEllipse(TRectF(float(P.X - Hr), float(P.Y - Hr), float(P.X + Hr), float(P.Y + Hr)));
+    FPathData->ClosePath();
+  }
+}
+
+OV_DEFINE_CLASS(TSharvelTag, "Sharvel.Shapes") {
+  B.Property("Direction", &TSharvelTag::GetDirection, &TSharvelTag::SetDirection)
+      .Default(static_cast<int64_t>(TSharvelDirection::Down));
+  B.Property("HoleSize", &TSharvelTag::GetHoleSize, &TSharvelTag::SetHoleSize);
+  B.Property("ShowHole", &TSharvelTag::GetShowHole, &TSharvelTag::SetShowHole).Default(1);
+}
+
+TSharvelTag::TSharvelTag(rtl::TComponent* AOwner) : TSharvelPathShape(AOwner), FHoleSize(NewDimension(0.4f, 25)) {
+  FHoleSize->OnChanged = rtl::MakeMethod(this, &TSharvelTag::HoleSizeChanged);
+}
+
+TSharvelTag::~TSharvelTag() { delete FHoleSize; }
+
+void TSharvelTag::SetDirection(TSharvelDirection Value) {
+  if (!ChangeEnum(FDirection, Value)) return;
+  UpdatePath();
+  Repaint();
+}
+
+void TSharvelTag::SetShowHole(bool Value) {
+  if (!ChangeEnum(FShowHole, Value)) return;
+  UpdatePath();
+  Repaint();
+}
+
+float TSharvelTag::CalculateCutout(const TRectF& Rect) const {
+  const bool Vertical = IsVertical(FDirection);
+  const double A = Vertical ? Rect.Height() : Rect.Width(), C = Vertical ? Rect.Width() : Rect.Height();
+  return static_cast<float>(std::min(0.3 * C, A / 3));
+}
+
+void TSharvelTag::DefinePath() {
+  const TRectF S = GetShapeRect();
+  const double L = S.Left, T = S.Top, R = S.Right, B = S.Bottom, CX = L + S.Width() / 2, CY = T + S.Height() / 2;
+  const double C = CalculateCutout(S);
+  TPointF P[6], H;
+  switch (FDirection) {
+    case TSharvelDirection::Up:
+      P[0] = PointF(L + C, B), P[1] = PointF(L, B - C), P[2] = PointF(L, T), P[3] = PointF(R, T), P[4] = PointF(R, B - C),
+      P[5] = PointF(R - C, B), H = PointF(CX, B - C);
+      break;
+    case TSharvelDirection::Right:
+      P[0] = PointF(L, T + C), P[1] = PointF(L + C, T), P[2] = PointF(R, T), P[3] = PointF(R, B), P[4] = PointF(L + C, B),
+      P[5] = PointF(L, B - C), H = PointF(L + C, CY);
+      break;
+    case TSharvelDirection::Down:
+      P[0] = PointF(R - C, T), P[1] = PointF(R, T + C), P[2] = PointF(R, B), P[3] = PointF(L, B), P[4] = PointF(L, T + C),
+      P[5] = PointF(L + C, T), H = PointF(CX, T + C);
+      break;
+    case TSharvelDirection::Left:
+      P[0] = PointF(R, B - C), P[1] = PointF(R - C, B), P[2] = PointF(L, B), P[3] = PointF(L, T), P[4] = PointF(R - C, T),
+      P[5] = PointF(R, T + C), H = PointF(R - C, CY);
+      break;
+  }
+  AddPolygon(FPathData, P, 6);
+  if (FShowHole) {
+    const double Hr = FHoleSize->GetScaled() ? C * FHoleSize->GetScaleFactor() : FHoleSize->GetPixels() / 2.0;
+    FPathData->AddEllipse(TRectF(float(H.X - Hr), float(H.Y - Hr), float(H.X + Hr), float(H.Y + Hr)));
+    FPathData->ClosePath();
+  }
+}
+
 namespace {
 int GInitCount = 0;
 }
@@ -1448,8 +1975,11 @@ void InitializeSharvelShapes() {
                            TSharvelAlertTriangle::StaticClass(), TSharvelDiamond::StaticClass(),
                            TSharvelTrapezoid::StaticClass(), TSharvelParallelogram::StaticClass(),
                            TSharvelPentagon::StaticClass(), TSharvelHexagon::StaticClass(), TSharvelOctagon::StaticClass(),
+                           TSharvelArrow::StaticClass(), TSharvelPointer::StaticClass(), TSharvelChevron::StaticClass(),
+                           TSharvelChevronArrow::StaticClass(),
                            TSharvelCheck::StaticClass(), TSharvelX::StaticClass(), TSharvelPlus::StaticClass(),
-                           TSharvelMinus::StaticClass()});
+                           TSharvelMinus::StaticClass(), TSharvelMarker::StaticClass(),
+                           TSharvelTag::StaticClass(), TSharvelBanner::StaticClass(), TSharvelStar::StaticClass()});
 }
 
 void FinalizeSharvelShapes() {

@@ -672,6 +672,221 @@ protected:
   void DefinePath() override;
 };
 
+// --- arrow, pointer and chevrons ---------------------------------------------------------------------
+// Direction shapes pointing toward one side of the shape rectangle; acute vertices are pulled in so
+// the mitred stroke stays inside the control.
+
+// A block arrow: a triangular head on a rectangular tail. TailLength is resolved against the axis
+// extent, TailWidth against the cross extent.
+class TSharvelArrow : public TSharvelPathShape {
+  OV_CLASS(TSharvelArrow, TSharvelPathShape)
+public:
+  explicit TSharvelArrow(rtl::TComponent* AOwner = nullptr);
+  ~TSharvelArrow() override;
+
+  TSharvelDirection GetDirection() const { return FDirection; }
+  void SetDirection(TSharvelDirection Value);
+  TSharvelDimension* GetTailLength() const { return FTailLength; }
+  void SetTailLength(TSharvelDimension* Value) { FTailLength->Assign(Value); }
+  TSharvelDimension* GetTailWidth() const { return FTailWidth; }
+  void SetTailWidth(TSharvelDimension* Value) { FTailWidth->Assign(Value); }
+
+protected:
+  void DefinePath() override;
+
+private:
+  void TailLengthChanged(rtl::TObject*) { DimensionChanged(); }
+  void TailWidthChanged(rtl::TObject*) { DimensionChanged(); }
+  TSharvelDirection FDirection = TSharvelDirection::Up;
+  TSharvelDimension* FTailLength;
+  TSharvelDimension* FTailWidth;
+};
+
+// An arrowhead whose back edge is notched toward the tip by PointerInset of the axis extent.
+class TSharvelPointer : public TSharvelPathShape {
+  OV_CLASS(TSharvelPointer, TSharvelPathShape)
+public:
+  explicit TSharvelPointer(rtl::TComponent* AOwner = nullptr) : TSharvelPathShape(AOwner) {}
+
+  TSharvelDirection GetDirection() const { return FDirection; }
+  void SetDirection(TSharvelDirection Value);
+  float GetPointerInset() const { return FPointerInset; }
+  void SetPointerInset(float Value);
+  bool StorePointerInset() const;
+
+protected:
+  void DefinePath() override;
+
+private:
+  TSharvelDirection FDirection = TSharvelDirection::Up;
+  float FPointerInset = 0.3f;
+};
+
+// Two slanted arms meeting at a tip of Angle degrees (30 to 150).
+class TSharvelChevron : public TSharvelPathShape {
+  OV_CLASS(TSharvelChevron, TSharvelPathShape)
+public:
+  explicit TSharvelChevron(rtl::TComponent* AOwner = nullptr) : TSharvelPathShape(AOwner) {}
+  TSizeF GetDefaultSize() const override { return {50, 30}; }
+
+  float GetAngle() const { return FAngle; }
+  void SetAngle(float Value);
+  bool StoreAngle() const;
+  TSharvelDirection GetDirection() const { return FDirection; }
+  void SetDirection(TSharvelDirection Value);
+
+protected:
+  void DefinePath() override;
+
+private:
+  float FAngle = 120;
+  TSharvelDirection FDirection = TSharvelDirection::Up;
+};
+
+// A chevron whose arms carry a straight tail of their own thickness, TailWidth (0.1 to 0.9) of the
+// cross extent.
+class TSharvelChevronArrow : public TSharvelPathShape {
+  OV_CLASS(TSharvelChevronArrow, TSharvelPathShape)
+public:
+  explicit TSharvelChevronArrow(rtl::TComponent* AOwner = nullptr) : TSharvelPathShape(AOwner) {}
+  TSizeF GetDefaultSize() const override { return {50, 60}; }
+
+  float GetAngle() const { return FAngle; }
+  void SetAngle(float Value);
+  bool StoreAngle() const;
+  TSharvelDirection GetDirection() const { return FDirection; }
+  void SetDirection(TSharvelDirection Value);
+  float GetTailWidth() const { return FTailWidth; }
+  void SetTailWidth(float Value);
+  bool StoreTailWidth() const;
+
+protected:
+  void DefinePath() override;
+
+private:
+  float FAngle = 100;
+  TSharvelDirection FDirection = TSharvelDirection::Up;
+  float FTailWidth = 0.2f;
+};
+
+// --- banner and star ---------------------------------------------------------------------------------
+
+enum class TSharvelBannerEndStyle { Bookmark, Chevron };
+
+// A ribbon filling the shape rectangle whose end toward Direction is a V notch (Bookmark) or a point
+// (Chevron) of Angle degrees (30 to 150).
+class TSharvelBanner : public TSharvelPathShape {
+  OV_CLASS(TSharvelBanner, TSharvelPathShape)
+public:
+  explicit TSharvelBanner(rtl::TComponent* AOwner = nullptr) : TSharvelPathShape(AOwner) {}
+  TSizeF GetDefaultSize() const override { return {50, 100}; }
+
+  float GetAngle() const { return FAngle; }
+  void SetAngle(float Value);
+  bool StoreAngle() const;
+  TSharvelDirection GetDirection() const { return FDirection; }
+  void SetDirection(TSharvelDirection Value);
+  TSharvelBannerEndStyle GetEndStyle() const { return FEndStyle; }
+  void SetEndStyle(TSharvelBannerEndStyle Value);
+
+protected:
+  void DefinePath() override;
+
+private:
+  float FAngle = 120;
+  TSharvelDirection FDirection = TSharvelDirection::Down;
+  TSharvelBannerEndStyle FEndStyle = TSharvelBannerEndStyle::Bookmark;
+};
+
+// A star polygon of Points outer points (at least 5); the inner radius is that of the regular star
+// scaled by InnerRadiusScaleFactor (at least 0.1), never beyond the chords between outer points.
+class TSharvelStar : public TSharvelPathShape {
+  OV_CLASS(TSharvelStar, TSharvelPathShape)
+public:
+  explicit TSharvelStar(rtl::TComponent* AOwner = nullptr) : TSharvelPathShape(AOwner) {}
+  TSizeF GetDefaultSize() const override { return {60, 50}; }
+
+  int GetPoints() const { return FPoints; }
+  virtual void SetPoints(int Value);
+  float GetInnerRadiusScaleFactor() const { return FInnerRadiusScaleFactor; }
+  virtual void SetInnerRadiusScaleFactor(float Value);
+  bool StoreInnerRadiusScaleFactor() const;
+
+  // Derived geometry of the last outline build.
+  float Radius() const { return FRadius; }
+  float InnerRadius() const { return FInnerRadius; }
+  TPointF Center() const { return FCenter; }
+
+protected:
+  void DefinePath() override;
+
+private:
+  void UpdateRadius();
+  void RecalcInnerRadius();
+  double DefaultInnerRadius() const;
+  float FRadius = 0;
+  float FInnerRadius = 0;
+  float FAlpha = static_cast<float>(2 * 3.141592653589793 / 5);
+  TPointF FCenter;
+  int FPoints = 5;
+  float FInnerRadiusScaleFactor = 1;
+};
+
+// --- marker and tag ----------------------------------------------------------------------------------
+
+// A map pin pointing to Direction: a round head with a 60-degree tip, and an optional hole in the head.
+class TSharvelMarker : public TSharvelPathShape {
+  OV_CLASS(TSharvelMarker, TSharvelPathShape)
+public:
+  explicit TSharvelMarker(rtl::TComponent* AOwner = nullptr);
+  ~TSharvelMarker() override;
+
+  TSharvelDirection GetDirection() const { return FDirection; }
+  void SetDirection(TSharvelDirection Value);
+  bool GetShowHole() const { return FShowHole; }
+  void SetShowHole(bool Value);
+  TSharvelDimension* GetHoleSize() const { return FHoleSize; }
+  void SetHoleSize(TSharvelDimension* Value) { FHoleSize->Assign(Value); }
+  // The radius of the head for a pin built in Rect.
+  float CalculateRadius(const TRectF& Rect) const;
+
+protected:
+  void DefinePath() override;
+
+private:
+  void HoleSizeChanged(rtl::TObject*) { DimensionChanged(); }
+  TSharvelDirection FDirection = TSharvelDirection::Down;
+  bool FShowHole = true;
+  TSharvelDimension* FHoleSize;
+};
+
+// A tag pointing to Direction, its two corners at the other end cut off, with an optional hole there.
+class TSharvelTag : public TSharvelPathShape {
+  OV_CLASS(TSharvelTag, TSharvelPathShape)
+public:
+  explicit TSharvelTag(rtl::TComponent* AOwner = nullptr);
+  ~TSharvelTag() override;
+  TSizeF GetDefaultSize() const override { return {50, 80}; }
+
+  TSharvelDirection GetDirection() const { return FDirection; }
+  void SetDirection(TSharvelDirection Value);
+  bool GetShowHole() const { return FShowHole; }
+  void SetShowHole(bool Value);
+  TSharvelDimension* GetHoleSize() const { return FHoleSize; }
+  void SetHoleSize(TSharvelDimension* Value) { FHoleSize->Assign(Value); }
+  // The size of the cut corners for a tag built in Rect.
+  float CalculateCutout(const TRectF& Rect) const;
+
+protected:
+  void DefinePath() override;
+
+private:
+  void HoleSizeChanged(rtl::TObject*) { DimensionChanged(); }
+  TSharvelDirection FDirection = TSharvelDirection::Down;
+  bool FShowHole = true;
+  TSharvelDimension* FHoleSize;
+};
+
 // Unit initialization: registers the shape classes with FMX the first time it runs.
 void InitializeSharvelShapes();
 void FinalizeSharvelShapes();
@@ -683,5 +898,6 @@ OV_ENUM_INFO(sharvel::TSharvelShapesAboutInfo, "TSharvelShapesAboutInfo", "aiSha
 OV_ENUM_INFO(sharvel::TSharvelDirection, "TSharvelDirection", "Up", "Right", "Down", "Left")
 OV_ENUM_INFO(sharvel::TSharvelLineSlope, "TSharvelLineSlope", "Positive", "Negative", "Horizontal", "Vertical")
 OV_ENUM_INFO(sharvel::TSharvelShowArrows, "TSharvelShowArrows", "NoArrows", "Start", "Finish", "Both")
+OV_ENUM_INFO(sharvel::TSharvelBannerEndStyle, "TSharvelBannerEndStyle", "Bookmark", "Chevron")
 OV_ENUM_INFO(sharvel::TSharvelTriangleType, "TSharvelTriangleType", "Isosceles", "RightAngle")
 OV_ENUM_INFO(sharvel::TSharvelArrowWidth, "TSharvelArrowWidth", "Thin", "Normal", "Wide")

@@ -85,6 +85,18 @@ const std::map<std::string, std::string>& Styles() {
       {"TSharvelOctagon",
        "  Size.Width = 120\n  Size.Height = 100\n  Fill.Color = $FFC8102E\n  Stroke.Thickness = 4\n"
        "  Stroke.Color = $FFFFFFFF\n"},
+      {"TSharvelArrow",
+       "  Size.Width = 140\n  Size.Height = 100\n  Direction = Right\n  TailWidth.ScaleFactor = 0.4\n"
+       "  Fill.Color = $FF4682B4\n  Stroke.Thickness = 3\n  Stroke.Color = $FF1B3A57\n"},
+      {"TSharvelPointer",
+       "  Size.Width = 120\n  Size.Height = 100\n  Direction = Left\n  PointerInset = 0.45\n"
+       "  Fill.Color = $FFFF8C00\n  Stroke.Thickness = 2\n  Stroke.Color = $FF6B3A00\n"},
+      {"TSharvelChevron",
+       "  Size.Width = 120\n  Size.Height = 80\n  Angle = 90\n  Direction = Down\n"
+       "  Fill.Color = $FF9370DB\n  Stroke.Thickness = 3\n  Stroke.Color = $FF3B2266\n"},
+      {"TSharvelChevronArrow",
+       "  Size.Width = 100\n  Size.Height = 120\n  Angle = 80\n  TailWidth = 0.3\n"
+       "  Fill.Color = $FF3CB371\n  Stroke.Thickness = 2\n  Stroke.Color = $FF14532D\n"},
       {"TSharvelCheck",
        "  Size.Width = 140\n  Size.Height = 100\n  BarSize.ScaleFactor = 0.3\n  Fill.Color = $FF2E8B57\n"
        "  Stroke.Kind = None\n"},
@@ -97,6 +109,18 @@ const std::map<std::string, std::string>& Styles() {
       {"TSharvelMinus",
        "  Size.Width = 140\n  Size.Height = 100\n  BarSize.ScaleFactor = 0.15\n  Fill.Color = $FF708090\n"
        "  Stroke.Thickness = 2\n  Stroke.Color = $FF2F3A45\n"},
+      {"TSharvelMarker",
+       "  Size.Width = 100\n  Size.Height = 100\n  Direction = Down\n  HoleSize.ScaleFactor = 0.5\n"
+       "  Fill.Color = $FFE0301E\n  Stroke.Thickness = 2\n  Stroke.Color = $FF6B1008\n"},
+      {"TSharvelTag",
+       "  Size.Width = 120\n  Size.Height = 80\n  Direction = Right\n  HoleSize.Units = Pixels\n"
+       "  HoleSize.Pixels = 14\n  Fill.Color = $FFDAA520\n  Stroke.Thickness = 2\n  Stroke.Color = $FF6B4E0A\n"},
+      {"TSharvelBanner",
+       "  Size.Width = 140\n  Size.Height = 80\n  Angle = 90\n  Direction = Right\n  EndStyle = Chevron\n"
+       "  Fill.Color = $FFDC143C\n  Stroke.Thickness = 2\n  Stroke.Color = $FF5C0A1A\n"},
+      {"TSharvelStar",
+       "  Size.Width = 120\n  Size.Height = 100\n  Points = 7\n  InnerRadiusScaleFactor = 1.1\n"
+       "  Fill.Color = $FFFFD700\n  Stroke.Thickness = 4\n  Stroke.Color = $FF8B6B00\n"},
       {"TSharvelCircle",
        "  Size.Width = 140\n  Size.Height = 100\n  Fill.Color = $FFDC143C\n  Opacity = 0.8\n"
        "  Stroke.Thickness = 8\n  Stroke.Color = $FF5A0A16\n"},

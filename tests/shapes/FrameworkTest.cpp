@@ -311,7 +311,10 @@ TEST(SharvelShapes, RegistersItsClassesOnceInOrder) {
                                              "TSharvelNoRing", "TSharvelTriangle", "TSharvelAlertTriangle",
                                              "TSharvelDiamond", "TSharvelTrapezoid", "TSharvelParallelogram",
                                              "TSharvelPentagon", "TSharvelHexagon", "TSharvelOctagon",
-                                             "TSharvelCheck", "TSharvelX", "TSharvelPlus", "TSharvelMinus"}));
+                                             "TSharvelArrow", "TSharvelPointer", "TSharvelChevron",
+                                             "TSharvelChevronArrow",
+                                             "TSharvelCheck", "TSharvelX", "TSharvelPlus", "TSharvelMinus",
+                                             "TSharvelMarker", "TSharvelTag", "TSharvelBanner", "TSharvelStar"}));
   EXPECT_EQ(rtl::GetClass("Sharvel.Shapes.TSharvelCircle"), TSharvelCircle::StaticClass());
   EXPECT_EQ(rtl::GetClass("TSharvelShape"), nullptr);  // bases are not registered
   EXPECT_EQ(rtl::GetClass("TSharvelDimension"), nullptr);

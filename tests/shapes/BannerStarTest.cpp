@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "ShapeTestSupport.h"
+
+using namespace sharvel;
+using shapetest::NoAntialias;
+using shapetest::TStage;
+
+namespace {
+
+std::vector<TPointF> Vertices(const TSharvelPathShape* S) {
+  std::vector<TPointF> V;
+  for (const auto& P : S->PathData().PointList())
+    if (P.Kind != fmx::TPathPointKind::Close) V.push_back(P.Point);
+  return V;
+}
+
+void ExpectVertices(const TSharvelPathShape* S, const std::vector<TPointF>& E, const std::string& What) {
+  const auto V = Vertices(S);
+  ASSERT_EQ(V.size(), E.size()) << What;
+  for (size_t I = 0; I < E.size(); ++I) {
+    EXPECT_NEAR(V[I].X, E[I].X, 1e-3) << What << " vertex " << I;
+    EXPECT_NEAR(V[I].Y, E[I].Y, 1e-3) << What << " vertex " << I;
+  }
+}
+
+TPointF F(double X, double Y) { return TPointF(float(X), float(Y)); }
+
+}  // namespace
+
+TEST(SharvelBanner, OutlinesAndLimits) {
+  auto* B = rtl::Create<TSharvelBanner>();
+  ASSERT_EQ(B->Width(), 50);
+  ASSERT_EQ(B->Height(), 100);
+  B->GetStroke()->SetThickness(1);
+  const double H = 24.5 * std::tan(M_PI / 6), M1 = 0.5 * (1 / std::tan(M_PI / 6) - 1);
+  EXPECT_NEAR(H, 14.1451, 1e-4);
+  ExpectVertices(B, {F(25, 99.5 - M1 - H), F(0.5, 99.5 - M1), F(0.5, 0.5), F(49.5, 0.5), F(49.5, 99.5 - M1)},
+                 "default bookmark");
+  // Chevron pointing Up is Down's outline turned half round the centre.
+  B->SetEndStyle(TSharvelBannerEndStyle::Chevron);
+  const auto Down = Vertices(B);
+  B->SetDirection(TSharvelDirection::Up);
+  const auto Up = Vertices(B);
+  ASSERT_EQ(Up.size(), 5u);
+  for (size_t I = 0; I < 5; ++I) {
+    EXPECT_NEAR(Up[I].X, 50 - Down[I].X, 1e-4) << I;
+    EXPECT_NEAR(Up[I].Y, 100 - Down[I].Y, 1e-4) << I;
+  }
+  EXPECT_NEAR(Up[0].Y - 0.5, Up[1].Y - 0.5 - H, 1e-4);  // tip and side corners share the pull-in
+  // A V deeper than the length less 10 gets depth along - 10; shorter than 10, the depth turns negative.
+  B->SetEndStyle(TSharvelBannerEndStyle::Bookmark);
+  B->SetDirection(TSharvelDirection::Right);
+  B->GetStroke()->SetThickness(0);
+  B->SetSize(30, 100);
+  EXPECT_NEAR(Vertices(B)[0].X, 30 - 20, 1e-4);
+  B->SetSize(6, 100);
+  EXPECT_NEAR(Vertices(B)[0].X, 6 + 4, 1e-4);
+  struct Case {
+    float In, Out;
+  } Angles[] = {{10, 30}, {170, 150}, {60, 60}, {NAN, 30}};
+  for (auto K : Angles) {
+    B->SetAngle(K.In);
+    EXPECT_EQ(B->GetAngle(), K.Out) << K.In;
+  }
+  B->Free();
+}
+
+TEST(SharvelStar, RadiusAndLimits) {
+  auto* S = rtl::Create<TSharvelStar>();
+  ASSERT_EQ(S->Width(), 60);
+  ASSERT_EQ(S->Height(), 50);
+  S->GetStroke()->SetThickness(1);
+  // The height limits: R = 49 / (1 + cos 36°) less the fixed 4 pixels; the top point 4 below the top.
+  const double R = 49 / (1 + std::cos(M_PI / 5));
+  EXPECT_NEAR(S->Radius(), R - 4, 1e-4);
+  EXPECT_NEAR(S->Center().Y, 0.5 + R, 1e-4);
+  auto V = Vertices(S);
+  ASSERT_EQ(V.size(), 10u);
+  EXPECT_NEAR(V[0].X, 30, 1e-4);
+  EXPECT_NEAR(V[0].Y, 4.5, 1e-4);
+  EXPECT_NEAR(S->InnerRadius(), (R - 4) * std::cos(2 * M_PI / 5) / std::cos(M_PI / 5), 1e-4);
+  // A thick stroke pulls the points in along their bisector instead.
+  S->GetStroke()->SetThickness(6);
+  EXPECT_LT(S->Radius(), R - 4);
+
+  S->SetPoints(3);
+  EXPECT_EQ(S->GetPoints(), 5);
+  S->SetPoints(8);
+  EXPECT_EQ(Vertices(S).size(), 16u);
+  S->SetInnerRadiusScaleFactor(0);
+  EXPECT_FLOAT_EQ(S->GetInnerRadiusScaleFactor(), 0.1f);
+  // Beyond the chord limit every factor gives the same outline.
+  S->SetInnerRadiusScaleFactor(3);
+  const auto A = Vertices(S);
+  S->SetInnerRadiusScaleFactor(10);
+  const auto B = Vertices(S);
+  ASSERT_EQ(A.size(), B.size());
+  for (size_t I = 0; I < A.size(); ++I) EXPECT_NEAR(A[I].Y, B[I].Y, 1e-5);
+  EXPECT_NEAR(S->InnerRadius(), S->Radius() * std::cos(M_PI / 8), 1e-4);
+  S->Free();
+}
+
+TEST(SharvelBannerStar, HitTestAgreesWithTheFill) {
+  NoAntialias AA;
+  std::vector<std::function<TSharvelPathShape*(TStage&)>> Makers = {
+      [](TStage& S) { return S.Add<TSharvelBanner>(60, 75); },
+      [](TStage& S) {
+        auto* B = S.Add<TSharvelBanner>(90, 70);
+        B->SetDirection(TSharvelDirection::Left);
+        B->SetEndStyle(TSharvelBannerEndStyle::Chevron);
+        return B;
+      },
+      [](TStage& S) { return S.Add<TSharvelStar>(90, 75); },
+      [](TStage& S) {
+        auto* St = S.Add<TSharvelStar>(90, 75);
+        St->SetPoints(6);
+        return St;
+      },
+  };
+  for (auto& Make : Makers) {
+    TStage Stage(100, 80);
+    TSharvelPathShape* S = Make(Stage);
+    S->GetStroke()->SetKind(fmx::TBrushKind::None);
+    int Wrong = 0, Painted = 0;
+    for (int Y = 0; Y < 80; ++Y)
+      for (int X = 0; X < 100; ++X) {
+        const bool Px = Stage.Painted(X, Y);
+        Painted += Px;
+        Wrong += Px != S->PointInObjectLocal(X + 0.5f, Y + 0.5f);
+      }
+    EXPECT_EQ(Wrong, 0) << S->ClassName();
+    EXPECT_GT(Painted, 1000) << S->ClassName();
+    EXPECT_LT(Painted, int(S->Width() * S->Height())) << S->ClassName();
+  }
+}
+
+TEST(SharvelBannerStar, EmptyControlsGiveFiniteOutlines) {
+  std::vector<TSharvelPathShape*> Shapes = {rtl::Create<TSharvelBanner>(), rtl::Create<TSharvelStar>()};
+  for (TSharvelPathShape* S : Shapes)
+    for (float T : {1.f, 5.f})
+      for (auto [W, H] : {std::pair{0.f, 0.f}, {0.f, 50.f}, {50.f, 0.f}, {2.f, 2.f}}) {
+        S->GetStroke()->SetThickness(T);
+        S->SetSize(W, H);
+        for (const auto& P : S->PathData().PointList())
+          EXPECT_TRUE(std::isfinite(P.Point.X) && std::isfinite(P.Point.Y)) << S->ClassName() << " " << W << "x" << H;
+      }
+  for (auto* S : Shapes) S->Free();
+}
