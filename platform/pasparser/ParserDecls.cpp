@@ -217,7 +217,6 @@ void TParser::ParseDeclarations(TSyntaxNode* Parent, bool InInterface, bool InRo
         ParseUses(Parent, KW::kwUses);
         continue;
       case KW::kwType:
-        Next();
         ParseTypeSection(Parent, false);
         continue;
       case KW::kwConst:

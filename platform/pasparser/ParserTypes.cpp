@@ -9,8 +9,8 @@ bool TParser::StartsTypeDecl() {
 }
 
 void TParser::ParseTypeSection(TSyntaxNode* Parent, bool InType) {
-  // "type" has been read.
   TSyntaxNode* Section = Add(Parent, NT::ntTypeSection);
+  ExpectKw(KW::kwType);
   bool Any = false;
   for (;;) {
     if (IsSym("[")) {
@@ -329,7 +329,6 @@ void TParser::ParseMembers(TSyntaxNode* Type, bool IsRecord, bool IsInterface) {
         ParseProperty(Container, IsClass);
         continue;
       case KW::kwType:
-        Next();
         ParseTypeSection(Container, true);
         continue;
       case KW::kwConst:
