@@ -315,7 +315,7 @@ int GInitCount = 0;
 
 void InitializeSharvelShapes() {
   if (GInitCount++ > 0) return;
-  // In the package's order; the other shape families join this list as they are built.
+  // In the package's order.
   fmx::RegisterFmxClasses({TSharvelLine::StaticClass(), TSharvelArc::StaticClass(), TSharvelRectangle::StaticClass(), TSharvelSquare::StaticClass(),
                            TSharvelFrame::StaticClass(), TSharvelCapsule::StaticClass(), TSharvelEllipse::StaticClass(),
                            TSharvelCircle::StaticClass(), TSharvelRing::StaticClass(), TSharvelSector::StaticClass(),
@@ -327,7 +327,8 @@ void InitializeSharvelShapes() {
                            TSharvelChevronArrow::StaticClass(),
                            TSharvelCheck::StaticClass(), TSharvelX::StaticClass(), TSharvelPlus::StaticClass(),
                            TSharvelMinus::StaticClass(), TSharvelMarker::StaticClass(),
-                           TSharvelTag::StaticClass(), TSharvelBanner::StaticClass(), TSharvelStar::StaticClass()});
+                           TSharvelTag::StaticClass(), TSharvelBanner::StaticClass(), TSharvelStar::StaticClass(),
+                           TSharvelCallout::StaticClass(), TSharvelGear::StaticClass(), TSharvelShield::StaticClass()});
 }
 
 void FinalizeSharvelShapes() {

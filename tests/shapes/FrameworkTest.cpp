@@ -314,7 +314,9 @@ TEST(SharvelShapes, RegistersItsClassesOnceInOrder) {
                                              "TSharvelArrow", "TSharvelPointer", "TSharvelChevron",
                                              "TSharvelChevronArrow",
                                              "TSharvelCheck", "TSharvelX", "TSharvelPlus", "TSharvelMinus",
-                                             "TSharvelMarker", "TSharvelTag", "TSharvelBanner", "TSharvelStar"}));
+                                             "TSharvelMarker", "TSharvelTag", "TSharvelBanner", "TSharvelStar",
+                                             "TSharvelCallout", "TSharvelGear", "TSharvelShield"}));
+  EXPECT_EQ(Names.size(), 35u);
   EXPECT_EQ(rtl::GetClass("Sharvel.Shapes.TSharvelCircle"), TSharvelCircle::StaticClass());
   EXPECT_EQ(rtl::GetClass("TSharvelShape"), nullptr);  // bases are not registered
   EXPECT_EQ(rtl::GetClass("TSharvelDimension"), nullptr);
