@@ -276,10 +276,12 @@ void TSharvelPathShape::Paint() {
   C->DrawPath(*FPathData, AbsoluteOpacity(), GetStroke());
 }
 
+// The outline decides whether or not the shape is on a form with a canvas: the rectangle test that a
+// shape without a canvas would get hits where nothing is painted (a hole, the empty part of a tall
+// marker), so a shape would answer differently once placed.
 bool TSharvelPathShape::PointInObjectLocal(float X, float Y) {
-  TCanvas* C = Canvas();
-  if (!C || IsDesigning()) return TSharvelShape::PointInObjectLocal(X, Y);
-  return C->PtInPath({X, Y}, *FPathData);
+  if (IsDesigning()) return TSharvelShape::PointInObjectLocal(X, Y);
+  return fmx::PathContainsPoint(*FPathData, {X, Y});
 }
 
 // --- TSharvelSvgPathShape --------------------------------------------------------------------------

@@ -798,7 +798,7 @@ private:
   TSharvelBannerEndStyle FEndStyle = TSharvelBannerEndStyle::Bookmark;
 };
 
-// A star polygon of Points outer points (at least 5); the inner radius is that of the regular star
+// A star polygon of Points outer points (5 to MaxPoints); the inner radius is that of the regular star
 // scaled by InnerRadiusScaleFactor (at least 0.1), never beyond the chords between outer points.
 class TSharvelStar : public TSharvelPathShape {
   OV_CLASS(TSharvelStar, TSharvelPathShape)
@@ -806,6 +806,8 @@ public:
   explicit TSharvelStar(rtl::TComponent* AOwner = nullptr) : TSharvelPathShape(AOwner) {}
   TSizeF GetDefaultSize() const override { return {60, 50}; }
 
+  // At most MaxPoints: a stored count cannot ask for millions of points.
+  static constexpr int MaxPoints = 1000;
   int GetPoints() const { return FPoints; }
   virtual void SetPoints(int Value);
   float GetInnerRadiusScaleFactor() const { return FInnerRadiusScaleFactor; }
