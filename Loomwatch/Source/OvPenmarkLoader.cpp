@@ -36,6 +36,18 @@ void Bind(TProc& Cell, const char* Name) {
 
 win::HMODULE PenmarkLibrary() { return GLibrary; }
 
+rtl::IPtr<penmark::IOvEditorNotifier> BoundEditorNotifier() {
+  penmark::IOvEditorNotifier* N = nullptr;
+  if (GetEditorNotifier) GetEditorNotifier(&N);
+  return rtl::IPtr<penmark::IOvEditorNotifier>::Adopt(N);
+}
+
+rtl::IPtr<penmark::IOvEditorPainter> BoundEditorPainter() {
+  penmark::IOvEditorPainter* P = nullptr;
+  if (GetEditorPainter) GetEditorPainter(&P);
+  return rtl::IPtr<penmark::IOvEditorPainter>::Adopt(P);
+}
+
 std::string ReadLibraryFolder() {
   win::TRegistry Reg(win::KEY_READ);
   Reg.SetRootKey(win::HKEY_CURRENT_USER);

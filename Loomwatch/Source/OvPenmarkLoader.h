@@ -49,6 +49,9 @@ extern TGetEditorNotifierProc GetEditorNotifierNoCreate;
 extern TGetEditorPainterProc GetEditorPainterNoCreate;
 // The bound library module (nil while none).
 win::HMODULE PenmarkLibrary();
+// The library's editor notifier and painter through the cells; nil while the cells are unbound.
+rtl::IPtr<penmark::IOvEditorNotifier> BoundEditorNotifier();
+rtl::IPtr<penmark::IOvEditorPainter> BoundEditorPainter();
 
 using TModuleList = std::vector<std::pair<std::string, win::HMODULE>>;
 
