@@ -43,6 +43,26 @@ struct TNodeHelper {
   static void Visit(const rtl::IPtr<INode>& ANode, const TVisitProc& AProc);
 };
 
+struct TSceneHelper {
+  TSceneHelper() = delete;
+  // The names, in order, whose node (searched by name from the scene) exists and has at least one
+  // mode of AModeSet.
+  static std::vector<std::string> FilterObjectsWithMode(const TModeSet& AModeSet, const rtl::IPtr<IScene>& AScene,
+                                                        const std::vector<std::string>& Objects);
+};
+
+struct TCameraHelper {
+  TCameraHelper() = delete;
+  // Moves the camera to the rectangle's centre and sets its frustum so that the rectangle fills the
+  // screen's shorter direction (InflateValue 1) or leaves a margin (above 1). The scene is AScene, or
+  // the camera's own for none; without either there is no screen to fit and nothing changes.
+  static void FocusRect(const rtl::IPtr<ICamera>& ACamera, const rtl::IPtr<IScene>& AScene, const rtl::TRectF& ARect,
+                        float InflateValue);
+  // FocusRect with the node's global rectangle.
+  static void FocusNode(const rtl::IPtr<ICamera>& ACamera, const rtl::IPtr<IScene>& AScene,
+                        const rtl::IPtr<ISceneNode>& ANode, float InflateValue);
+};
+
 // Row-vector matrices (p x M, translation in the third row).
 struct TMatrixHelper {
   TMatrixHelper() = delete;
