@@ -58,11 +58,20 @@ void TLocationNode::SetRotation(float ARotation) {
 bool TLocationNode::ContainsDisplacement() { return true; }
 
 rtl::TMatrix TLocationNode::GetLocalMatrix() {
+  // Kept for the placement it was made from, so hit tests and paint passes do not take sine and
+  // cosine again for every node; a descendant that writes the fields directly is still seen.
+  if (FLocalMatrixValid && FLocalMatrixOf.Displacement == FDisplacement && FLocalMatrixOf.Scaling == FScaling &&
+      FLocalMatrixOf.Rotation == FRotation)
+    return FLocalMatrix;
   if (std::fabs(FRotation) <= 1e-5f)
-    return {FScaling.X, 0, 0, 0, FScaling.Y, 0, FDisplacement.X, FDisplacement.Y, 1};
-  // Scaled first, then rotated about the local origin, then moved.
-  return rtl::TMatrix::CreateScaling(FScaling.X, FScaling.Y) * rtl::TMatrix::CreateRotation(FRotation) *
-         rtl::TMatrix::CreateTranslation(FDisplacement.X, FDisplacement.Y);
+    FLocalMatrix = {FScaling.X, 0, 0, 0, FScaling.Y, 0, FDisplacement.X, FDisplacement.Y, 1};
+  else  // scaled first, then rotated about the local origin, then moved
+    FLocalMatrix = rtl::TMatrix::CreateScaling(FScaling.X, FScaling.Y) * rtl::TMatrix::CreateRotation(FRotation) *
+                   rtl::TMatrix::CreateTranslation(FDisplacement.X, FDisplacement.Y);
+  FLocalMatrixOf = {FDisplacement, FScaling, FRotation};
+  // A NaN placement never compares equal, so it is simply computed each time.
+  FLocalMatrixValid = true;
+  return FLocalMatrix;
 }
 
 // --- TLayer ----------------------------------------------------------------------------------------------

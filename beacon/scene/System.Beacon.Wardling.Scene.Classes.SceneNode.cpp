@@ -21,10 +21,31 @@ bool SameObject(ISceneNode* A, ISceneNode* B) {
   return A->GetObject() == B->GetObject();
 }
 
-// A matrix whose inverse exists: a node squeezed to nothing (scaled by 0) occupies no point.
-bool IsInvertible(const rtl::TMatrix& M) {
-  const float D = M.Determinant();
-  return D != 0 && std::isfinite(D);
+// The hit test composes and inverts one matrix per node; these two spell the arithmetic out for the
+// affine matrices nodes have (third column 0, 0, 1) and leave every other matrix to rtl.
+rtl::TMatrix Multiply(const rtl::TMatrix& A, const rtl::TMatrix& B) {
+  if (A.m13 != 0 || A.m23 != 0 || A.m33 != 1 || B.m13 != 0 || B.m23 != 0 || B.m33 != 1) return A * B;
+  return {A.m11 * B.m11 + A.m12 * B.m21,         A.m11 * B.m12 + A.m12 * B.m22,         0,
+          A.m21 * B.m11 + A.m22 * B.m21,         A.m21 * B.m12 + A.m22 * B.m22,         0,
+          A.m31 * B.m11 + A.m32 * B.m21 + B.m31, A.m31 * B.m12 + A.m32 * B.m22 + B.m32, 1};
+}
+
+// False for a matrix without an inverse: a node squeezed to nothing (scaled by 0) occupies no point.
+bool Invert(const rtl::TMatrix& M, rtl::TMatrix& AnInverse) {
+  if (M.m13 != 0 || M.m23 != 0 || M.m33 != 1) {
+    const float D = M.Determinant();
+    if (D == 0 || !std::isfinite(D)) return false;
+    AnInverse = M.Inverse();
+    return true;
+  }
+  // In double, as rtl does, so nearly singular matrices keep their inverse.
+  const double Det = static_cast<double>(M.m11) * M.m22 - static_cast<double>(M.m12) * M.m21;
+  if (Det == 0 || !std::isfinite(Det)) return false;
+  const double K = 1.0 / Det;
+  const double I11 = M.m22 * K, I12 = -M.m12 * K, I21 = -M.m21 * K, I22 = M.m11 * K;
+  AnInverse = {static_cast<float>(I11), static_cast<float>(I12), 0, static_cast<float>(I21), static_cast<float>(I22), 0,
+               static_cast<float>(-(M.m31 * I11 + M.m32 * I21)), static_cast<float>(-(M.m31 * I12 + M.m32 * I22)), 1};
+  return true;
 }
 
 rtl::TRectF CornersBounds(const TCorners& C) { return TCornersHelper::GetRect(C); }
@@ -152,7 +173,7 @@ void TSceneNode::Paint(const rtl::IPtr<ICanvas>& ACanvas, const rtl::TMatrix& AP
 }
 
 void TSceneNode::DoPaint(const rtl::IPtr<ICanvas>& ACanvas, const rtl::TMatrix& AParentMatrix) {
-  PaintChildren(ACanvas, AParentMatrix * GetLocalMatrix());
+  PaintChildren(ACanvas, Multiply(AParentMatrix, GetLocalMatrix()));
 }
 
 void TSceneNode::PaintChildren(const rtl::IPtr<ICanvas>& ACanvas, const rtl::TMatrix& AMatrix) {
@@ -291,17 +312,19 @@ rtl::IPtr<ISceneNode> TSceneNode::GetNodeUnderGlobalPoint(const rtl::TPointF& AP
 rtl::IPtr<ISceneNode> TSceneNode::GetChildNodeUnderGlobalPoint(const rtl::TPointF& AGlobalPoint,
                                                                rtl::TPointF& ALocalPoint, const rtl::TMatrix& AMatrix,
                                                                rtl::TMatrix& TM) {
-  TM = AMatrix * GetLocalMatrix();
-  if (!IsInvertible(TM)) {
+  TM = Multiply(AMatrix, GetLocalMatrix());
+  rtl::TMatrix Inverse;
+  if (!Invert(TM, Inverse)) {
     ALocalPoint = NaNPoint();
     return nullptr;
   }
-  const rtl::TPointF L = AGlobalPoint * TM.Inverse();
+  const rtl::TPointF L = AGlobalPoint * Inverse;
   if (!FClipChildren || ContainsLocalPoint(L)) {
-    // The topmost child (painted last) first.
+    // The topmost child (painted last) first. The list holds the children; a hit test changes no
+    // child list, so they are asked through the list's own references.
     for (int32_t I = FSceneChildrenCount - 1; I >= 0; --I) {
       if (I >= FSceneChildrenCount) continue;
-      const rtl::IPtr<ISceneNode> C = FSceneChildren[I];
+      ISceneNode* C = FSceneChildren[I].Get();
       if (rtl::IPtr<ISceneNode> R = C->GetNodeUnderGlobalPoint(AGlobalPoint, ALocalPoint, TM)) return R;
     }
   }
@@ -322,12 +345,13 @@ rtl::IPtr<ISceneNode> TSceneNode::GetChildNodeUnderGlobalPoint(const rtl::TPoint
                                                                rtl::TPointF& ALocalPoint, const rtl::TMatrix& AMatrix,
                                                                rtl::TMatrix& TM,
                                                                std::vector<rtl::IPtr<ISceneNode>>& AnArray) {
-  TM = AMatrix * GetLocalMatrix();
-  if (!IsInvertible(TM)) {
+  TM = Multiply(AMatrix, GetLocalMatrix());
+  rtl::TMatrix Inverse;
+  if (!Invert(TM, Inverse)) {
     ALocalPoint = NaNPoint();
     return nullptr;
   }
-  const rtl::TPointF L = AGlobalPoint * TM.Inverse();
+  const rtl::TPointF L = AGlobalPoint * Inverse;
   rtl::IPtr<ISceneNode> Found;
   if (!FClipChildren || ContainsLocalPoint(L)) {
     for (int32_t I = FSceneChildrenCount - 1; I >= 0; --I) {
@@ -354,7 +378,8 @@ rtl::IPtr<ISceneNode> TSceneNode::GetNodeUnderGlobalPoint(const rtl::TPointF& AG
   rtl::TMatrix TM;
   rtl::IPtr<ISceneNode> R = GetChildNodeUnderGlobalPoint(AGlobalPoint, ALocalPoint, AMatrix, TM, AnArray);
   // This node is tested with its own local point, not with the point of a child that was hit.
-  const rtl::TPointF Own = IsInvertible(TM) ? AGlobalPoint * TM.Inverse() : NaNPoint();
+  rtl::TMatrix Inverse;
+  const rtl::TPointF Own = Invert(TM, Inverse) ? AGlobalPoint * Inverse : NaNPoint();
   if (ContainsLocalPoint(Own)) {
     const rtl::IPtr<ISceneNode> Me = AsSceneNode();
     if (!R) {

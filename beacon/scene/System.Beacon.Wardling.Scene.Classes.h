@@ -410,6 +410,14 @@ private:
   // Will move, the old repaint area, the change, the repaint of both areas, did move.
   template <class F>
   void Move(F AChange);
+
+  struct TPlacement {
+    rtl::TPointF Displacement, Scaling;
+    float Rotation = 0;
+  };
+  rtl::TMatrix FLocalMatrix;
+  TPlacement FLocalMatrixOf;
+  bool FLocalMatrixValid = false;
 };
 
 // A grouping node without geometry of its own: its rectangle is the union of its shapes' global
