@@ -7,6 +7,9 @@
 #include "fmx/FormFile.h"
 
 using namespace sharvel;
+using shapetest::HasLine;
+using shapetest::HasName;
+using shapetest::Text;
 using shapetest::NoAntialias;
 using shapetest::TStage;
 
@@ -14,9 +17,6 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-std::string Text(rtl::TComponent* C) { return fmx::ComponentToText(C); }
-bool Has(const std::string& T, const std::string& Line) { return T.find("\n  " + Line + "\n") != std::string::npos; }
-bool HasName(const std::string& T, const std::string& Name) { return T.find("\n  " + Name + " = ") != std::string::npos; }
 
 TSharvelLine* NewLine(float W, float H, TSharvelLineSlope Slope = TSharvelLineSlope::Positive) {
   auto* L = rtl::Create<TSharvelLine>();
@@ -313,20 +313,12 @@ TEST(SharvelArc, FilledSliceAgreesWithTheHitTest) {
     A->GetFill()->SetKind(fmx::TBrushKind::Solid);
     A->SetStartAngle(C.Start);
     A->SetCentralAngle(C.Sweep);
-    if (C.In.X >= 0) EXPECT_TRUE(A->PointInObjectLocal(C.In.X, C.In.Y)) << C.Start << "/" << C.Sweep;
+    if (C.In.X >= 0) {
+      EXPECT_TRUE(A->PointInObjectLocal(C.In.X, C.In.Y)) << C.Start << "/" << C.Sweep;
+    }
     EXPECT_FALSE(A->PointInObjectLocal(C.Out.X, C.Out.Y)) << C.Start << "/" << C.Sweep;
-    int Checked = 0, Mismatch = 0;
-    for (int Y = 0; Y < 140; ++Y)
-      for (int X = 0; X < 200; ++X) {
-        const float PX = X + 0.5f, PY = Y + 0.5f;
-        const bool Hit = A->PointInObjectLocal(PX, PY);
-        bool Clear = true;
-        for (auto [DX, DY] : {std::pair{0.25f, 0.f}, {-0.25f, 0.f}, {0.f, 0.25f}, {0.f, -0.25f}})
-          Clear = Clear && A->PointInObjectLocal(PX + DX, PY + DY) == Hit;
-        if (!Clear) continue;
-        ++Checked;
-        Mismatch += Hit != Stage.Painted(X, Y);
-      }
+    const shapetest::THitTally Hits = shapetest::HitAgainstPaint(Stage, A, true);
+    const int Checked = Hits.Checked, Mismatch = Hits.Wrong;
     EXPECT_EQ(Mismatch, 0) << C.Start << "/" << C.Sweep;
     EXPECT_GT(Checked, 200 * 140 * 9 / 10);
   }
@@ -338,7 +330,7 @@ TEST(SharvelLineAndArc, StoredRulesAndFormFileRoundTrip) {
   L->SetArrowLength(15.00005f);
   EXPECT_FALSE(HasName(Text(L), "ArrowLength"));
   L->SetArrowLength(15.001f);
-  EXPECT_TRUE(Has(Text(L), "ArrowLength = 15.001"));
+  EXPECT_TRUE(HasLine(Text(L), "ArrowLength = 15.001"));
   L->Free();
 
   TSharvelArc* A = rtl::Create<TSharvelArc>();
@@ -346,7 +338,7 @@ TEST(SharvelLineAndArc, StoredRulesAndFormFileRoundTrip) {
   A->GetFill()->SetKind(fmx::TBrushKind::Solid);
   A->SetCentralAngle(90.00005f);
   const std::string T = Text(A);
-  EXPECT_TRUE(Has(T, "Fill.Kind = Solid")) << T;
+  EXPECT_TRUE(HasLine(T, "Fill.Kind = Solid")) << T;
   EXPECT_FALSE(HasName(T, "CentralAngle"));
   A->Free();
 
@@ -395,7 +387,7 @@ TEST(SharvelLineAndArc, StoredRulesAndFormFileRoundTrip) {
   };
   for (const Check& C : Checks) {
     const std::string Saved = Text(C.Saved);
-    for (const std::string& Line : C.Lines) EXPECT_TRUE(Has(Saved, Line)) << Line << "\n" << Saved;
+    for (const std::string& Line : C.Lines) EXPECT_TRUE(HasLine(Saved, Line)) << Line << "\n" << Saved;
     rtl::TComponent* Loaded = fmx::TextToComponent(Saved);
     C.Same(Loaded);
     EXPECT_EQ(Text(Loaded), Saved);
