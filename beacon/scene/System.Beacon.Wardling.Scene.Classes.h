@@ -289,6 +289,14 @@ public:
                                                 const rtl::TMatrix& AMatrix,
                                                 std::vector<rtl::IPtr<ISceneNode>>& AnArray) override;
   virtual bool ContainsLocalPoint(const rtl::TPointF& ALocalPoint);
+  // The children asked by hit testing, from the topmost: M = AMatrix x local matrix is passed out as
+  // TM; with ClipChildren only where this node itself is hit. ALocalPoint receives this node's local
+  // point when no child answers.
+  rtl::IPtr<ISceneNode> GetChildNodeUnderGlobalPoint(const rtl::TPointF& AGlobalPoint, rtl::TPointF& ALocalPoint,
+                                                     const rtl::TMatrix& AMatrix, rtl::TMatrix& TM);
+  rtl::IPtr<ISceneNode> GetChildNodeUnderGlobalPoint(const rtl::TPointF& AGlobalPoint, rtl::TPointF& ALocalPoint,
+                                                     const rtl::TMatrix& AMatrix, rtl::TMatrix& TM,
+                                                     std::vector<rtl::IPtr<ISceneNode>>& AnArray);
 
   // --- mouse: each raises the matching event with this node ---
   void MouseEnter() override;
@@ -345,14 +353,6 @@ protected:
   void MovedChildToFront(const rtl::IPtr<INode>& ANode) override;
   void MovedChildToBack(const rtl::IPtr<INode>& ANode) override;
   void ChangedChildrenOrder(const std::vector<rtl::IPtr<INode>>& ChildrenList) override;
-
-  // The children asked by hit testing: M = AMatrix x local matrix is passed out as TM; with
-  // ClipChildren only where this node itself is hit.
-  rtl::IPtr<ISceneNode> GetChildNodeUnderGlobalPoint(const rtl::TPointF& AGlobalPoint, rtl::TPointF& ALocalPoint,
-                                                     const rtl::TMatrix& AMatrix, rtl::TMatrix& TM);
-  rtl::IPtr<ISceneNode> GetChildNodeUnderGlobalPoint(const rtl::TPointF& AGlobalPoint, rtl::TPointF& ALocalPoint,
-                                                     const rtl::TMatrix& AMatrix, rtl::TMatrix& TM,
-                                                     std::vector<rtl::IPtr<ISceneNode>>& AnArray);
 
   void EmitWillMove(const rtl::IPtr<ISceneNode>& ANode);
   void EmitDidMove(const rtl::IPtr<ISceneNode>& ANode);

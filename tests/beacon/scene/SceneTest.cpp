@@ -375,3 +375,33 @@ TEST(SceneHelper, FilterObjectsWithModeKeepsNamesWhoseNodeHasOneOfTheModes) {
 
 }  // namespace
 }  // namespace wardling
+
+namespace wardling {
+namespace {
+
+std::string Names(const std::vector<rtl::IPtr<INode>>& Nodes) {
+  std::string S;
+  for (const auto& N : Nodes) S += (S.empty() ? "" : " ") + N->GetName();
+  return S;
+}
+
+TEST(NodeHelper, SubtreeFiltersByInterfaceAndClass) {
+  const rtl::IPtr<TScene> Scene = rtl::New<TScene>();
+  const rtl::IPtr<TLayer> Layer = rtl::New<TLayer>();
+  Layer->SetName("Layer");
+  Scene->AddChild(rtl::IPtr<INode>(Layer.Get()));
+  Layer->AddChild(rtl::IPtr<INode>(MakeRectNode("A", {0, 0, 1, 1}).Get()));
+  Scene->AddChild(rtl::IPtr<INode>(MakeRectNode("B", {0, 0, 1, 1}).Get()));
+  const rtl::IPtr<INode> Root(Scene.Get());
+
+  std::vector<rtl::IPtr<INode>> Shapes;
+  for (const auto& S : TNodeHelper::GetNodesWithSupport<IShape>(Root)) Shapes.push_back(rtl::IPtr<INode>(S.Get()));
+  EXPECT_EQ(Names(Shapes), "Scene Layer A B");
+  EXPECT_EQ(TNodeHelper::GetNodesWithSupport<ICamera>(Root).size(), 0u);
+  EXPECT_EQ((TNodeHelper::GetNodesWithSupport2<ISceneNode, IScene>(Root).size()), 1u);
+  EXPECT_EQ(Names(TNodeHelper::GetNodesThatAre<TLayer>(Root)), "Scene Layer");
+  EXPECT_EQ(Names(TNodeHelper::GetNodesThatAre<TLocationNode>(Root)), "A B");
+}
+
+}  // namespace
+}  // namespace wardling
