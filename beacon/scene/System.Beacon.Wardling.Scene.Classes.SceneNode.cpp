@@ -16,11 +16,6 @@ namespace {
 constexpr const char* ClassesUnit = "System.Beacon.Wardling.Scene.Classes";
 constexpr float RepaintInflate = 5.0f;
 
-bool SameObject(ISceneNode* A, ISceneNode* B) {
-  if (!A || !B) return A == B;
-  return A->GetObject() == B->GetObject();
-}
-
 // The hit test composes and inverts one matrix per node; these two spell the arithmetic out for the
 // affine matrices nodes have (third column 0, 0, 1) and leave every other matrix to rtl.
 rtl::TMatrix Multiply(const rtl::TMatrix& A, const rtl::TMatrix& B) {

@@ -189,6 +189,36 @@ TEST_F(SceneRepaint, LayerRepaintsWhereItsShapesAreUnderAMovedAndScaledParent) {
   ExpectPoint(G.Points[2], 140, 70);
 }
 
+TEST_F(SceneRepaint, ReorderingFollowsTheChildListAndRepaints) {
+  const auto A = MakeRectNode("A", {0, 0, 10, 10});
+  const auto B = MakeRectNode("B", {0, 0, 10, 10}, {5, 0});
+  const auto C = MakeRectNode("C", {0, 0, 10, 10}, {40, 0});
+  for (const auto& N : {A, B, C}) Scene->AddChild(rtl::IPtr<INode>(N.Get()));
+  const auto Top = [&] { return NameOf(Scene->GetSceneNodeUnderGlobalPoint(rtl::TPointF(7, 5))); };
+  EXPECT_EQ(Top(), "B");
+
+  Inv->Clear();
+  Scene->MoveChildToFront(1);  // B to index 0: beneath A
+  EXPECT_EQ(Top(), "A");
+  ASSERT_EQ(Inv->Rects().size(), 1u);
+  ExpectRect(Inv->Rects()[0], {0, -5, 20, 15});  // B's area
+
+  Inv->Clear();
+  Scene->ReorderChildren({"A", "B"});  // C leaves the list
+  EXPECT_EQ(Top(), "B");
+  EXPECT_EQ(Scene->GetSceneChildCount(), 2);
+  EXPECT_EQ(Inv->WholeViewCount(), 1);
+
+  EXPECT_TRUE(Scene->SetChildIndex(rtl::IPtr<INode>(B.Get()), 0));
+  EXPECT_EQ(Top(), "A");
+  EXPECT_EQ(Scene->GetSceneChildIndex(rtl::IPtr<INode>(B.Get())), 0);
+
+  Inv->Clear();
+  A->RepaintRect({5, 5, 50, 50});  // only the part inside A's rectangle
+  ASSERT_EQ(Inv->Rects().size(), 1u);
+  ExpectRect(Inv->Rects()[0], {5, 5, 10, 10});
+}
+
 TEST_F(SceneRepaint, NodeOutsideASceneInvalidatesNothing) {
   const auto N = MakeRectNode("N", {0, 0, 10, 10});
   N->SetDisplacement({3, 3});
