@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,49 @@ TEST_F(SceneHitTest, ArrayListsEveryNodeUnderThePointEachAfterItsChildren) {
   std::string Names;
   for (const auto& N : All) Names += N->GetName() + " ";
   EXPECT_EQ(Names, "C A Root ");
+}
+
+TEST(SceneHitTestProperty, AgreesWithTheLastPaintedNodeUnderThePoint) {
+  // Random trees four levels deep with rotations, scalings, clipping and inactive nodes. The node hit
+  // must be the last one in paint order (pre-order) that contains the point, where a subtree counts
+  // only when it is active and, below a clipping node, only where that node contains the point.
+  std::mt19937 Random(7);
+  std::uniform_real_distribution<float> U(0, 1);
+  for (int Round = 0; Round < 20; ++Round) {
+    const rtl::IPtr<TScene> Scene = rtl::New<TScene>();
+    std::vector<rtl::IPtr<TTestRectNode>> Nodes;
+    const std::function<void(INode*, int)> Grow = [&](INode* AParent, int ADepth) {
+      if (ADepth == 4) return;
+      const int Count = 1 + static_cast<int>(U(Random) * 4);
+      for (int I = 0; I < Count; ++I) {
+        const auto N = MakeRectNode("N" + std::to_string(Nodes.size()), {0, 0, 10 + 40 * U(Random), 10 + 40 * U(Random)},
+                                    {100 * U(Random) - 20, 100 * U(Random) - 20});
+        if (U(Random) < 0.3f) N->SetRotation(U(Random) * 3);
+        if (U(Random) < 0.3f) N->SetScaling({0.5f + U(Random), 0.5f + U(Random)});
+        if (U(Random) < 0.15f) N->SetClipChildren(true);
+        if (U(Random) < 0.1f) N->DisableMode(TMode::Active);
+        AParent->AddChild(rtl::IPtr<INode>(N.Get()));
+        Nodes.push_back(N);
+        Grow(N.Get(), ADepth + 1);
+      }
+    };
+    Grow(Scene.Get(), 0);
+
+    for (int K = 0; K < 200; ++K) {
+      const rtl::TPointF P(200 * U(Random) - 50, 200 * U(Random) - 50);
+      std::string Expected = "-";
+      const std::function<void(ISceneNode*)> Walk = [&](ISceneNode* N) {
+        auto* R = dynamic_cast<TTestRectNode*>(N->GetObject());
+        if (!R->GetMode().Contains(TMode::Active)) return;
+        const bool Inside = R->IsUnderGlobalPoint(P);
+        if (Inside) Expected = R->GetName();
+        if (R->GetClipChildren() && !Inside) return;
+        for (int32_t I = 0; I < N->GetSceneChildCount(); ++I) Walk(N->GetSceneChildAt(I).Get());
+      };
+      for (int32_t I = 0; I < Scene->GetSceneChildCount(); ++I) Walk(Scene->GetSceneChildAt(I).Get());
+      ASSERT_EQ(NameOf(Scene->GetSceneNodeUnderGlobalPoint(P)), Expected) << "round " << Round << " at " << P;
+    }
+  }
 }
 
 // A scene with its own invalidator, nodes placed under it.
