@@ -9,6 +9,7 @@
 #include "beacon/support/RecordingInvalidator.h"
 #include "beacon/support/TestRectNode.h"
 #include "rtl/Object.h"
+#include "rtl/TypeInfo.h"
 
 namespace wardling {
 namespace {
@@ -401,6 +402,29 @@ TEST(NodeHelper, SubtreeFiltersByInterfaceAndClass) {
   EXPECT_EQ((TNodeHelper::GetNodesWithSupport2<ISceneNode, IScene>(Root).size()), 1u);
   EXPECT_EQ(Names(TNodeHelper::GetNodesThatAre<TLayer>(Root)), "Scene Layer");
   EXPECT_EQ(Names(TNodeHelper::GetNodesThatAre<TLocationNode>(Root)), "A B");
+}
+
+}  // namespace
+}  // namespace wardling
+
+namespace wardling {
+namespace {
+
+TEST(SceneProperties, PublishedInStoredOrderAndReachableByName) {
+  std::string Published;
+  for (const rtl::TPropInfo* P : rtl::GetPropList(TCamera::StaticClass())) Published += P->Name + " ";
+  EXPECT_EQ(Published, "Scaling Displacement Rotation Opacity ClipChildren Name Children Id ");
+  Published.clear();
+  for (const rtl::TPropInfo* P : rtl::GetPropList(TViewport::StaticClass())) Published += P->Name + " ";
+  EXPECT_EQ(Published, "Id ");
+
+  const auto N = MakeRectNode("N", {0, 0, 10, 20});
+  N->SetProperty("displacement", rtl::TValue::From(rtl::TPointF(3, 4)));
+  ExpectPoint(N->GetDisplacement(), 3, 4);
+  N->SetProperty("Width", rtl::TValue::From(25.0f));  // public, not published
+  EXPECT_FLOAT_EQ(N->GetProperty("Width").AsType<float>(), 25);
+  EXPECT_FLOAT_EQ(N->GetProperty("Height").AsType<float>(), 20);
+  EXPECT_FALSE(rtl::IsPublishedProp(N.Get(), "Width"));
 }
 
 }  // namespace
