@@ -305,8 +305,10 @@ bool TUnserializer::UnserializeObjectFromXMLNode(rtl::TObject*& AnObject, rtl::I
 
 bool TUnserializer::AssignPropertyFromXMLNode(const rtl::IPtr<rtl::IXMLNode>& ANode, rtl::TObject* AnObject,
                                               const TRttiProperty& AProperty, const std::vector<TCreator>& ACreator) {
-  if (!ANode->HasChildNodes() || !AProperty.IsWritable() || !AProperty.IsReadable()) return false;
+  if (!AProperty.IsWritable() || !AProperty.IsReadable()) return false;
   rtl::TValue Current = AProperty.GetValue(AnObject);
+  // An empty array has a count and nothing else; it must read back empty, not as the constructed list.
+  if (!ANode->HasChildNodes() && !(Current.IsArray() && ANode->HasAttribute("count"))) return false;
   rtl::TValue Value = Current.IsArray() ? UnserializeArrayFromXMLNode(ANode, Current, ACreator)
                                         : UnserializeItemFromXMLNode(ANode, AProperty.GetPropertyType(), ACreator);
   if (!Value.IsEmpty()) AProperty.SetValue(AnObject, Value);

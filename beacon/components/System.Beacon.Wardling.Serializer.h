@@ -64,8 +64,8 @@ public:
   static bool UnserializeObjectFromXMLNode(rtl::TObject*& AnObject, rtl::IPtr<rtl::IInterface>& AnInterface,
                                            const rtl::IPtr<rtl::IXMLNode>& ANode,
                                            const std::vector<TCreator>& ACreator);
-  // Assigns one property from its element: nothing unless the element has content and the property
-  // can be read and written. Always False.
+  // Assigns one property from its element: nothing unless the property can be read and written and
+  // the element has content (or, for an array, a count). Always False.
   static bool AssignPropertyFromXMLNode(const rtl::IPtr<rtl::IXMLNode>& ANode, rtl::TObject* AnObject,
                                         const TRttiProperty& AProperty, const std::vector<TCreator>& ACreator);
   // The value of a property or item element of the declared type; SPropertyTypeIsInvalid for a type
