@@ -1,5 +1,7 @@
 #include "rtl/XMLDoc.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -7,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include "rtl/InterfacedObject.h"
+#include "rtl/SysUtils.h"
 
 namespace rtl {
 
@@ -38,7 +41,58 @@ void CheckTopLevel(pugi::xml_document& Doc) {
   if (Elements > 1) throw EDOMParseError("XML parse error: only one top level element is allowed in a document");
 }
 
-void Parse(pugi::xml_document& Doc, const std::string& Text, unsigned Options) {
+bool ForbiddenCodePoint(uint32_t C) {
+  return (C < 0x20 && C != '\t' && C != '\n' && C != '\r') || (C >= 0xD800 && C <= 0xDFFF) || C == 0xFFFE ||
+         C == 0xFFFF || C > 0x10FFFF;
+}
+
+// XML 1.0 does not allow C0 controls but tab, LF and CR, nor U+FFFE and U+FFFF, raw or as character
+// references; the parser lets them through (and a reference to U+0000 would cut a value short).
+// A CDATA section holding the text of such a reference is refused too; no writer of the system
+// writes CDATA.
+void CheckCharacters(const std::string& Text) {
+  const auto* P = reinterpret_cast<const unsigned char*>(Text.data());
+  const size_t N = Text.size();
+  for (size_t I = 0; I < N; ++I) {
+    bool Bad = false;
+    if (P[I] < 0x20) {
+      Bad = ForbiddenCodePoint(P[I]);
+    } else if (P[I] == 0xEF && I + 2 < N && P[I + 1] == 0xBF && (P[I + 2] & 0xFE) == 0xBE) {
+      Bad = true;
+    } else if (P[I] == '&' && I + 1 < N && P[I + 1] == '#') {
+      size_t J = I + 2;
+      const bool Hex = J < N && P[J] == 'x';
+      if (Hex) ++J;
+      uint64_t V = 0;
+      for (; J < N && std::isxdigit(P[J]) && (Hex || std::isdigit(P[J])); ++J) {
+        V = V * (Hex ? 16 : 10) + static_cast<uint64_t>(std::isdigit(P[J]) ? P[J] - '0' : (P[J] | 0x20) - 'a' + 10);
+        if (V > 0x10FFFF) break;
+      }
+      Bad = ForbiddenCodePoint(static_cast<uint32_t>(std::min<uint64_t>(V, 0x110000)));
+    }
+    if (Bad)
+      throw EDOMParseError("XML parse error: a character that XML does not allow (" +
+                           LineAndColumn(Text.data(), N, static_cast<ptrdiff_t>(I)) + ")");
+  }
+}
+
+// A text with a UTF-16 byte-order mark as UTF-8; other texts as they are.
+std::string AsUtf8(const std::string& Text) {
+  if (Text.size() < 2) return Text;
+  const auto B0 = static_cast<unsigned char>(Text[0]), B1 = static_cast<unsigned char>(Text[1]);
+  const bool LE = B0 == 0xFF && B1 == 0xFE, BE = B0 == 0xFE && B1 == 0xFF;
+  if (!LE && !BE) return Text;
+  std::u16string Units;
+  for (size_t I = 2; I + 1 < Text.size(); I += 2) {
+    const auto Lo = static_cast<unsigned char>(Text[I + (LE ? 0 : 1)]), Hi = static_cast<unsigned char>(Text[I + (LE ? 1 : 0)]);
+    Units += static_cast<char16_t>(Lo | (Hi << 8));
+  }
+  return Utf16ToUtf8(Units);
+}
+
+void Parse(pugi::xml_document& Doc, const std::string& Source, unsigned Options) {
+  const std::string Text = AsUtf8(Source);
+  CheckCharacters(Text);
   pugi::xml_parse_result R = Doc.load_buffer(Text.data(), Text.size(), Options, pugi::encoding_auto);
   if (!R)
     throw EDOMParseError(std::string("XML parse error: ") + R.description() + " (" +

@@ -280,6 +280,17 @@ TEST_F(Bundle, MalformedTextsRaiseAndChangeNothing) {
   WriteFile(Path("good.xml"), "<bundle><file path = \"f\" id = \"" + Id + "\">Zg==</file></bundle>");
   EXPECT_TRUE(B->UnserializeFromXMLFile(Path("good.xml")));
   EXPECT_EQ(B->GetStringForKey("f"), "f");
+  // A file saved as UTF-16 reads the same.
+  std::string Utf16 = "\xFF\xFE";
+  for (char C : "<bundle><file path = \"\xC3\xA9\" id = \"" + Id + "\">Zg==</file></bundle>") {
+    if (C == '\xC3') continue;
+    Utf16 += C == '\xA9' ? '\xE9' : C;
+    Utf16 += '\0';
+  }
+  WriteFile(Path("utf16.xml"), Utf16);
+  rtl::IPtr<IBundle> U = NewBundle();
+  EXPECT_TRUE(U->UnserializeFromXMLFile(Path("utf16.xml")));
+  EXPECT_EQ(U->GetStringForKey("\xC3\xA9"), "f");
 }
 
 TEST_F(Bundle, IdTableWithABadIdIsRefusedWhole) {

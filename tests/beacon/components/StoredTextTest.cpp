@@ -100,7 +100,8 @@ TEST(StoredText, DocumentsKeepBlankValuesButNotIndentation) {
 }
 
 TEST(StoredText, TextsThatAreNotOneWellFormedDocumentRaise) {
-  for (const char* Bad : {"", "   ", "text", "<a>", "<a></b>", "<a/><b/>", "<a b=c/>", "<a><b></a>"})
+  for (const char* Bad : {"", "   ", "text", "<a>", "<a></b>", "<a/><b/>", "<a b=c/>", "<a><b></a>",
+                          "<a>\x06</a>", "<a b=\"&#6;\"/>", "<a><b>&#0;</b></a>", "<a>&#xFFFF;</a>"})
     EXPECT_THROW(GetValueFromXMLRootChildNode(Bad, "a"), rtl::EDOMParseError) << Bad;
   // A failed load leaves the document as it was.
   rtl::IPtr<rtl::IXMLDocument> Doc = rtl::NewXMLDocument();
