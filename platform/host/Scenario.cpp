@@ -13,7 +13,17 @@
 
 namespace host {
 
-const char* ScenarioHelp() {
+void ScenarioFail(const std::string& Why) { throw EScenarioError(Why); }
+
+int32_t ScenarioIntArg(const std::string& S, const char* What) {
+  int32_t V = 0;
+  if (!rtl::TryStrToInt(S, V)) ScenarioFail(std::string(What) + " must be a number: '" + S + "'");
+  return V;
+}
+
+namespace {
+
+const char* BaseHelp() {
   return R"(Scenario files hold one command per line. Blank lines and lines starting with '#' are
 skipped. Arguments are separated by blanks; one holding blanks is written in double quotes (\" and \\
 inside). For 'type' the rest of the line after one blank is the text, with the escapes \n (line
@@ -55,17 +65,26 @@ each command the main loop runs once (timers, messages, paints).
         notifiers           how many notifiers are registered with the services, modules and views
         options-pages       the options pages shown so far
         next-statement      where the debugged process would go on
-A failing command stops the scenario with a message naming the file and line.)";
+)";
+}
+
+}  // namespace
+
+const char* ScenarioHelp() {
+  // Built once and kept for the life of the process (nothing to destroy at exit).
+  static const std::string* Help = new std::string(std::string(BaseHelp()) + DebugScenarioCommands().Help +
+                                                   "A failing command stops the scenario with a message naming the file and line.");
+  return Help->c_str();
 }
 
 namespace {
 
 using TArgs = std::vector<std::string>;
 
-struct TContext {
-  THost& Host;
-  std::ostream& Out;
-};
+using TContext = TScenarioContext;
+
+// The tables of other areas, consulted after this file's own commands.
+TScenarioCommandTable (*const CommandTables[])() = {DebugScenarioCommands};
 
 [[noreturn]] void Fail(const std::string& Why) { throw EScenarioError(Why); }
 
@@ -252,17 +271,14 @@ void Print(TContext& C, const TArgs& A) {
     else
       Out << "next-statement " << N.FileName << ':' << N.Line << '\n';
   } else {
+    for (auto Table : CommandTables)
+      if (Table().Print && Table().Print(C, A)) return;
     Fail("cannot print '" + What + "'");
   }
 }
 
-struct TCommand {
-  const char* Name;
-  int MinArgs;
-  int MaxArgs;  // -1: the rest of the line is one text
-  const char* Usage;
-  void (*Run)(TContext& C, const TArgs& A, const std::string& Rest);
-};
+using TCommand = TScenarioCommand;
+
 
 const TCommand Commands[] = {
     {"load", 1, 1, "load <library>", [](TContext& C, const TArgs& A, const std::string&) { C.Host.LoadPlugin(A[0]); }},
@@ -336,7 +352,10 @@ const TCommand Commands[] = {
        if (!C.Host.SaveModule(ModuleArg(C, A, 0), &Error)) Fail(Error);
      }},
     {"rename", 2, 2, "rename <file> <new name>",
-     [](TContext& C, const TArgs& A, const std::string&) { C.Host.RenameModule(ModuleArg(C, A, 0), A[1]); }},
+     [](TContext& C, const TArgs& A, const std::string&) {
+       std::string Error;
+       if (!C.Host.RenameModule(ModuleArg(C, A, 0), A[1], &Error)) Fail(Error);
+     }},
     {"menu", -1, -1, "menu <path>",
      [](TContext& C, const TArgs&, const std::string& Rest) {
        const std::string Path = PathArg(Rest, "menu <path>");
@@ -357,29 +376,44 @@ const TCommand Commands[] = {
     {"print", 1, 2, "print <what> [<argument>]", [](TContext& C, const TArgs& A, const std::string&) { Print(C, A); }},
 };
 
+const TCommand* FindCommand(const std::string& Name) {
+  for (const TCommand& C : Commands)
+    if (Name == C.Name) return &C;
+  for (auto Table : CommandTables) {
+    const TScenarioCommandTable T = Table();
+    for (size_t K = 0; K < T.Count; ++K)
+      if (Name == T.Commands[K].Name) return &T.Commands[K];
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-void TScenario::RunLine(const std::string& Line) {
+TScenarioLine ParseScenarioLine(const std::string& Line) {
+  TScenarioLine Parsed;
   size_t Start = 0;
   while (Start < Line.size() && (Line[Start] == ' ' || Line[Start] == '\t')) ++Start;
-  if (Start == Line.size() || Line[Start] == '#') return;
+  if (Start == Line.size() || Line[Start] == '#') return Parsed;
   size_t End = Start;
   while (End < Line.size() && Line[End] != ' ' && Line[End] != '\t') ++End;
-  const std::string Name = Line.substr(Start, End - Start);
-  const std::string Rest = End < Line.size() ? Line.substr(End + 1) : std::string();
+  Parsed.Command = Line.substr(Start, End - Start);
+  Parsed.Rest = End < Line.size() ? Line.substr(End + 1) : std::string();
 
-  const TCommand* Command = nullptr;
-  for (const TCommand& C : Commands)
-    if (Name == C.Name) Command = &C;
-  if (!Command) Fail("unknown command '" + Name + "'");
-  TArgs Args;
+  const TCommand* Command = FindCommand(Parsed.Command);
+  if (!Command) Fail("unknown command '" + Parsed.Command + "'");
   if (Command->MaxArgs >= 0) {
-    Args = SplitArgs(Rest);
-    if (static_cast<int>(Args.size()) < Command->MinArgs || static_cast<int>(Args.size()) > Command->MaxArgs)
-      Fail(std::string("usage: ") + Command->Usage);
+    Parsed.Args = SplitArgs(Parsed.Rest);
+    const auto Count = static_cast<int>(Parsed.Args.size());
+    if (Count < Command->MinArgs || Count > Command->MaxArgs) Fail(std::string("usage: ") + Command->Usage);
   }
+  return Parsed;
+}
+
+void TScenario::RunLine(const std::string& Line) {
+  const TScenarioLine Parsed = ParseScenarioLine(Line);
+  if (Parsed.Command.empty()) return;
   TContext Context{FHost, FOut};
-  Command->Run(Context, Args, Rest);
+  FindCommand(Parsed.Command)->Run(Context, Parsed.Args, Parsed.Rest);
   FOut.flush();
   vcl::Application->ProcessMessages();
 }
