@@ -340,6 +340,11 @@ void TNumberedLines::IndexOccurrences(int32_t Limit, int32_t From) {
   At.resize(static_cast<size_t>(std::max(0, Count - From)));
   std::vector<int32_t> Next(FirstAt.begin(), FirstAt.end() - 1);
   for (int32_t I = From; I < Count; ++I) At[Next[Numbers[I]]++] = I;
+  OnlyAt.resize(static_cast<size_t>(Limit));
+  for (int32_t N = 0; N < Limit; ++N) {
+    const int32_t Occurrences = FirstAt[N + 1] - FirstAt[N];
+    OnlyAt[N] = Occurrences == 0 ? -1 : Occurrences == 1 ? At[FirstAt[N]] : -2;
+  }
 }
 
 // --- TComparerMatrix -------------------------------------------------------------------------------
@@ -447,6 +452,7 @@ void FillRows(uint64_t* Out, const int32_t* KeysA, int32_t Rows, int32_t Cols, i
   uint64_t* M = W > 0 ? Fixed : Scratch.data();
   const int32_t* FirstAt = ColumnsIn.FirstAt.data();
   const int32_t* At = ColumnsIn.At.data();
+  const int32_t* OnlyAt = ColumnsIn.OnlyAt.data();
   const int32_t End = First + Cols;
   // Lines that recur all over a text (blank lines, "end;") have long lists of occurrences and come back
   // row after row: their match rows are kept, a few of them.
@@ -457,6 +463,12 @@ void FillRows(uint64_t* Out, const int32_t* KeysA, int32_t Rows, int32_t Cols, i
   for (int32_t& K : KeptKey) K = -1;
   // The match row of a number into M; false when it has no match among the columns.
   const auto MatchRow = [&](int32_t Key) {
+    if (const int32_t Only = OnlyAt[Key]; Only != -2) {
+      if (Only < First || Only >= End) return false;
+      const uint32_t Column = static_cast<uint32_t>(Only - First);
+      for (int32_t K = 0; K < N; ++K) M[K] = static_cast<uint32_t>(K) == Column / 64 ? uint64_t{1} << (Column % 64) : 0;
+      return true;
+    }
     const int32_t* P = At + FirstAt[Key];
     const int32_t* Last = At + FirstAt[Key + 1];
     const bool Long = Last - P > LongList;
@@ -468,7 +480,10 @@ void FillRows(uint64_t* Out, const int32_t* KeysA, int32_t Rows, int32_t Cols, i
     while (P != Last && *P < First) ++P;
     if (P == Last || *P >= End) return false;
     for (int32_t K = 0; K < N; ++K) M[K] = 0;
-    for (; P != Last && *P < End; ++P) M[(*P - First) / 64] |= uint64_t{1} << ((*P - First) % 64);
+    for (; P != Last && *P < End; ++P) {
+      const uint32_t Column = static_cast<uint32_t>(*P - First);
+      M[Column / 64] |= uint64_t{1} << (Column % 64);
+    }
     if (W > 0 && Long) {
       KeptKey[Key % Kept] = Key;
       for (int32_t K = 0; K < N; ++K) KeptRow[Key % Kept][K] = M[K];
@@ -480,7 +495,18 @@ void FillRows(uint64_t* Out, const int32_t* KeysA, int32_t Rows, int32_t Cols, i
     uint64_t V[W];
     for (int32_t K = 0; K < W; ++K) V[K] = ~uint64_t{0};
     for (int32_t X = 0; X < Rows; ++X) {
-      if (MatchRow(KeysA[X])) {
+      // A line that occurs once in the new text, as most do: its match row has one bit, made in place.
+      if (const int32_t Only = OnlyAt[KeysA[X]]; Only != -2) {
+        const uint32_t Column = static_cast<uint32_t>(Only - First);
+        if (Only >= First && Only < End) {
+          unsigned char Carry = 0;
+#pragma GCC unroll 4
+          for (int32_t K = 0; K < W; ++K) {
+            const uint64_t Bit = static_cast<uint32_t>(K) == Column / 64 ? uint64_t{1} << (Column % 64) : 0;
+            V[K] = AddWithCarry(V[K], V[K] & Bit, Carry) | (V[K] & ~Bit);
+          }
+        }
+      } else if (MatchRow(KeysA[X])) {
         unsigned char Carry = 0;
 #pragma GCC unroll 4
         for (int32_t K = 0; K < W; ++K) V[K] = AddWithCarry(V[K], V[K] & M[K], Carry) | (V[K] & ~M[K]);
@@ -534,7 +560,7 @@ int32_t TComparerMatrix::GetValue(int32_t X, int32_t Y) const {
 
 // Counting bits is most of the walk's work: where the processor has an instruction for it, a copy of
 // the walk uses it.
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("popcnt", "default")))
 #endif
 void TComparerMatrix::Walk(std::vector<TDiffStep>& Steps) const {

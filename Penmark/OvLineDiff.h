@@ -65,7 +65,10 @@ struct TNumberedLines {
   // Line FirstAt[N] .. FirstAt[N + 1] - 1 of At have number N, in ascending order of their index.
   std::vector<int32_t> FirstAt;
   std::vector<int32_t> At;
-  // Builds FirstAt and At from the numbers of lines From on; every number is below Limit.
+  // By number: the line of a number that occurs once, -1 for one that does not occur, -2 for one that
+  // occurs more often (most lines of a text occur once).
+  std::vector<int32_t> OnlyAt;
+  // Builds FirstAt, At and OnlyAt from the numbers of lines From on; every number is below Limit.
   void IndexOccurrences(int32_t Limit, int32_t From);
 };
 

@@ -5,6 +5,7 @@
 // are loaded into string lists (LoadFromFile), or with --views each read as one text and compared as
 // views of its lines, as the tracker keeps its snapshots. The benchmark runs it as a whole process
 // next to `diff -i -w` on the same files.
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -22,6 +23,7 @@ constexpr penmark::TStringEqualitySet TrackerEquality{penmark::TStringEquality::
 
 std::vector<std::string_view> LinesOf(const std::string& Text) {
   std::vector<std::string_view> Lines;
+  Lines.reserve(Text.size() / 32);
   rtl::ForEachTextLine(Text, "\n", [&](std::string_view L) { Lines.push_back(L); });
   return Lines;
 }
@@ -54,9 +56,17 @@ int main(int argc, char** argv) {
     }
     static const char Marks[] = {'+', '-', '=', '~'};
     std::string Out;
+    char Number[16];
+    const auto AddNumber = [&](int32_t N) {
+      Out.append(Number, static_cast<size_t>(std::to_chars(Number, Number + sizeof Number, N).ptr - Number));
+    };
     for (const penmark::TLineDifference& E : Entries) {
       Out += Marks[static_cast<int>(E.FStatus)];
-      Out += ' ' + std::to_string(E.FOriginalLineNumber) + ' ' + std::to_string(E.FNewLineNumber) + ' ';
+      Out += ' ';
+      AddNumber(E.FOriginalLineNumber);
+      Out += ' ';
+      AddNumber(E.FNewLineNumber);
+      Out += ' ';
       Out += E.FData;
       Out += '\n';
     }
