@@ -101,6 +101,8 @@ void TEditorNotifier::AfterConstruction() {
 }
 
 TEditorNotifier::~TEditorNotifier() {
+  // The parser's worker is stopped first: its pending fetches read the line-change tracker.
+  FPascalParser.reset();
   TIDEEditorPaintNotifier::SetEditorForViewLookup(nullptr);
   SetCodeLineSource(nullptr);
 
@@ -142,6 +144,13 @@ bool TEditorNotifier::GetInterface(const rtl::TGUID& IID, void** Obj) {
     if (!FTimerProvider) FTimerProvider = rtl::NewAs<IOvTimerProvider, TOvTimerProvider>();
     FTimerProvider->AddRef();
     *Obj = FTimerProvider.Get();
+    return true;
+  }
+  if (IID == IOvPascalParserProvider::IID) {
+    if (!FPascalParser)
+      FPascalParser = std::make_unique<TPascalParserProvider>(
+          [this](const std::string& Filename, rtl::TStrings& Lines) { return GetFileContents(Filename, &Lines); });
+    *Obj = static_cast<IOvPascalParserProvider*>(FPascalParser.get());
     return true;
   }
   return rtl::detail::QueryList<TEditorNotifier, IOvEditorNotifier, IOvEditorNotifier2, IOvEditorNotifier3,

@@ -14,11 +14,13 @@
 // The hub is a component whose interface references do not count; it is created on first use and
 // freed by the library's unit finalization. Main thread only.
 //
-// Not answered yet: the keyboard, mouse and scroll events, the IDE-loaded event (IOvIDENotifier), the
-// editor-state cache and the Pascal parser provider. Their operations raise ENotSupportedException
-// and the hub answers no query for IOvIDENotifier or IOvPascalParserProvider.
+// Not answered yet: the keyboard, mouse and scroll events, the IDE-loaded event (IOvIDENotifier) and
+// the editor-state cache. Their operations raise ENotSupportedException and the hub answers no query
+// for IOvIDENotifier. IOvPascalParserProvider is answered by a provider the hub owns (made on the first
+// query); it keeps the Pascal parser.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -26,6 +28,7 @@
 
 #include "Penmark/OvEditorLineChangeNotifier.h"
 #include "Penmark/OvIDENotifiers.h"
+#include "Penmark/OvPasFileSectionParser.h"
 #include "Penmark/OvPluginAPIPrivate.h"
 #include "Shared/OvMulticastInterfaceList.h"
 #include "Shared/OvRefcountedObjects.h"
@@ -194,6 +197,7 @@ private:
   rtl::IPtr<TMulticastInterfaceList<IOvFileChangedEvents>> FOnFileContents;
   std::vector<vcl::TWinControl*> FKnownEditors;
   rtl::IPtr<IOvTimerProvider> FTimerProvider;
+  std::unique_ptr<TPascalParserProvider> FPascalParser;
   bool FCounted = false;
 };
 
