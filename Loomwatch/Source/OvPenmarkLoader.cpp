@@ -42,6 +42,12 @@ rtl::IPtr<penmark::IOvEditorNotifier> BoundEditorNotifier() {
   return rtl::IPtr<penmark::IOvEditorNotifier>::Adopt(N);
 }
 
+rtl::IPtr<penmark::IOvEditorOptions> BoundEditorOptions() {
+  penmark::IOvEditorOptions* O = nullptr;
+  if (GetEditorOptions) GetEditorOptions(&O);
+  return rtl::IPtr<penmark::IOvEditorOptions>::Adopt(O);
+}
+
 rtl::IPtr<penmark::IOvEditorPainter> BoundEditorPainter() {
   penmark::IOvEditorPainter* P = nullptr;
   if (GetEditorPainter) GetEditorPainter(&P);

@@ -52,6 +52,7 @@ win::HMODULE PenmarkLibrary();
 // The library's editor notifier and painter through the cells; nil while the cells are unbound.
 rtl::IPtr<penmark::IOvEditorNotifier> BoundEditorNotifier();
 rtl::IPtr<penmark::IOvEditorPainter> BoundEditorPainter();
+rtl::IPtr<penmark::IOvEditorOptions> BoundEditorOptions();
 
 using TModuleList = std::vector<std::pair<std::string, win::HMODULE>>;
 
