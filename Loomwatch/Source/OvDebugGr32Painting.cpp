@@ -5,6 +5,7 @@
 
 #include "Loomwatch/Source/OvPenmarkLoader.h"
 #include "Shared/OvColorUtils.h"
+#include "Loomwatch/Source/OvGr32Canvas.h"
 #include "Shared/OvGR32Helpers.h"
 #include "rtl/Math.h"
 
@@ -20,19 +21,6 @@ constexpr TColor32 GreyFill32 = 0xFF7F7F7F;
 constexpr TColor32 GreyOutline32 = 0xFF808080;
 constexpr TColor32 DarkRed32 = 0xFF7F0000;
 
-TColor32 Opaque(vcl::TColor C) { return gr32::Color32(vcl::ColorToRGB(C)) | 0xFF000000u; }
-
-// Draws on a copy of the canvas pixels under Rect and puts the result back.
-template <class TDraw>
-void OnCanvas(vcl::TCanvas* Canvas, const rtl::TRect& Rect, TDraw Draw) {
-  if (!Canvas || Rect.Width() <= 0 || Rect.Height() <= 0) return;
-  gr32::TBitmap32 B(Rect.Width(), Rect.Height());
-  B.Clear();
-  B.CopyFromCanvas(Canvas, Rect);
-  Draw(B);
-  B.DrawTo(Canvas, Rect.Left, Rect.Top);
-}
-
 int OddStroke(int Height) {
   const int W = Height / 5;
   return W % 2 == 0 ? W + 1 : W;
@@ -46,11 +34,11 @@ void PaintDisc(gr32::TBitmap32& B, const TBreakpointGeometry& G, int State, vcl:
   } else if (Color == NoThreadColor) {
     Fill = Outline = Red32;
   } else {
-    Fill = Opaque(Color);
+    Fill = OpaqueColor32(Color);
     Outline = Marker ? gr32::clWhite32 : Fill;
   }
   if (Faded) {
-    const TColor32 Bg = Opaque(EditorBackgroundColor());
+    const TColor32 Bg = OpaqueColor32(EditorBackgroundColor());
     Fill = penmark::BlendColors(Fill, Bg, 0.5);
     Outline = penmark::BlendColors(Outline, Bg, 0.5);
   }
@@ -58,9 +46,9 @@ void PaintDisc(gr32::TBitmap32& B, const TBreakpointGeometry& G, int State, vcl:
 }
 
 void PaintRainbow(gr32::TBitmap32& B, const TBreakpointGeometry& G, bool Faded, bool Marker) {
-  const TColor32 Bg = Opaque(EditorBackgroundColor());
+  const TColor32 Bg = OpaqueColor32(EditorBackgroundColor());
   for (int I = 0; I < 16; ++I) {
-    TColor32 C = Opaque(penmark::HSPToColor(I / 16.0, 1.0, 0.5));
+    TColor32 C = OpaqueColor32(penmark::HSPToColor(I / 16.0, 1.0, 0.5));
     if (Faded) C = penmark::BlendColors(C, Bg, 0.5);
     // 22 degrees a segment: the wheel ends at 352 degrees.
     penmark::DrawPie(B, G.Center, Marker ? G.Radius - 1 : G.Radius, 22.0f * I, 22.0f * (I + 1), C, C);
@@ -143,7 +131,7 @@ void PaintBreakpointGlyph(vcl::TCanvas* Canvas, const rtl::TRect& Rect, int Stat
                           const vcl::TControl* Control) {
   const TBreakpointGeometry G = BreakpointGeometry(Rect.Height(), ScaleValue(Control, GlyphUnit));
   const int H = Rect.Height();
-  OnCanvas(Canvas, Rect, [&](gr32::TBitmap32& B) {
+  DrawOnCanvasPixels(Canvas, Rect, [&](gr32::TBitmap32& B) {
     const float MidX = (G.Square.Left + G.Square.Right) / 2.0f, MidY = (G.Square.Top + G.Square.Bottom) / 2.0f;
     switch (Kind) {
       case 0:
@@ -156,20 +144,20 @@ void PaintBreakpointGlyph(vcl::TCanvas* Canvas, const rtl::TRect& Rect, int Stat
       case 2: {
         PaintDisc(B, G, State, NoThreadColor, true, false);
         const int W = OddStroke(H);
-        const TColor32 Green = Opaque(vcl::RGB(0, 157, 44));
+        const TColor32 Green = OpaqueColor32(vcl::RGB(0, 157, 44));
         auto Plus = [&](TColor32 C, float Width) {
           Stroke(B, {static_cast<float>(G.Square.Left), MidY}, {static_cast<float>(G.Square.Right), MidY}, C, Width);
           Stroke(B, {MidX, static_cast<float>(G.Square.Top)}, {MidX, static_cast<float>(G.Square.Bottom)}, C, Width);
         };
         Plus(Green, static_cast<float>(W));
-        if (W > 2) Plus(Opaque(penmark::MixColors(vcl::RGB(0, 157, 44), EditorBackgroundColor(), 0.5)), W - 2.0f);
+        if (W > 2) Plus(OpaqueColor32(penmark::MixColors(vcl::RGB(0, 157, 44), EditorBackgroundColor(), 0.5)), W - 2.0f);
         break;
       }
       case 3: {
         PaintDisc(B, G, State, Color, true, false);
         const int W = OddStroke(H);
         const float D = W / 2.0f;
-        const TColor32 C = Opaque(vcl::RGB(194, 26, 0));
+        const TColor32 C = OpaqueColor32(vcl::RGB(194, 26, 0));
         const rtl::TRect& S = G.Square;
         Stroke(B, {S.Left + D, S.Top + D}, {S.Right - D, S.Bottom - D}, C, static_cast<float>(W));
         Stroke(B, {S.Right - D, S.Top + D}, {S.Left + D, S.Bottom - D}, C, static_cast<float>(W));
@@ -190,9 +178,9 @@ void PaintCallStackTag(vcl::TCanvas* Canvas, const rtl::TRect& Rect, vcl::TColor
                        bool Adjacent, bool TopOfStack, vcl::TFont* Font, const std::string& Text) {
   const float W = static_cast<float>(Rect.Width()), H = static_cast<float>(Rect.Height());
   const float E = H / 2, Mid = H / 2;
-  const TColor32 Tag = Opaque(Color), Bg = Opaque(Background);
+  const TColor32 Tag = OpaqueColor32(Color), Bg = OpaqueColor32(Background);
   const bool HasText = Font && !Text.empty();
-  OnCanvas(Canvas, Rect, [&](gr32::TBitmap32& B) {
+  DrawOnCanvasPixels(Canvas, Rect, [&](gr32::TBitmap32& B) {
     const gr32::TArrayOfFloatPoint Outline = {{W, 0.5f}, {Adjacent ? W - E : W, Mid}, {W, H - 0.5f},
                                               {E, H - 0.5f}, {0, Mid},                 {E, 0.5f}};
     if (TopOfStack) {
@@ -213,9 +201,9 @@ void PaintCallStackTag(vcl::TCanvas* Canvas, const rtl::TRect& Rect, vcl::TColor
 void PaintMarkerBadge(vcl::TCanvas* Canvas, const std::string& Text, const rtl::TRect& Rect, uint8_t Alpha,
                       vcl::TFont* Font, vcl::TColor Color) {
   const float W = static_cast<float>(Rect.Width()), H = static_cast<float>(Rect.Height());
-  TColor32 C = Opaque(Color);
+  TColor32 C = OpaqueColor32(Color);
   if (Alpha != 255) C = (C & 0x00FFFFFFu) | (static_cast<TColor32>(Alpha) << 24);
-  OnCanvas(Canvas, Rect, [&](gr32::TBitmap32& B) {
+  DrawOnCanvasPixels(Canvas, Rect, [&](gr32::TBitmap32& B) {
     gr32::PolygonFS(B, {{0, 0.5f}, {W - 5, 0.5f}, {W - 1, H / 2}, {W - 5, H - 0.5f}, {0, H - 0.5f}}, C);
   });
   if (!Font || Text.empty() || !Canvas) return;
@@ -224,11 +212,11 @@ void PaintMarkerBadge(vcl::TCanvas* Canvas, const std::string& Text, const rtl::
 }
 
 void PaintExecutionPointStrip(vcl::TCanvas* Canvas, vcl::TColor Color, vcl::TColor Background, const rtl::TRect& Rect) {
-  const TColor32 C = Opaque(Color), Bg = Opaque(Background);
+  const TColor32 C = OpaqueColor32(Color), Bg = OpaqueColor32(Background);
   const bool Bright = penmark::IsLightColor(Bg);
   const TColor32 Fill = (penmark::BlendColors(C, Bg, 0.7) & 0x00FFFFFFu) | (Bright ? 0x80000000u : 0x60000000u);
   const TColor32 Edge = (penmark::BlendColors(C, Bg, 0.4) & 0x00FFFFFFu) | (Bright ? 0xBC000000u : 0x9C000000u);
-  OnCanvas(Canvas, Rect, [&](gr32::TBitmap32& B) {
+  DrawOnCanvasPixels(Canvas, Rect, [&](gr32::TBitmap32& B) {
     // The 4-pixel strip stretched over the rectangle: every column alike, edge rows at top and bottom.
     for (int Y = 0; Y < B.Height(); ++Y) {
       const TColor32 Src = Y == 0 || Y == B.Height() - 1 ? Edge : Fill;
@@ -238,8 +226,8 @@ void PaintExecutionPointStrip(vcl::TCanvas* Canvas, vcl::TColor Color, vcl::TCol
 }
 
 void PaintFilledCircle(vcl::TCanvas* Canvas, const rtl::TRect& Rect, vcl::TColor OutlineColor, vcl::TColor FillColor) {
-  OnCanvas(Canvas, Rect, [&](gr32::TBitmap32& B) {
-    penmark::FillEllipse(B, B.BoundsRect(), Opaque(OutlineColor), Opaque(FillColor));
+  DrawOnCanvasPixels(Canvas, Rect, [&](gr32::TBitmap32& B) {
+    penmark::FillEllipse(B, B.BoundsRect(), OpaqueColor32(OutlineColor), OpaqueColor32(FillColor));
   });
 }
 
