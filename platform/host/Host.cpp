@@ -347,6 +347,12 @@ void THost::ChangeTheme() {
   FThemingNotifiers.ForEach([](IHSNThemingServicesNotifier* N) { N->ChangedTheme(); });
 }
 
+void THost::SetActiveTheme(const std::string& Name) {
+  if (Name == FActiveTheme) return;
+  FActiveTheme = Name;
+  ChangeTheme();
+}
+
 void THost::SetNextStatement(const TNextStatement& Value) {
   FNextStatement = Value;
   if (FDebugger && Value.Line > 0) FDebugger->NextStatementSet(Value.FileName, Value.Line);

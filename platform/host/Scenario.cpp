@@ -52,7 +52,7 @@ each command the main loop runs once (timers, messages, paints).
                             View/Debug Windows/Threads
   popup <path>              open the editor's local menu and click an item of it
                             (e.g. DebugAction/ecSetNextStatement)
-  theme                     the IDE theme changes
+  theme [<name>]            the IDE theme changes (to the theme of that name, e.g. Dark)
   wait <ms>                 run the main loop for that many milliseconds
   print <what>              write to the output:
         wizards             the registered wizards: ID, name, state, library
@@ -366,7 +366,13 @@ const TCommand Commands[] = {
        const std::string Path = PathArg(Rest, "popup <path>");
        ClickItem(ItemByPath(OpenLocalMenu(C)->Items(), Path), Path);
      }},
-    {"theme", 0, 0, "theme", [](TContext& C, const TArgs&, const std::string&) { C.Host.ChangeTheme(); }},
+    {"theme", 0, 1, "theme [<name>]",
+     [](TContext& C, const TArgs& A, const std::string&) {
+       if (A.empty())
+         C.Host.ChangeTheme();
+       else
+         C.Host.SetActiveTheme(A[0]);
+     }},
     {"wait", 1, 1, "wait <ms>",
      [](TContext&, const TArgs& A, const std::string&) {
        const int32_t Ms = IntArg(A[0], "time");

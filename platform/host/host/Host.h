@@ -154,6 +154,9 @@ public:
 
   // The theme changes: ChangingTheme to every theming notifier, then ChangedTheme to every one.
   void ChangeTheme();
+  // The current theme's name ("Light" at start); setting another one changes the theme as above.
+  const std::string& GetActiveTheme() const { return FActiveTheme; }
+  void SetActiveTheme(const std::string& Name);
   // The options dialog opened at a page (there is no display: the host records the page names).
   void ShowOptionsPage(const std::string& PageName);
   const std::vector<std::string>& ShownOptionsPages() const { return FShownOptionsPages; }
@@ -211,6 +214,7 @@ private:
   TNotifierList<hostapi::IHSNEditServicesNotifier> FEditServicesNotifiers;
   TNotifierList<hostapi::IHSNThemingServicesNotifier> FThemingNotifiers;
   std::vector<std::string> FShownOptionsPages;
+  std::string FActiveTheme = "Light";
   bool FProcessStopped = false;
   TNextStatement FNextStatement;
   win::HMODULE FKernel = nullptr;
