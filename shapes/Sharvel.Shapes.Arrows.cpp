@@ -51,7 +51,7 @@ void TSharvelArrow::DefinePath() {
   if (Lh > 0) {
     const double Alpha = std::atan2(C / 2, Lh), Beta = std::atan2(Lh, C / 2);
     Ap = Limit(ApexPull(Th, 2 * Alpha), A);
-    Bp = Limit(CornerPull(Th, Beta), C / 2);
+    Bp = Limit(CornerPull(Th, Beta), C - std::max((C - Tw) / 2, 0.0));
   }
   const double Be = Bp + E;
   TPointF P[7];
@@ -109,7 +109,7 @@ void TSharvelPointer::DefinePath() {
   const double Theta1 = std::atan2(A, C / 2), Theta2 = std::atan2(C / 2, A), Theta3 = std::atan2(N, C / 2);
   const double Ap = Limit(ApexPull(Th, 2 * Theta2), A);
   const double Corner = Theta1 - Theta3;
-  const double M = Corner > 0 ? Limit(ApexPull(Th, Corner), C / 2) : 0;
+  const double M = Corner > 0 ? Limit(ApexPull(Th, Corner), std::min(C, A)) : 0;
   const double Phi = (Theta1 + Theta3) / 2;
   const TPointF P[4] = {Turned(S, FDirection, Ap, C / 2),
                         Turned(S, FDirection, A - M * std::sin(Phi), C - M * std::cos(Phi)),

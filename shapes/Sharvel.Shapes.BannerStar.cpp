@@ -54,7 +54,8 @@ void TSharvelBanner::DefinePath() {
   const double Across = Vertical ? W / 2 : H / 2, Along = Vertical ? H : W;
   const double Hd = std::min(Along - 10, Across * std::tan(HalfPi - Half));
   const double Alpha = std::atan2(Hd, Across), Beta = std::atan2(Across, Hd);
-  const double M = FEndStyle == TSharvelBannerEndStyle::Bookmark ? Limit(CornerPull(Th, 2 * Alpha), Along)
+  // The bookmark's end corners have the interior angle pi/2 - alpha between the side and the V.
+  const double M = FEndStyle == TSharvelBannerEndStyle::Bookmark ? Limit(CornerPull(Th, HalfPi - Alpha), Along)
                                                                   : Limit(ApexPull(Th, 2 * Beta), Along);
   // Bookmark: the V's middle lies h further in than its corners; Chevron: the tip lies h further out.
   const bool Mark = FEndStyle == TSharvelBannerEndStyle::Bookmark;
@@ -90,6 +91,7 @@ OV_DEFINE_CLASS(TSharvelStar, "Sharvel.Shapes") {
 
 void TSharvelStar::SetPoints(int Value) {
   if (Value < 5) Value = 5;
+  if (Value > MaxPoints) Value = MaxPoints;
   if (Value == FPoints) return;
   FPoints = Value;
   FAlpha = static_cast<float>(2 * Pi / FPoints);

@@ -38,7 +38,10 @@ inline TRectF CentredSquare(const TRectF& S) {
 
 // Pull-ins of acute vertices for a stroke of thickness T: along the bisector for an apex of interior
 // angle Theta (radians), along the edge for a corner. No stroke, no pull-in; an angle of 0 (an empty
-// control) gives an infinite pull-in, which the callers limit to the room there is.
+// control) gives an infinite pull-in. The callers limit a pull-in to the most that keeps the vertices
+// inside the shape rectangle, so only such degenerate angles meet the limit and every other outline
+// keeps its exact pull-in (a thick stroke on a flat triangle narrows its base rather than folding it
+// to a line).
 inline double ApexPull(double T, double Theta) {
   if (T == 0) return 0;
   return T / 2 * (1 / std::sin(Theta / 2) - 1);

@@ -200,9 +200,10 @@ void TSharvelLine::Paint() {
   if (AtFinish) Head(FEndPoint, -1, Negative ? -1 : 1);
 }
 
-// The hit area is a band of half-width tol (at least 5 pixels) along the line between its end points,
-// measured across the line so that a steep line is as easy to hit as a flat one and every pixel of the
-// drawn stroke is inside it; the arrowheads add nothing.
+// The hit area is a band of half-width tol (at least 5 pixels) along the line, measured across the line
+// so that a steep line is as easy to hit as a flat one, and only between the ends: within their x range
+// (their y range for a vertical line or one of no width), so no point beyond an end hits. The
+// arrowheads add nothing.
 bool TSharvelLine::PointInObjectLocal(float X, float Y) {
   if (IsDesigning()) return TSharvelShape::PointInObjectLocal(X, Y);
   const double Tol = std::max(2.0 * GetStroke()->GetThickness() / 3, 5.0);
@@ -211,6 +212,10 @@ bool TSharvelLine::PointInObjectLocal(float X, float Y) {
   const double Len2 = DX * DX + DY * DY;
   if (!(Len2 > 1e-12)) return false;  // a line of no length paints nothing
   const double PX = X - SX, PY = Y - SY;
+  const bool ByY = FLineSlope == TSharvelLineSlope::Vertical || !(FStartPoint.X < FEndPoint.X);
+  const double Lo = ByY ? std::min(SY, SY + DY) : SX, Hi = ByY ? std::max(SY, SY + DY) : SX + DX;
+  const double V = ByY ? Y : X;
+  if (!(V >= Lo && V <= Hi)) return false;
   const double U = (PX * DX + PY * DY) / Len2;
   if (!(U >= 0 && U <= 1)) return false;
   return std::fabs(PX * DY - PY * DX) / std::sqrt(Len2) <= Tol;
@@ -256,10 +261,9 @@ void TSharvelArc::Paint() {
   C->DrawArc(Centre, Radius, FStartAngle, FCentralAngle, AbsoluteOpacity(), GetStroke());
 }
 
-// The whole pie slice hits, not only the stroke.
+// The whole pie slice hits, not only the stroke; with or without a canvas, as for the path shapes.
 bool TSharvelArc::PointInObjectLocal(float X, float Y) {
-  TCanvas* C = Canvas();
-  if (!C || IsDesigning()) return TSharvelShape::PointInObjectLocal(X, Y);
+  if (IsDesigning()) return TSharvelShape::PointInObjectLocal(X, Y);
   const TRectF R = GetShapeRect();
   const TPointF Centre(Width() / 2, Height() / 2), Radius(R.Width() / 2, R.Height() / 2);
   fmx::TPathData Pie;
@@ -267,7 +271,7 @@ bool TSharvelArc::PointInObjectLocal(float X, float Y) {
   Pie.AddArc(Centre, Radius, FStartAngle, FCentralAngle);
   Pie.LineTo(Centre);
   Pie.ClosePath();
-  return C->PtInPath({X, Y}, Pie);
+  return fmx::PathContainsPoint(Pie, {X, Y});
 }
 
 }  // namespace sharvel

@@ -61,7 +61,7 @@ void TSharvelTriangle::DefinePath() {
     // Along: from the base to the apex; Across: the base's length.
     const double Along = Vertical ? H : W, Across = Vertical ? W : H;
     const double Alpha = std::atan2(Across / 2, Along), Beta = std::atan2(Along, Across / 2);
-    const double A = Limit(ApexPull(Th, 2 * Alpha), Along), Bp = Limit(CornerPull(Th, Beta), Across / 2);
+    const double A = Limit(ApexPull(Th, 2 * Alpha), Along), Bp = Limit(CornerPull(Th, Beta), Across);
     switch (FDirection) {
       case TSharvelDirection::Up: P[0] = PointF(CX, T + A), P[1] = PointF(R - Bp, B), P[2] = PointF(L + Bp, B); break;
       case TSharvelDirection::Right: P[0] = PointF(R - A, CY), P[1] = PointF(L, B - Bp), P[2] = PointF(L, T + Bp); break;
@@ -186,8 +186,8 @@ void TSharvelDiamond::DefinePath() {
   const TRectF S = GetShapeRect();
   const double L = S.Left, T = S.Top, R = S.Right, B = S.Bottom, HW = S.Width() / 2.0, HH = S.Height() / 2.0;
   const double CX = L + HW, CY = T + HH, Th = GetStroke()->GetThickness();
-  const double PV = Limit(ApexPull(Th, 2 * std::atan2(HW, HH)), HH);
-  const double PH = Limit(ApexPull(Th, 2 * std::atan2(HH, HW)), HW);
+  const double PV = Limit(ApexPull(Th, 2 * std::atan2(HW, HH)), 2 * HH);
+  const double PH = Limit(ApexPull(Th, 2 * std::atan2(HH, HW)), 2 * HW);
   FPathData->Clear();
   FPathData->MoveTo(PointF(CX, T + PV));
   FPathData->LineTo(PointF(R - PH, CY));

@@ -276,10 +276,12 @@ void TSharvelPathShape::Paint() {
   C->DrawPath(*FPathData, AbsoluteOpacity(), GetStroke());
 }
 
+// The outline decides whether or not the shape is on a form with a canvas: the rectangle test that a
+// shape without a canvas would get hits where nothing is painted (a hole, the empty part of a tall
+// marker), so a shape would answer differently once placed.
 bool TSharvelPathShape::PointInObjectLocal(float X, float Y) {
-  TCanvas* C = Canvas();
-  if (!C || IsDesigning()) return TSharvelShape::PointInObjectLocal(X, Y);
-  return C->PtInPath({X, Y}, *FPathData);
+  if (IsDesigning()) return TSharvelShape::PointInObjectLocal(X, Y);
+  return fmx::PathContainsPoint(*FPathData, {X, Y});
 }
 
 // --- TSharvelSvgPathShape --------------------------------------------------------------------------
@@ -315,7 +317,7 @@ int GInitCount = 0;
 
 void InitializeSharvelShapes() {
   if (GInitCount++ > 0) return;
-  // In the package's order; the other shape families join this list as they are built.
+  // In the package's order.
   fmx::RegisterFmxClasses({TSharvelLine::StaticClass(), TSharvelArc::StaticClass(), TSharvelRectangle::StaticClass(), TSharvelSquare::StaticClass(),
                            TSharvelFrame::StaticClass(), TSharvelCapsule::StaticClass(), TSharvelEllipse::StaticClass(),
                            TSharvelCircle::StaticClass(), TSharvelRing::StaticClass(), TSharvelSector::StaticClass(),
@@ -327,7 +329,8 @@ void InitializeSharvelShapes() {
                            TSharvelChevronArrow::StaticClass(),
                            TSharvelCheck::StaticClass(), TSharvelX::StaticClass(), TSharvelPlus::StaticClass(),
                            TSharvelMinus::StaticClass(), TSharvelMarker::StaticClass(),
-                           TSharvelTag::StaticClass(), TSharvelBanner::StaticClass(), TSharvelStar::StaticClass()});
+                           TSharvelTag::StaticClass(), TSharvelBanner::StaticClass(), TSharvelStar::StaticClass(),
+                           TSharvelCallout::StaticClass(), TSharvelGear::StaticClass(), TSharvelShield::StaticClass()});
 }
 
 void FinalizeSharvelShapes() {

@@ -233,17 +233,25 @@ TEST(SharvelLine, HitBandAroundTheLine) {
       L->Free();
     }
   }
-  // A steep line is as easy to hit as a flat one: 4 pixels beside it, horizontally, still hits.
+  // Measured across the line: 6 pixels above a steep line is less than a pixel across it, and hits;
+  // beyond the ends' x range nothing hits, however close to the line.
   TSharvelLine* L = NewLine(20, 200);
   const float X = (L->StartPoint().X + L->EndPoint().X) / 2;
-  EXPECT_TRUE(L->PointInObjectLocal(X + 4, 100));
-  EXPECT_FALSE(L->PointInObjectLocal(X + 5.5f, 100));
+  EXPECT_TRUE(L->PointInObjectLocal(X, 106));
+  EXPECT_TRUE(L->PointInObjectLocal(X + 3, 100));
+  EXPECT_FALSE(L->PointInObjectLocal(L->EndPoint().X + 0.2f, 100));
+  // The default line: (99.5, 5) is 3.2 pixels across the line but beyond its finish.
+  TSharvelLine* D = NewLine(100, 100);
+  EXPECT_FALSE(D->PointInObjectLocal(99.5f, 5));
+  EXPECT_TRUE(D->PointInObjectLocal(98.5f, 5));
+  D->Free();
   L->SetSize(0, 0);  // a line of no length
   EXPECT_FALSE(L->PointInObjectLocal(0, 0));
   L->Free();
 }
 
-// Every pixel the line paints (arrows off) is inside its hit area, for slopes flat, diagonal and steep.
+// Every pixel the line paints (arrows off) between its ends is inside its hit area, for slopes flat,
+// diagonal and steep; the corners of a thick stroke's flat caps reach past the ends, where nothing hits.
 TEST(SharvelLine, PaintedPixelsAreHits) {
   NoAntialias AA;
   struct Case {
@@ -258,10 +266,16 @@ TEST(SharvelLine, PaintedPixelsAreHits) {
     auto* L = Stage.Add<TSharvelLine>(C.W, C.H);
     L->SetLineSlope(C.Slope);
     L->GetStroke()->SetThickness(C.T);
+    const TPointF S = L->StartPoint(), F = L->EndPoint();
+    const bool ByY = C.Slope == TSharvelLineSlope::Vertical || !(S.X < F.X);
+    auto Between = [&](float X, float Y) {
+      return ByY ? Y >= std::min(S.Y, F.Y) && Y <= std::max(S.Y, F.Y) : X >= S.X && X <= F.X;
+    };
+    const fmx::TBitmap& Shot = Stage.Form->Screenshot();
     int Painted = 0, Missed = 0;
     for (int Y = 0; Y < 140; ++Y)
       for (int X = 0; X < 200; ++X)
-        if (Stage.Painted(X, Y)) {
+        if (gfx::AlphaOf(Shot.Pixel(X, Y)) != 0 && Between(X + 0.5f, Y + 0.5f)) {
           ++Painted;
           Missed += !L->PointInObjectLocal(X + 0.5f, Y + 0.5f);
         }

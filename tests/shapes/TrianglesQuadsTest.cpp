@@ -224,6 +224,22 @@ TEST(SharvelStraightShapes, MitredStrokeStaysInsideTheControl) {
   }
 }
 
+// A pull-in larger than half the edge it moves along is kept, as long as the vertices stay in the shape
+// rectangle: a flat triangle or diamond with a thick stroke keeps an area instead of folding to a line.
+TEST(SharvelStraightShapes, ThickStrokesOnFlatShapesKeepTheirPullIns) {
+  auto* T = New<TSharvelTriangle>(100, 20, 12);  // shape rectangle 6..94 x 6..14
+  const double Bp = Q(12, std::atan2(8.0, 44.0) * 180 / M_PI);  // the base corners' angle
+  EXPECT_NEAR(Bp, 60.5, 0.1);
+  ExpectVertices(T, {F(50, 6 + P(12, 2 * std::atan2(44.0, 8.0) * 180 / M_PI)), F(94 - Bp, 14), F(6 + Bp, 14)},
+                 "flat triangle");
+  T->Free();
+  auto* D = New<TSharvelDiamond>(100, 20, 12);
+  const double Ph = P(12, 2 * std::atan2(4.0, 44.0) * 180 / M_PI);
+  EXPECT_GT(Ph, 44);
+  EXPECT_NEAR(Vertices(D)[1].X, 94 - Ph, 1e-3);
+  D->Free();
+}
+
 TEST(SharvelStraightShapes, HitTestAgreesWithTheFill) {
   NoAntialias AA;
   std::vector<std::function<TSharvelPathShape*(TStage&)>> Makers = {
