@@ -65,6 +65,11 @@ OV_ORDINAL_INFO(TypeInfoInteger, "Integer", TOrdType::otSLong, int32_t)
 OV_ORDINAL_INFO(TypeInfoCardinal, "Cardinal", TOrdType::otULong, uint32_t)
 #undef OV_ORDINAL_INFO
 
+const TTypeInfo* TypeInfoAlphaColor() {
+  static const TTypeInfo* T = Ordinal("TAlphaColor", TOrdType::otULong, 0, UINT32_MAX);
+  return T;
+}
+
 const TTypeInfo* TypeInfoInt64() {
   static const TTypeInfo* T = Ordinal("Int64", TOrdType::otSLong, INT64_MIN, INT64_MAX, TTypeKind::tkInt64);
   return T;

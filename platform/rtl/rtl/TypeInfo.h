@@ -129,6 +129,10 @@ OV_BUILTIN_TYPE_INFO(std::string, TypeInfoString)
 OV_BUILTIN_TYPE_INFO(TGUID, TypeInfoGUID)
 #undef OV_BUILTIN_TYPE_INFO
 
+// The 32-bit ARGB colour: a Cardinal to C++, but a type of its own to type information, so that
+// readers and writers can tell a colour property from a number (see TPropBuilder::TypeAs).
+const TTypeInfo* TypeInfoAlphaColor();
+
 // Object references: T* where T is a TObject descendant.
 const TTypeInfo* ClassTypeInfo(TClass C);
 namespace detail {
