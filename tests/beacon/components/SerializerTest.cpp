@@ -220,6 +220,13 @@ TEST_F(ObjectXml, NilReferencesAndUnsupportedKinds) {
   EXPECT_EQ(Text.substr(0, Text.find("<Others")),
             "<object class = \"TOddities\" qualified_class = \"Wardling.StoreTest.TOddities\"><Single></Single>");
   EXPECT_NE(Text.find("<Others count = \"1\"><object class = \"TLeaf\""), std::string::npos);
+  // Integers beyond Integer stay exact.
+  O->FBig = -(int64_t{1} << 62) - 3;
+  rtl::TObject* Object = nullptr;
+  rtl::IPtr<rtl::IInterface> Intf;
+  ASSERT_TRUE(UnserializeFromXMLString(Object, Intf, SerializeToXML(O.Get()), {}));
+  EXPECT_EQ(dynamic_cast<storetest::TOddities*>(Object)->FBig, -(int64_t{1} << 62) - 3);
+  EXPECT_EQ(dynamic_cast<storetest::TOddities*>(Object)->FOthers.size(), 1u);
   EXPECT_THROW(SerializeToXML(nullptr), rtl::EArgumentNilException);
 
   rtl::IPtr<storetest::TCornered> C = rtl::New<storetest::TCornered>();
