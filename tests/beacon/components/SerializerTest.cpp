@@ -307,3 +307,32 @@ TEST_F(ObjectXml, MalformedInputRaisesAndKeepsNothing) {
 
 }  // namespace
 }  // namespace wardling
+
+namespace wardling {
+namespace {
+
+TEST(ObjectXmlScene, ASceneWithLayersMakesTheRoundTrip) {
+  InitializeSystemBeaconWardlingSceneClasses();
+  rtl::IPtr<TScene> Scene = rtl::New<TScene>();
+  for (const char* Name : {"Zones", "Beacons"}) {
+    rtl::IPtr<TLayer> Layer = rtl::New<TLayer>();
+    Layer->SetName(Name);
+    Layer->SetOpacity(0.25f);
+    Scene->AddChild(rtl::IPtr<INode>(static_cast<INode*>(Layer.Get())));
+  }
+  const std::string Text = SerializeToXML(Scene.Get(), {"RefCount", "Parent"});
+  EXPECT_EQ(Text.rfind("<object class = \"TScene\" qualified_class = \"System.Beacon.Wardling.Scene.Classes.TScene\">", 0),
+            0u);
+  rtl::TObject* Object = nullptr;
+  rtl::IPtr<rtl::IInterface> Intf;
+  ASSERT_TRUE(UnserializeFromXMLString(Object, Intf, Text, {}));
+  auto* Read = dynamic_cast<TScene*>(Object);
+  ASSERT_TRUE(Read);
+  ASSERT_EQ(Read->GetChildren().size(), 2u);
+  EXPECT_EQ(Read->GetChildren()[1]->GetName(), "Beacons");
+  EXPECT_EQ(SerializeToXML(Object, {"RefCount", "Parent"}), Text);
+  FinalizeSystemBeaconWardlingSceneClasses();
+}
+
+}  // namespace
+}  // namespace wardling
