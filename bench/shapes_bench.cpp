@@ -99,7 +99,8 @@ void CairoFill(benchmark::State& State, rtl::TClass K, int Size) {
   sharvel::TSharvelShape* S = NewShape(K, static_cast<float>(Size));
   fmx::TPathData P;
   Outline(S, P);
-  const bool Filled = S->ClassName() != "TSharvelLine";
+  // The line is never filled, nor is a default arc (its fill is off): their outlines are only stroked.
+  const bool Filled = S->ClassName() != "TSharvelLine" && S->GetFill()->GetKind() != fmx::TBrushKind::None;
   const double Width = S->GetStroke()->GetThickness();
   S->Free();
   cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Size, Size);
