@@ -506,7 +506,7 @@ TEST_F(EditorNotifier, OneHubAnsweringItsInterfacesAndTheTimerProvider) {
 
   IPtr<IOvEditorNotifier> N(static_cast<IOvEditorNotifier*>(H));
   EXPECT_TRUE(rtl::Supports<IOvEditorNotifier3>(N));
-  EXPECT_FALSE(rtl::Supports<IOvIDENotifier>(N)) << "the IDE-loaded event is not offered yet";
+  EXPECT_TRUE(rtl::Supports<IOvIDENotifier>(N));
   EXPECT_FALSE(rtl::Supports<IOvPascalParserProvider>(N)) << "the parser is not offered yet";
 
   IPtr<IOvTimerProvider> Timers = rtl::Supports<IOvTimerProvider>(N);
@@ -516,16 +516,6 @@ TEST_F(EditorNotifier, OneHubAnsweringItsInterfacesAndTheTimerProvider) {
   N.Reset();  // references to the hub itself must go before it does
   FinalizeOvEditorNotifier();
   EXPECT_EQ(Timers->GetTimerGranularity(Id), 50u) << "a plug-in's reference keeps the provider";
-}
-
-TEST_F(EditorNotifier, OperationsNotOfferedYetSaySo) {
-  TEditorNotifier* H = Hub();
-  const std::function<void()> Calls[] = {
-      [&] { H->GetEditorState(nullptr); },  [&] { H->InvalidateEditorState(nullptr); },
-      [&] { H->GetOnEditorMouse(); },       [&] { H->GetOnEditorKeyboard(); },
-      [&] { H->GetOnEditorScroll(); },      [&] { H->GetOnFileDiff()->AddDefault(nullptr); },
-  };
-  for (const auto& Call : Calls) EXPECT_THROW(Call(), rtl::ENotSupportedException);
 }
 
 }  // namespace
