@@ -1,5 +1,6 @@
 # Shared build helpers.
 include(GoogleTest)
+include(OvSanitize)
 
 # ov_platform_library(name [LIBS ...]): a platform stand-in, a shared library exporting its API, built
 # from every source in its folder.
@@ -48,7 +49,7 @@ function(ov_deliverable name)
     target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
   endforeach()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-  target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic ${OV_NO_UNDEFINED})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX "" OUTPUT_NAME "${ARG_FILE_NAME}"
                                            CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()

@@ -118,6 +118,8 @@ void WriteProperties(std::string& Out, rtl::TObject* Obj, const std::string& Pre
 }
 
 void WriteObject(std::string& Out, rtl::TComponent* C, const std::string& Indent) {
+  if (Indent.size() / 2 >= static_cast<size_t>(MaxFormDepth))
+    throw rtl::EWriteError("Objects nest deeper than " + std::to_string(MaxFormDepth) + " levels");
   Out += Indent + "object " + (C->GetName().empty() ? "" : C->GetName() + ": ") + C->ClassName() + "\n";
   WriteProperties(Out, C, "", Indent + "  ");
   if (auto* F = dynamic_cast<TFmxObject*>(C)) {
@@ -293,6 +295,7 @@ private:
   }
 
   rtl::TComponent* ReadObject(TFmxObject* Parent, rtl::TComponent* Existing, rtl::TComponent* Owner) {
+    if (++FDepth > MaxFormDepth) FLex.Fail("Objects nest deeper than " + std::to_string(MaxFormDepth) + " levels");
     const TToken Head = FLex.Take();
     if (!IsKeyword(Head, "object") && !IsKeyword(Head, "inherited") && !IsKeyword(Head, "inline"))
       FLex.Fail("'object' expected");
@@ -344,6 +347,7 @@ private:
       }
       ReadProperty(C);
     }
+    --FDepth;
     return C;
   }
 
@@ -462,6 +466,7 @@ private:
 
   TLexer FLex;
   rtl::TComponent* FRoot = nullptr;
+  int FDepth = 0;
   std::vector<rtl::TComponent*> FCreated;
   std::vector<TFixup> FFixups;
 };

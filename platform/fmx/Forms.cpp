@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gfx/Image.h"
+
 namespace fmx {
 
 OV_DEFINE_CLASS(TForm, "FMX.Forms") {
@@ -34,9 +36,11 @@ void TForm::AddUpdateRect(const TRectF&) {
   ++FUpdateRectCount;
 }
 
+// The client area is the form's bitmap: a size it cannot have is refused before anything changes.
 void TForm::SetClientWidth(int V) {
   V = std::max(0, V);
   if (FClientWidth == V) return;
+  gfx::CheckImageSize(V, FClientHeight);
   FClientWidth = V;
   Resized();
 }
@@ -44,6 +48,7 @@ void TForm::SetClientWidth(int V) {
 void TForm::SetClientHeight(int V) {
   V = std::max(0, V);
   if (FClientHeight == V) return;
+  gfx::CheckImageSize(FClientWidth, V);
   FClientHeight = V;
   Resized();
 }

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "CornerShapes.h"
 #include "fmx/Graphics.h"
@@ -17,7 +18,17 @@ struct TPt {
   double X, Y;
 };
 
-TPointF F(double X, double Y) { return {static_cast<float>(X), static_cast<float>(Y)}; }
+// Doubles from just below FLT_MAX + half an ulp round to FLT_MAX; past that a Single has no value
+// for them (the conversion is undefined), so they become infinities, which the reader refuses.
+constexpr double KSingleLimit = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
+
+float ToSingle(double V) {
+  if (std::fabs(V) < KSingleLimit) return static_cast<float>(V);
+  if (std::isnan(V)) return std::numeric_limits<float>::quiet_NaN();
+  return V > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+}
+
+TPointF F(double X, double Y) { return {ToSingle(X), ToSingle(Y)}; }
 
 // Appends cubic segments approximating the elliptic arc with centre (CX, CY), radii RX and RY, x axis
 // turned by Phi, from angle T0 sweeping DT (radians); the current point must be the arc's start.
@@ -106,6 +117,20 @@ private:
   [[noreturn]] void Fail() {
     throw rtl::EConvertError("Invalid path data at position " + std::to_string(FPos + 1) + ": \"" + FS + "\"");
   }
+  [[noreturn]] void FailRange(size_t Pos) {
+    throw rtl::EConvertError("Path data number out of range at position " + std::to_string(Pos + 1) + ": \"" +
+                             FS + "\"");
+  }
+
+public:
+  // Relative steps and arcs can leave the range of Single even when every number is within it.
+  void CheckPoints() {
+    for (const TPathPoint& P : FOut.PointList())
+      if (!std::isfinite(P.Point.X) || !std::isfinite(P.Point.Y))
+        throw rtl::EConvertError("Path data leads to a point out of range: \"" + FS + "\"");
+  }
+
+private:
   void SkipSeparators() {
     while (FPos < FS.size() && (std::isspace(static_cast<unsigned char>(FS[FPos])) || FS[FPos] == ',')) ++FPos;
   }
@@ -131,6 +156,8 @@ private:
     double V = 0;
     const char* Begin = FS.data() + B + (FS[B] == '+' ? 1 : 0);
     auto [End, Err] = std::from_chars(Begin, FS.data() + I, V);
+    if (Err == std::errc::result_out_of_range || (Err == std::errc() && !(std::fabs(V) < KSingleLimit)))
+      FailRange(B);
     if (Err != std::errc() || End != FS.data() + I) Fail();
     FPos = I;
     return V;
@@ -465,14 +492,22 @@ void TPathData::FitToRect(const TRectF& ARect) {
 
 void TPathData::SetPathString(const std::string& Value) {
   TPathData Parsed;
-  TSvgReader(Value, Parsed).Run();
+  TSvgReader Reader(Value, Parsed);
+  Reader.Run();
+  Reader.CheckPoints();
   FPoints = std::move(Parsed.FPoints);
   Changed();
 }
 
 std::string TPathData::GetPathString() const {
   std::string S;
-  auto Pt = [&S](const TPointF& P) { S += rtl::FloatToStrExact(P.X) + "," + rtl::FloatToStrExact(P.Y); };
+  // A point moved out of range (by Scale, say) is written at the edge of the range, so that the text
+  // always reads back: never as "inf" or "nan".
+  auto Finite = [](float V) {
+    if (std::isnan(V)) return 0.0f;
+    return std::clamp(V, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+  };
+  auto Pt = [&](const TPointF& P) { S += rtl::FloatToStrExact(Finite(P.X)) + "," + rtl::FloatToStrExact(Finite(P.Y)); };
   for (size_t I = 0; I < FPoints.size(); ++I) {
     const TPathPoint& P = FPoints[I];
     if (!S.empty()) S += ' ';

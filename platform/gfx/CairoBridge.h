@@ -6,7 +6,8 @@
 
 namespace gfx {
 class TImage;
-// Replaces the context's path with Path.
+// Replaces the context's path with Path: a path with a coordinate that is not finite becomes no path,
+// points far off the device are clamped into the range cairo can hold.
 void AppendToCairo(cairo_t* C, const TPath& Path);
 cairo_surface_t* SurfaceOf(const TImage& Image);
 }  // namespace gfx

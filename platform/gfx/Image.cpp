@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdio>
 #include <new>
+#include <string_view>
 
 #include "CairoBridge.h"
 #include "rtl/Exceptions.h"
@@ -13,7 +15,17 @@ namespace gfx {
 
 cairo_surface_t* SurfaceOf(const TImage& Image) { return static_cast<cairo_surface_t*>(Image.Handle()); }
 
+void CheckImageSize(int Width, int Height) {
+  if (Width <= MaxImageSide && Height <= MaxImageSide &&
+      static_cast<int64_t>(std::max(0, Width)) * std::max(0, Height) <= MaxImagePixels)
+    return;
+  throw rtl::EArgumentOutOfRangeException("Image size " + std::to_string(Width) + " x " + std::to_string(Height) +
+                                          " is too large (at most " + std::to_string(MaxImageSide) +
+                                          " pixels a side and " + std::to_string(MaxImagePixels) + " pixels)");
+}
+
 TImage::TImage(int Width, int Height) : FWidth(std::max(0, Width)), FHeight(std::max(0, Height)) {
+  CheckImageSize(FWidth, FHeight);
   if (FWidth > 0 && FHeight > 0) {
     // A new image surface is cleared to transparent black.
     FSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, FWidth, FHeight);
@@ -100,8 +112,56 @@ void TImage::Clear(TColor C) {
   cairo_destroy(Cr);
 }
 
+namespace {
+
+struct TPngSource {
+  const std::string& Bytes;
+  size_t Pos = 0;
+};
+
+cairo_status_t ReadPngBytes(void* Closure, unsigned char* Data, unsigned int Length) {
+  auto* Source = static_cast<TPngSource*>(Closure);
+  if (Source->Bytes.size() - Source->Pos < Length) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(Data, Source->Bytes.data() + Source->Pos, Length);
+  Source->Pos += Length;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+bool ReadWholeFile(const std::string& FileName, std::string& Bytes) {
+  std::FILE* F = std::fopen(FileName.c_str(), "rb");
+  if (!F) return false;
+  char Buf[65536];
+  size_t Got;
+  while ((Got = std::fread(Buf, 1, sizeof Buf, F)) > 0) Bytes.append(Buf, Got);
+  const bool Ok = !std::ferror(F);
+  std::fclose(F);
+  return Ok;
+}
+
+uint32_t BigEndian32(const std::string& Bytes, size_t At) {
+  uint32_t V = 0;
+  for (size_t I = 0; I < 4; ++I) V = (V << 8) | static_cast<unsigned char>(Bytes[At + I]);
+  return V;
+}
+
+}  // namespace
+
 TImage TImage::LoadPNG(const std::string& FileName) {
-  cairo_surface_t* S = cairo_image_surface_create_from_png(FileName.c_str());
+  std::string Bytes;
+  if (!ReadWholeFile(FileName, Bytes)) throw rtl::EInOutError("Cannot read the PNG file \"" + FileName + "\"");
+  // The signature, then the header chunk with the size; a larger image is refused before decoding.
+  constexpr std::string_view Signature("\x89PNG\r\n\x1a\n", 8);
+  if (Bytes.size() >= 24 && std::string_view(Bytes).substr(0, 8) == Signature &&
+      std::string_view(Bytes).substr(12, 4) == "IHDR") {
+    const uint32_t W = BigEndian32(Bytes, 16), H = BigEndian32(Bytes, 20);
+    if (W > static_cast<uint32_t>(MaxImageSide) || H > static_cast<uint32_t>(MaxImageSide) ||
+        static_cast<uint64_t>(W) * H > static_cast<uint64_t>(MaxImagePixels))
+      throw rtl::EInOutError("The PNG file \"" + FileName + "\" is " + std::to_string(W) + " x " + std::to_string(H) +
+                             " pixels, more than an image may have (at most " + std::to_string(MaxImageSide) +
+                             " pixels a side and " + std::to_string(MaxImagePixels) + " pixels)");
+  }
+  TPngSource Source{Bytes};
+  cairo_surface_t* S = cairo_image_surface_create_from_png_stream(ReadPngBytes, &Source);
   if (cairo_surface_status(S) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(S);
     throw rtl::EInOutError("Cannot read the PNG file \"" + FileName + "\"");

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -77,16 +78,40 @@ TPath TPath::Transformed(const TAffine& M) const {
   return R;
 }
 
+// cairo keeps path coordinates in 24.8 fixed point on the device: beyond about 8.4 million pixels
+// they wrap around, and far beyond it the rasterizer crashes. Nothing that far out can show on a
+// surface (at most 32767 pixels a side), so points are clamped on the device well inside that range,
+// which keeps every segment's visible part where it was unless an end lies past the limit.
+constexpr double KDeviceLimit = 4194304;  // 2^22 pixels
+
 void AppendToCairo(cairo_t* C, const TPath& Path) {
   cairo_new_path(C);
+  for (const TPath::TElement& E : Path.Elements())
+    for (int I = 0; I < 3; ++I)
+      if (!std::isfinite(E.X[I]) || !std::isfinite(E.Y[I])) return;  // no shape: nothing to paint
+  // Points go in in device space (as cairo stores them); the pen still follows the user matrix, which
+  // is back in place before the path is filled or stroked.
+  cairo_matrix_t User;
+  cairo_get_matrix(C, &User);
+  cairo_identity_matrix(C);
+  auto Device = [&](double X, double Y, double& DX, double& DY) {
+    DX = User.xx * X + User.xy * Y + User.x0;
+    DY = User.yx * X + User.yy * Y + User.y0;
+    DX = std::isfinite(DX) ? std::clamp(DX, -KDeviceLimit, KDeviceLimit) : 0;
+    DY = std::isfinite(DY) ? std::clamp(DY, -KDeviceLimit, KDeviceLimit) : 0;
+  };
+  double X[3], Y[3];
   for (const TPath::TElement& E : Path.Elements()) {
+    const int N = E.Kind == TPath::TKind::CurveTo ? 3 : E.Kind == TPath::TKind::Close ? 0 : 1;
+    for (int I = 0; I < N; ++I) Device(E.X[I], E.Y[I], X[I], Y[I]);
     switch (E.Kind) {
-      case TPath::TKind::MoveTo: cairo_move_to(C, E.X[0], E.Y[0]); break;
-      case TPath::TKind::LineTo: cairo_line_to(C, E.X[0], E.Y[0]); break;
-      case TPath::TKind::CurveTo: cairo_curve_to(C, E.X[0], E.Y[0], E.X[1], E.Y[1], E.X[2], E.Y[2]); break;
+      case TPath::TKind::MoveTo: cairo_move_to(C, X[0], Y[0]); break;
+      case TPath::TKind::LineTo: cairo_line_to(C, X[0], Y[0]); break;
+      case TPath::TKind::CurveTo: cairo_curve_to(C, X[0], Y[0], X[1], Y[1], X[2], Y[2]); break;
       case TPath::TKind::Close: cairo_close_path(C); break;
     }
   }
+  cairo_set_matrix(C, &User);
 }
 
 bool PathContains(const TPath& Path, double X, double Y, TFillRule Rule) {

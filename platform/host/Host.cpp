@@ -266,10 +266,16 @@ bool THost::SaveModule(TModule* Module, std::string* Error) {
   return true;
 }
 
-void THost::RenameModule(TModule* Module, const std::string& NewFileName) {
-  if (!Module || !Module->GetSourceEditor()) return;
+bool THost::RenameModule(TModule* Module, const std::string& NewFileName, std::string* Error) {
+  auto Fail = [&](const std::string& Why) {
+    if (Error) *Error = Why;
+    return false;
+  };
+  if (!Module || !Module->GetSourceEditor()) return Fail("No module to rename");
+  if (rtl::Trim(NewFileName).empty()) return Fail("No file name given");
   const std::string Old = Module->GetFileName();
   const std::string New = rtl::ExpandFileName(NewFileName);
+  if (TModule* Other = FindModule(New); Other && Other != Module) return Fail("File open already: " + New);
   Module->Notifiers().ForEach([&](IHSAModuleNotifier* N) {
     if (auto N2 = rtl::Supports<IHSAModuleNotifier2>(N)) N2->BeforeRename(Old, New);
   });
@@ -278,6 +284,7 @@ void THost::RenameModule(TModule* Module, const std::string& NewFileName) {
   Module->Notifiers().ForEach([&](IHSAModuleNotifier* N) {
     if (auto N2 = rtl::Supports<IHSAModuleNotifier2>(N)) N2->AfterRename(Old, New);
   });
+  return true;
 }
 
 TEditView* THost::GetTopView() const { return FEditWindow ? FEditWindow->GetTopView() : nullptr; }

@@ -336,7 +336,10 @@ const TCommand Commands[] = {
        if (!C.Host.SaveModule(ModuleArg(C, A, 0), &Error)) Fail(Error);
      }},
     {"rename", 2, 2, "rename <file> <new name>",
-     [](TContext& C, const TArgs& A, const std::string&) { C.Host.RenameModule(ModuleArg(C, A, 0), A[1]); }},
+     [](TContext& C, const TArgs& A, const std::string&) {
+       std::string Error;
+       if (!C.Host.RenameModule(ModuleArg(C, A, 0), A[1], &Error)) Fail(Error);
+     }},
     {"menu", -1, -1, "menu <path>",
      [](TContext& C, const TArgs&, const std::string& Rest) {
        const std::string Path = PathArg(Rest, "menu <path>");
@@ -357,29 +360,39 @@ const TCommand Commands[] = {
     {"print", 1, 2, "print <what> [<argument>]", [](TContext& C, const TArgs& A, const std::string&) { Print(C, A); }},
 };
 
+const TCommand* FindCommand(const std::string& Name) {
+  for (const TCommand& C : Commands)
+    if (Name == C.Name) return &C;
+  return nullptr;
+}
+
 }  // namespace
 
-void TScenario::RunLine(const std::string& Line) {
+TScenarioLine ParseScenarioLine(const std::string& Line) {
+  TScenarioLine Parsed;
   size_t Start = 0;
   while (Start < Line.size() && (Line[Start] == ' ' || Line[Start] == '\t')) ++Start;
-  if (Start == Line.size() || Line[Start] == '#') return;
+  if (Start == Line.size() || Line[Start] == '#') return Parsed;
   size_t End = Start;
   while (End < Line.size() && Line[End] != ' ' && Line[End] != '\t') ++End;
-  const std::string Name = Line.substr(Start, End - Start);
-  const std::string Rest = End < Line.size() ? Line.substr(End + 1) : std::string();
+  Parsed.Command = Line.substr(Start, End - Start);
+  Parsed.Rest = End < Line.size() ? Line.substr(End + 1) : std::string();
 
-  const TCommand* Command = nullptr;
-  for (const TCommand& C : Commands)
-    if (Name == C.Name) Command = &C;
-  if (!Command) Fail("unknown command '" + Name + "'");
-  TArgs Args;
+  const TCommand* Command = FindCommand(Parsed.Command);
+  if (!Command) Fail("unknown command '" + Parsed.Command + "'");
   if (Command->MaxArgs >= 0) {
-    Args = SplitArgs(Rest);
-    if (static_cast<int>(Args.size()) < Command->MinArgs || static_cast<int>(Args.size()) > Command->MaxArgs)
-      Fail(std::string("usage: ") + Command->Usage);
+    Parsed.Args = SplitArgs(Parsed.Rest);
+    const auto Count = static_cast<int>(Parsed.Args.size());
+    if (Count < Command->MinArgs || Count > Command->MaxArgs) Fail(std::string("usage: ") + Command->Usage);
   }
+  return Parsed;
+}
+
+void TScenario::RunLine(const std::string& Line) {
+  const TScenarioLine Parsed = ParseScenarioLine(Line);
+  if (Parsed.Command.empty()) return;
   TContext Context{FHost, FOut};
-  Command->Run(Context, Args, Rest);
+  FindCommand(Parsed.Command)->Run(Context, Parsed.Args, Parsed.Rest);
   FOut.flush();
   vcl::Application->ProcessMessages();
 }

@@ -27,11 +27,17 @@
 
 namespace fmx {
 
+// How deep objects may nest in a form file, the root being level 1. Far more than any form needs; a
+// deeper text would exhaust the stack while it is read and, indented, grow quadratically when written.
+inline constexpr int MaxFormDepth = 256;
+
+// Raises rtl::EWriteError for a tree nested deeper than MaxFormDepth, which could not be read back.
 std::string ComponentToText(rtl::TComponent* Root);
 
 // Creates the tree described by Text; Owner (may be nullptr) owns the root, the root owns the rest.
 // Raises rtl::EReadError (or EClassNotFound for an unknown or unregistered class) and frees what it
-// made when the text is wrong.
+// made when the text is wrong, nests deeper than MaxFormDepth, or a value is refused by its property
+// (a form larger than an image may be, say).
 rtl::TComponent* TextToComponent(const std::string& Text, rtl::TComponent* Owner = nullptr);
 
 // Reads Text into an existing Root, whose class must be the one the text names.

@@ -16,10 +16,17 @@ constexpr TColor MakeColor(uint8_t A, uint8_t R, uint8_t G, uint8_t B) {
   return (TColor(A) << 24) | (TColor(R) << 16) | (TColor(G) << 8) | TColor(B);
 }
 
+// The largest image the raster core makes or loads: cairo's own limit on a side, and a limit on the
+// pixel count (256 MB of pixels), so that a size taken from a file cannot take all the memory.
+inline constexpr int MaxImageSide = 32767;
+inline constexpr int64_t MaxImagePixels = int64_t{1} << 26;
+// Raises rtl::EArgumentOutOfRangeException "Image size W x H is too large (...)" past the limits.
+void CheckImageSize(int Width, int Height);
+
 class TImage {
 public:
   TImage() = default;  // an empty 0 x 0 image
-  TImage(int Width, int Height);  // transparent; sizes below 0 count as 0
+  TImage(int Width, int Height);  // transparent; sizes below 0 count as 0; CheckImageSize applies
   TImage(const TImage& Other);
   TImage& operator=(const TImage& Other);
   TImage(TImage&& Other) noexcept;
@@ -35,7 +42,8 @@ public:
   void SetPixel(int X, int Y, TColor C);
   void Clear(TColor C);
 
-  // Raises rtl::EInOutError with the file name when the file cannot be read or written.
+  // Raises rtl::EInOutError with the file name when the file cannot be read or written, and for a PNG
+  // whose header gives a size past the limits above (checked before any pixel is decoded).
   static TImage LoadPNG(const std::string& FileName);
   void SavePNG(const std::string& FileName) const;
 

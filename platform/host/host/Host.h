@@ -119,8 +119,10 @@ public:
   // Writes the buffer to the module's file. The module notifiers are asked first (CheckOverwrite, and
   // AllowSave of those that have it); any refusal cancels. BeforeSave and AfterSave go around the write.
   bool SaveModule(TModule* Module, std::string* Error = nullptr);
-  // Renames the module (not the file on disk): BeforeRename, ModuleRenamed, AfterRename.
-  void RenameModule(TModule* Module, const std::string& NewFileName);
+  // Renames the module (not the file on disk): BeforeRename, ModuleRenamed, AfterRename. False (with
+  // the reason) for an empty name or the name of another open module, which a later save would
+  // overwrite; nothing is renamed or notified then. Renaming a module to its own name succeeds.
+  bool RenameModule(TModule* Module, const std::string& NewFileName, std::string* Error = nullptr);
   TEditView* GetTopView() const;
   TModule* GetTopModule() const;
 

@@ -8,6 +8,7 @@
 // the user works.
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "host/Host.h"
 
@@ -30,6 +31,18 @@ private:
   THost& FHost;
   std::ostream& FOut;
 };
+
+// One scenario line taken apart, before it runs: the command's name, its arguments (for commands that
+// take arguments) and the raw rest of the line after the name and one blank (for commands whose rest of
+// the line is one text). Blank and comment lines give an empty Command.
+struct TScenarioLine {
+  std::string Command;
+  std::vector<std::string> Args;
+  std::string Rest;
+};
+
+// Raises EScenarioError for an unknown command, a wrong number of arguments or an unterminated quote.
+TScenarioLine ParseScenarioLine(const std::string& Line);
 
 // The scenario format, for --help.
 const char* ScenarioHelp();

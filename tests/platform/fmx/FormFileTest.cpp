@@ -243,3 +243,52 @@ TEST_F(FormFile, BadTextRaisesAndLeavesNothingBehind) {
   EXPECT_EQ(P->LoadedCalls, 1);
   P->Free();
 }
+
+// Texts past the reader's limits raise EReadError naming the limit and leave nothing behind; an
+// existing form keeps its size.
+TEST_F(FormFile, LimitsOnSizeAndNestingRaiseReadErrors) {
+  auto Nested = [](int Depth) {
+    std::string Text;
+    for (int I = 0; I < Depth; ++I) Text += "object P" + std::to_string(I) + ": TStreamProbe\n";
+    for (int I = 0; I < Depth; ++I) Text += "end\n";
+    return Text;
+  };
+  struct Case {
+    std::string Text;
+    const char* Reason;
+  } Cases[] = {
+      {"object F: TForm\n  ClientWidth = 40000\nend\n", "Image size 40000 x 480 is too large"},
+      {"object F: TForm\n  ClientHeight = 30000\n  ClientWidth = 30000\nend\n", "Image size 30000 x 30000 is too large"},
+      {Nested(MaxFormDepth + 1), "nest deeper than 256 levels"},
+      {Nested(21000), "nest deeper than 256 levels"},
+  };
+  rtl::TComponent Owner;
+  for (const Case& C : Cases) {
+    try {
+      TextToComponent(C.Text, &Owner);
+      ADD_FAILURE() << C.Reason << ": the text was read";
+    } catch (const rtl::EReadError& E) {
+      EXPECT_NE(E.Message().find(C.Reason), std::string::npos) << E.Message();
+    }
+    EXPECT_EQ(Owner.ComponentCount(), 0);
+  }
+
+  rtl::TComponent* Deepest = TextToComponent(Nested(MaxFormDepth));
+  const std::string Text = ComponentToText(Deepest);
+  rtl::TComponent* Again = TextToComponent(Text);  // the deepest tree allowed reads back
+  EXPECT_EQ(ComponentToText(Again), Text);
+  Again->Free();
+  auto* Leaf = dynamic_cast<TStreamProbe*>(Deepest->FindComponent("P" + std::to_string(MaxFormDepth - 1)));
+  ASSERT_NE(Leaf, nullptr);
+  auto* Deeper = rtl::Create<TStreamProbe>(Deepest);
+  Leaf->AddObject(Deeper);
+  EXPECT_THROW(ComponentToText(Deepest), rtl::EWriteError);  // it could not be read back
+  Deepest->Free();
+
+  auto* Form = rtl::Create<TForm>();
+  EXPECT_THROW(ReadComponentText(Form, "object F: TForm\n  ClientWidth = 800\n  ClientHeight = 99999\nend\n"),
+               rtl::EReadError);
+  EXPECT_EQ(Form->GetClientHeight(), 480);
+  EXPECT_EQ(Form->Screenshot().Height(), 480);
+  Form->Free();
+}

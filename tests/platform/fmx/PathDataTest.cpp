@@ -52,6 +52,29 @@ TEST(PathData, MalformedTextRaisesAndKeepsThePath) {
   }
 }
 
+// Numbers past the range of Single, or steps that add up past it, are refused (and the path kept):
+// stored, they would be infinities that the text cannot carry.
+TEST(PathData, CoordinatesOutOfSingleRangeAreRefused) {
+  TPathData P;
+  P.SetPathString("M1 1 L2 2");
+  for (const char* Bad : {"M3.5e38 0", "M0 -1e39", "M0 0 L1e400 0", "M0 0 L3e38 0 l3e38 0", "M0 0 A1e300 1e300 0 0 1 5 5"}) {
+    try {
+      P.SetPathString(Bad);
+      ADD_FAILURE() << Bad << " was accepted";
+    } catch (const rtl::EConvertError& E) {
+      EXPECT_NE(E.Message().find("out of range"), std::string::npos) << E.Message();
+    }
+    EXPECT_EQ(P.Count(), 2) << Bad;
+  }
+  // Points moved out of range by a transformation are written at the edge of the range.
+  P.Scale(std::numeric_limits<float>::infinity(), 1e38f);
+  const std::string Text = P.GetPathString();
+  EXPECT_EQ(Text.find("inf"), std::string::npos) << Text;
+  TPathData Back;
+  Back.SetPathString(Text);
+  EXPECT_EQ(Back.Points(1).Point.X, std::numeric_limits<float>::max());
+}
+
 TEST(PathData, PathStringRoundTripIsExact) {
   TPathData P;
   P.MoveTo({0.1f, 1.0f / 3});

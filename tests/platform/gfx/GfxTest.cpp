@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "gfx/Painter.h"
 #include "rtl/Exceptions.h"
@@ -197,6 +203,45 @@ TEST(GfxPainter, TransformAndClip) {
   EXPECT_NEAR(Y, 7, 1e-9);
 }
 
+// Coordinates far beyond what the rasterizer holds (it wraps past about 8.4 million pixels and can
+// crash far beyond) still paint what lies on the surface; a coordinate that is not a number paints
+// nothing and leaves the painter working.
+TEST(GfxFill, FarAndNonFiniteCoordinatesAreSafe) {
+  TImage I(20, 20);
+  TPainter Pt(I);
+  Pt.SetAntialias(false);
+  TPath Huge;
+  Huge.AddRect(-1e22, -1e22, 2e22, 2e22);
+  Pt.Fill(Huge, TPaint::Solid(Red), TFillRule::NonZero);
+  EXPECT_EQ(CountPainted(I), 400);
+
+  I.Clear(0);
+  TPath Half;  // a band across the top half, its ends a world away
+  Half.MoveTo(-1e30, 0);
+  Half.LineTo(1e30, 0);
+  Half.LineTo(1e30, 10);
+  Half.LineTo(-1e30, 10);
+  Half.Close();
+  Pt.Save();
+  Pt.SetTransform(TAffine::Scaling(1e10, 1));  // far on the device, not only in user space
+  Pt.Fill(Half, TPaint::Solid(Red), TFillRule::NonZero);
+  Pt.Restore();
+  EXPECT_EQ(CountPainted(I), 200);
+  EXPECT_TRUE(Painted(I, 5, 5) && !Painted(I, 5, 15));
+
+  I.Clear(0);
+  TPath Bad;
+  Bad.MoveTo(0, 0);
+  Bad.LineTo(std::nan(""), 20);
+  Bad.LineTo(20, std::numeric_limits<double>::infinity());
+  Pt.Fill(Bad, TPaint::Solid(Red), TFillRule::NonZero);
+  EXPECT_EQ(CountPainted(I), 0);
+  TPath Good;
+  Good.AddRect(0, 0, 5, 5);
+  Pt.Fill(Good, TPaint::Solid(Red), TFillRule::NonZero);
+  EXPECT_EQ(CountPainted(I), 25);
+}
+
 TEST(GfxText, DrawsWithAnInstalledFontAndMeasures) {
   TImage I(120, 30);
   TPainter Pt(I);
@@ -235,4 +280,55 @@ TEST(GfxImage, PngRoundTripAndErrors) {
   EXPECT_EQ(J.Pixel(1, 1), 0xFF123456u);
   EXPECT_THROW(TImage::LoadPNG("/nonexistent/none.png"), rtl::EInOutError);
   EXPECT_THROW(TImage().SavePNG(File), rtl::EInOutError);
+}
+
+namespace {
+
+uint32_t Crc32(const std::string& Bytes) {
+  uint32_t C = 0xFFFFFFFFu;
+  for (const char Ch : Bytes) {
+    C ^= static_cast<unsigned char>(Ch);
+    for (int K = 0; K < 8; ++K) C = (C >> 1) ^ (0xEDB88320u & (0u - (C & 1u)));
+  }
+  return ~C;
+}
+
+void PutBigEndian(std::string& Bytes, size_t At, uint32_t V) {
+  for (int I = 0; I < 4; ++I) Bytes[At + I] = static_cast<char>(V >> (24 - 8 * I));
+}
+
+}  // namespace
+
+// Sizes past the limits are refused with the size in the message: a new image, and a PNG whose header
+// (a valid one, checksum included) announces one, before any pixel is decoded.
+TEST(GfxImage, SizeLimits) {
+  EXPECT_NO_THROW(TImage(MaxImageSide, 1));
+  for (const auto& [W, H] : {std::pair{MaxImageSide + 1, 1}, {1, 40000}, {30000, 30000}, {8193, 8192}}) {
+    try {
+      TImage Big(W, H);
+      ADD_FAILURE() << W << " x " << H << " was made";
+    } catch (const rtl::EArgumentOutOfRangeException& E) {
+      EXPECT_NE(E.Message().find(std::to_string(W) + " x " + std::to_string(H)), std::string::npos) << E.Message();
+    }
+  }
+
+  const std::string File = (std::filesystem::temp_directory_path() / "gfx_huge_header_test.png").string();
+  TImage(3, 2).SavePNG(File);
+  std::string Bytes;
+  {
+    std::ifstream In(File, std::ios::binary);
+    Bytes.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+  }
+  ASSERT_EQ(Bytes.substr(12, 4), "IHDR");
+  PutBigEndian(Bytes, 16, 20000);
+  PutBigEndian(Bytes, 20, 20000);
+  PutBigEndian(Bytes, 29, Crc32(Bytes.substr(12, 17)));
+  std::ofstream(File, std::ios::binary | std::ios::trunc) << Bytes;
+  try {
+    TImage::LoadPNG(File);
+    ADD_FAILURE() << "a 20000 x 20000 PNG was loaded";
+  } catch (const rtl::EInOutError& E) {
+    EXPECT_NE(E.Message().find("is 20000 x 20000 pixels"), std::string::npos) << E.Message();
+  }
+  std::remove(File.c_str());
 }

@@ -344,6 +344,37 @@ TEST_F(HostTest, TypingNotifiesAndSavingWritesTheFile) {
   EXPECT_EQ(Host->GetTopView()->Buffer()->GetFileName(), (FDir / "renamed.pas").string());
 }
 
+// A rename that would make two modules share a file (a later save would overwrite the other file), or
+// leave a module without a name, is refused before any notifier hears of it.
+TEST_F(HostTest, RenameRefusesAnOpenModulesFileAndAnEmptyName) {
+  host::TModule* A = Open("a.pas", "unit A;\n");
+  host::TModule* B = Open("b.pas", "unit B;\n");
+  auto Notifier = rtl::New<hosttest::TModuleNotifier>(&Log);
+  A->AddNotifier(Notifier.Get());
+  Log.clear();
+  const std::string Other = B->GetFileName();
+  for (const std::string& Name : {Other, std::string(), std::string("  ")}) {
+    std::string Error;
+    EXPECT_FALSE(Host->RenameModule(A, Name, &Error)) << "'" << Name << "'";
+    EXPECT_EQ(Error, Name == Other ? "File open already: " + Other : "No file name given");
+  }
+  EXPECT_TRUE(Log.empty());
+  EXPECT_EQ(A->GetFileName(), (FDir / "a.pas").string());
+  ASSERT_TRUE(Host->SaveModule(A));
+  EXPECT_EQ(ReadFile(Other), "unit B;\n");
+
+  // Its own name, or a free one, is fine.
+  EXPECT_TRUE(Host->RenameModule(A, A->GetFileName()));
+  EXPECT_TRUE(Host->RenameModule(A, (FDir / "c.pas").string()));
+
+  // The runner fails the line with the reason.
+  std::ostringstream Out;
+  host::TScenario Scenario(*Host, Out);
+  EXPECT_THROW(Scenario.RunLine("rename \"" + (FDir / "c.pas").string() + "\" \"" + Other + "\""),
+               host::EScenarioError);
+  EXPECT_EQ(A->GetFileName(), (FDir / "c.pas").string());
+}
+
 // The host calls a view's MoveViewToCursor through a slot that plug-ins may intercept by the
 // interface's method name; the host's own routine runs when the interceptor calls the trampoline.
 using TMoveRoutine = host::TMoveViewToCursorRoutine;

@@ -259,7 +259,8 @@ TEST_F(WindowsTest, KeyStateFollowsInjectedInputAsMessagesAreTaken) {
   HWND W = Make(nullptr, {}, true);
   SetFocus(W);
   std::vector<std::pair<WPARAM, bool>> SeenInHandler;  // key, Shift down in the thread state
-  SetWindowHandler(W, [&](TMessage& M) {
+  // W by value: the handler still runs when TearDown destroys the window, after this frame is gone.
+  SetWindowHandler(W, [&, W](TMessage& M) {
     if (M.Msg == WM_KEYDOWN) SeenInHandler.push_back({M.WParam, GetKeyState(VK_SHIFT) < 0});
     Log.push_back({W, M.Msg, M.WParam, M.LParam});
   });

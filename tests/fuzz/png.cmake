@@ -1,0 +1,1 @@
+ov_fuzz_target(NAME png SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/png.cpp LINK gfx rtl CORPUS corpus/png)
