@@ -424,6 +424,14 @@ int32_t TEditView::LineAtScreenRow(int32_t ScreenRow) const {
 void TEditView::PaintRow(vcl::TCanvas* Canvas, int32_t Line, const std::string& LineText, const rtl::TRect& LineRect,
                          const rtl::TRect& TextRect) const {
   const rtl::TRect Saved = Canvas->GetClipRect();
+  // The editor font as the buffer's options give it, for every row: a notifier may have changed the
+  // canvas's font on the row before. The cells stay fixed whatever its size.
+  if (rtl::IPtr<hostapi::IHSAEditOptions> Options = FBuffer ? FBuffer->GetEditOptions() : nullptr) {
+    Canvas->GetFont()->SetName(Options->GetFontName());
+    Canvas->GetFont()->SetSize(Options->GetFontSize());
+    Canvas->GetFont()->SetStyle({});
+  }
+  Canvas->GetPen()->SetStyle(vcl::TPenStyle::psSolid);
   const rtl::TRect Gutter(LineRect.Left, LineRect.Top, TextRect.Left, LineRect.Bottom);
   Canvas->GetBrush()->SetColor(vcl::clBtnFace);
   Canvas->FillRect(Gutter);
@@ -471,11 +479,6 @@ void TEditView::PaintLines(vcl::TCanvas* Canvas, const rtl::TRect& ClientRect) {
   bool FullRepaint = false;
   FNotifiers.ForEach([&](hostapi::IHSNEditViewNotifier* N) { N->BeginPaint(Self, FullRepaint); });
   const rtl::TSize Cell(EditorCellWidth, EditorCellHeight);
-  // The editor font as the buffer's options give it; the cells stay fixed whatever its size.
-  if (rtl::IPtr<hostapi::IHSAEditOptions> Options = Buffer->GetEditOptions()) {
-    Canvas->GetFont()->SetName(Options->GetFontName());
-    Canvas->GetFont()->SetSize(Options->GetFontSize());
-  }
   int32_t Line = FTopRow;
   for (int32_t Row = 0; Row < FRowCount && FHost && Line <= Buffer->GetLineCount(); ++Row) {
     const int32_t Top = ClientRect.Top + Row * EditorCellHeight;

@@ -10,11 +10,12 @@
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
+#include "ScenarioCommands.h"
 
 namespace host {
 
 const char* ScenarioHelp() {
-  return R"(Scenario files hold one command per line. Blank lines and lines starting with '#' are
+  static const std::string Text = R"(Scenario files hold one command per line. Blank lines and lines starting with '#' are
 skipped. Arguments are separated by blanks; one holding blanks is written in double quotes (\" and \\
 inside). For 'type' the rest of the line after one blank is the text, with the escapes \n (line
 break), \t (tab) and \\; for 'menu' and 'popup' the rest of the line is the menu path. Files
@@ -55,19 +56,26 @@ each command the main loop runs once (timers, messages, paints).
         notifiers           how many notifiers are registered with the services, modules and views
         options-pages       the options pages shown so far
         next-statement      where the debugged process would go on
-A failing command stops the scenario with a message naming the file and line.)";
+)" + std::string(scenario::InputCommandsHelp()) +
+                                  "A failing command stops the scenario with a message naming the file and line.";
+  return Text.c_str();
 }
+
+namespace scenario {
+
+void Fail(const std::string& Why) { throw EScenarioError(Why); }
+
+int32_t IntArg(const std::string& S, const char* What) {
+  int32_t V = 0;
+  if (!rtl::TryStrToInt(S, V)) Fail(std::string(What) + " must be a number: '" + S + "'");
+  return V;
+}
+
+}  // namespace scenario
 
 namespace {
 
-using TArgs = std::vector<std::string>;
-
-struct TContext {
-  THost& Host;
-  std::ostream& Out;
-};
-
-[[noreturn]] void Fail(const std::string& Why) { throw EScenarioError(Why); }
+using namespace scenario;
 
 TArgs SplitArgs(std::string_view S) {
   TArgs Args;
@@ -117,11 +125,6 @@ std::string Unescape(std::string_view S) {
   return R;
 }
 
-int32_t IntArg(const std::string& S, const char* What) {
-  int32_t V = 0;
-  if (!rtl::TryStrToInt(S, V)) Fail(std::string(What) + " must be a number: '" + S + "'");
-  return V;
-}
 
 TModule* ModuleArg(TContext& C, const TArgs& A, size_t Index) {
   if (A.size() > Index) {
@@ -256,14 +259,6 @@ void Print(TContext& C, const TArgs& A) {
   }
 }
 
-struct TCommand {
-  const char* Name;
-  int MinArgs;
-  int MaxArgs;  // -1: the rest of the line is one text
-  const char* Usage;
-  void (*Run)(TContext& C, const TArgs& A, const std::string& Rest);
-};
-
 const TCommand Commands[] = {
     {"load", 1, 1, "load <library>", [](TContext& C, const TArgs& A, const std::string&) { C.Host.LoadPlugin(A[0]); }},
     {"open", 1, 1, "open <file>",
@@ -362,6 +357,8 @@ const TCommand Commands[] = {
 
 const TCommand* FindCommand(const std::string& Name) {
   for (const TCommand& C : Commands)
+    if (Name == C.Name) return &C;
+  for (const TCommand& C : InputCommands())
     if (Name == C.Name) return &C;
   return nullptr;
 }
