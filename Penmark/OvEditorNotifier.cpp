@@ -129,6 +129,9 @@ TEditorNotifier::~TEditorNotifier() {
   FOnEditorKeyboard.Reset();
   FOnEditorScroll.Reset();
   FOnIDELoaded.Reset();
+  // A plug-in may hold the provider beyond the hub: the readiness timer must not call into a dead hub.
+  if (FTimerProvider && FIDELoadTimer != 0) FTimerProvider->RemoveTimer(FIDELoadTimer);
+  FIDELoadTimer = 0;
   FTimerProvider.Reset();
   if (FCounted) --GInstanceCount;
   if (GEditorNotifier == this) GEditorNotifier = nullptr;

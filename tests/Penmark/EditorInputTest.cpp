@@ -256,3 +256,22 @@ TEST_F(EditorInput, IDELoadedReachesEveryListenerOnceTheMainFormIsUp) {
 
 }  // namespace
 }  // namespace penmark
+
+namespace penmark {
+namespace {
+
+TEST_F(EditorInput, AProviderHeldBeyondTheHubKeepsNoReadinessTimerOfIt) {
+  IPtr<IOvTimerProvider> Timers = rtl::Supports<IOvTimerProvider>(static_cast<IOvEditorNotifier*>(Hub()));
+  ASSERT_TRUE(Timers);
+  Host->GetMainForm()->Hide();
+  rtl::Supports<IOvIDENotifier>(static_cast<IOvEditorNotifier*>(Hub()))->GetOnIDELoaded()->Add(rtl::New<TLoadedLog>(&Log, "A"));
+  EXPECT_EQ(Timers->GetTimerCount(), 1);
+  FinalizeOvEditorNotifier();
+  EXPECT_EQ(Timers->GetTimerCount(), 0);
+  Host->GetMainForm()->Show();
+  Pump(300);  // nothing calls into the hub that is gone
+  EXPECT_TRUE(Log.empty());
+}
+
+}  // namespace
+}  // namespace penmark
