@@ -506,7 +506,7 @@ TEST_F(EditorNotifier, OneHubAnsweringItsInterfacesAndTheTimerProvider) {
 
   IPtr<IOvEditorNotifier> N(static_cast<IOvEditorNotifier*>(H));
   EXPECT_TRUE(rtl::Supports<IOvEditorNotifier3>(N));
-  EXPECT_FALSE(rtl::Supports<IOvIDENotifier>(N)) << "the IDE-loaded event is not offered yet";
+  EXPECT_TRUE(rtl::Supports<IOvIDENotifier>(N));
   IPtr<IOvPascalParserProvider> Parsers = rtl::Supports<IOvPascalParserProvider>(N);
   ASSERT_TRUE(Parsers);
   EXPECT_TRUE(rtl::SameObject(Parsers->GetPascalParser().Get(), Parsers->GetPascalParser().Get()))
@@ -561,16 +561,6 @@ TEST_F(EditorNotifier, ThePascalParserReadsTheTrackersSnapshots) {
   FinalizeOvEditorNotifier();
   EXPECT_TRUE(Parser->GetLastParseResults(A->GetFileName()));
   Parser->AddFileToParse(A->GetFileName());
-}
-
-TEST_F(EditorNotifier, OperationsNotOfferedYetSaySo) {
-  TEditorNotifier* H = Hub();
-  const std::function<void()> Calls[] = {
-      [&] { H->GetEditorState(nullptr); },  [&] { H->InvalidateEditorState(nullptr); },
-      [&] { H->GetOnEditorMouse(); },       [&] { H->GetOnEditorKeyboard(); },
-      [&] { H->GetOnEditorScroll(); },      [&] { H->GetOnFileDiff()->AddDefault(nullptr); },
-  };
-  for (const auto& Call : Calls) EXPECT_THROW(Call(), rtl::ENotSupportedException);
 }
 
 }  // namespace
