@@ -56,12 +56,9 @@ TPaintRegistries* Registries(bool Make) {
   return GRegistries;
 }
 
-// Never destroyed: the hub clears it from its own finalization, which may run after static
-// destructors.
-TEditorForViewLookup& EditorLookup() {
-  static TEditorForViewLookup* Lookup = new TEditorForViewLookup;
-  return *Lookup;
-}
+// Made when a lookup is installed and freed when it is cleared (the hub clears it from its own
+// finalization, which may run after static destructors), so an unloaded library leaves nothing behind.
+TEditorForViewLookup* GEditorLookup = nullptr;
 
 TViewKey KeyOf(IHSAEditView* View) { return TViewKey{rtl::IdentityOf(View), rtl::IPtr<IHSAEditView>(View)}; }
 
@@ -225,14 +222,21 @@ uint64_t TIDEEditorPaintNotifier::PaintPassOf(IHSAEditView* View) {
 }
 
 TEditorForViewLookup TIDEEditorPaintNotifier::SetEditorForViewLookup(TEditorForViewLookup Lookup) {
-  return std::exchange(EditorLookup(), std::move(Lookup));
+  TEditorForViewLookup Previous = GEditorLookup ? std::move(*GEditorLookup) : TEditorForViewLookup();
+  if (!Lookup) {
+    delete std::exchange(GEditorLookup, nullptr);
+  } else {
+    if (!GEditorLookup) GEditorLookup = new TEditorForViewLookup;
+    *GEditorLookup = std::move(Lookup);
+  }
+  return Previous;
 }
 
 void TIDEEditorPaintNotifier::PaintLine(IHSAEditView* View, int32_t LineNumber, const std::string& LineText,
                                         vcl::TCanvas* Canvas, const rtl::TRect& TextRect,
                                         const rtl::TRect& LineRect, const rtl::TSize& CellSize) {
   if (FDestroyed || !View) return;
-  vcl::TWinControl* Editor = EditorLookup() ? EditorLookup()(View) : nullptr;
+  vcl::TWinControl* Editor = GEditorLookup && *GEditorLookup ? (*GEditorLookup)(View) : nullptr;
   if (TPaintRegistries* R = Registries(false)) {
     auto It = FindView(R->Canvases, View);
     if (It != R->Canvases.end())

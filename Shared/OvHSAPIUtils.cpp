@@ -1,6 +1,7 @@
 #include "Shared/OvHSAPIUtils.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
@@ -17,11 +18,9 @@ using namespace hostapi;
 
 namespace {
 
-// Made on first use and never freed, so nothing of this unit runs at process exit.
-TCodeLineSource& CodeLineSource() {
-  static TCodeLineSource* Source = new TCodeLineSource;
-  return *Source;
-}
+// Made when a source is installed and freed when it is cleared, so nothing of this unit runs at
+// process exit and a library that is unloaded leaves nothing behind.
+TCodeLineSource* GCodeLineSource = nullptr;
 
 TWow64Query& Wow64Query() {
   static TWow64Query* Query = new TWow64Query(&SystemWow64Query);
@@ -220,11 +219,18 @@ bool GetEditViewLines(IHSAEditView* View, rtl::TStrings* Lines) {
   return !Lines->GetText().empty();
 }
 
-void SetCodeLineSource(TCodeLineSource Source) { CodeLineSource() = std::move(Source); }
+void SetCodeLineSource(TCodeLineSource Source) {
+  if (!Source) {
+    delete std::exchange(GCodeLineSource, nullptr);
+    return;
+  }
+  if (!GCodeLineSource) GCodeLineSource = new TCodeLineSource;
+  *GCodeLineSource = std::move(Source);
+}
 
 int32_t FirstCodeColumn(const std::string& FileName, int32_t LineNum) {
-  const TCodeLineSource& Source = CodeLineSource();
-  if (!Source) return 0;
+  if (!GCodeLineSource || !*GCodeLineSource) return 0;
+  const TCodeLineSource Source = *GCodeLineSource;
   const std::string Line = Source(FileName, LineNum);
   // Trimming takes every byte up to the blank from both ends; the text starts at the first other one.
   const auto First = std::find_if(Line.begin(), Line.end(), [](char C) { return static_cast<unsigned char>(C) > ' '; });
