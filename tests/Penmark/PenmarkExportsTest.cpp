@@ -7,6 +7,7 @@
 #include "Penmark/OvPenmarkExports.h"
 #include "platform/host/HostTestSupport.h"
 #include "win/Modules.h"
+#include "win/Registry.h"
 
 namespace penmark {
 namespace {
@@ -32,7 +33,10 @@ public:
 class PenmarkExports : public hosttest::HostTest {
 protected:
   void SetUp() override {
+    // A registry of its own with the host's editor settings, which the options read.
+    win::UseMemoryRegistry();
     HostTest::SetUp();
+    Host->InstallEditorSettings();
     Library = win::LoadLibraryW(OV_PENMARK_DLL);
     ASSERT_TRUE(Library);
   }
@@ -42,6 +46,7 @@ protected:
       EXPECT_FALSE(win::GetModuleHandleW(OV_PENMARK_DLL)) << "the library stayed loaded";
     }
     HostTest::TearDown();
+    win::UseMemoryRegistry();
   }
   template <class F>
   F Bind(const char* Name) {
