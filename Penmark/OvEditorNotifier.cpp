@@ -98,6 +98,8 @@ void TEditorNotifier::AfterConstruction() {
 }
 
 TEditorNotifier::~TEditorNotifier() {
+  // The parser's worker is stopped first: its pending fetches read the line-change tracker.
+  FPascalParser.reset();
   RemoveScrollHooks();
   TIDEEditorPaintNotifier::SetEditorForViewLookup(nullptr);
   SetCodeLineSource(nullptr);
@@ -149,6 +151,13 @@ bool TEditorNotifier::GetInterface(const rtl::TGUID& IID, void** Obj) {
     IOvTimerProvider* Provider = TimerProvider();
     Provider->AddRef();
     *Obj = Provider;
+    return true;
+  }
+  if (IID == IOvPascalParserProvider::IID) {
+    if (!FPascalParser)
+      FPascalParser = std::make_unique<TPascalParserProvider>(
+          [this](const std::string& Filename, rtl::TStrings& Lines) { return GetFileContents(Filename, &Lines); });
+    *Obj = static_cast<IOvPascalParserProvider*>(FPascalParser.get());
     return true;
   }
   return rtl::detail::QueryList<TEditorNotifier, IOvEditorNotifier, IOvEditorNotifier2, IOvEditorNotifier3,

@@ -19,9 +19,11 @@
 // main-thread window hooks and the move-to-cursor detour, and one IDE-loaded event once the host's
 // main form is up, checked on a logical timer.
 //
-// Not answered yet: the Pascal parser provider; the hub answers no query for IOvPascalParserProvider.
+// IOvPascalParserProvider is answered by a provider the hub owns (made on the first query); it keeps
+// the Pascal parser.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -29,6 +31,7 @@
 
 #include "Penmark/OvEditorLineChangeNotifier.h"
 #include "Penmark/OvIDENotifiers.h"
+#include "Penmark/OvPasFileSectionParser.h"
 #include "Penmark/OvPluginAPIPrivate.h"
 #include "Shared/OvMulticastInterfaceList.h"
 #include "Shared/OvRefcountedObjects.h"
@@ -230,6 +233,7 @@ private:
   vcl::TWinControl* FLastMouseDownControl = nullptr;
   rtl::TPoint FLastMouseDownPos{-1, -1};
   rtl::IPtr<IOvTimerProvider> FTimerProvider;
+  std::unique_ptr<TPascalParserProvider> FPascalParser;
   rtl::IPtr<TMulticastInterfaceList<IOvIDEEvents>> FOnIDELoaded;
   TOvTimerId FIDELoadTimer = 0;
   // While the host moves a view to its cursor: its scroll messages are reported by the move itself.

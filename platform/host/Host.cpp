@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include "detours/Detours.h"
+#include "host/Debugger.h"
 #include "host/IDEForms.h"
+#include "host/IDEResources.h"
 #include "host/Services.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
@@ -74,6 +76,8 @@ void THost::Start() {
   FEditOptions.push_back(rtl::New<TEditOptions>("Pascal", ".pas;.dpr;.dpk;.inc;.pp", "Courier New", 10));
   FEditOptions.push_back(rtl::New<TEditOptions>("Default", "", "Courier New", 10));
   FServices = rtl::New<TIDEServices>(this);
+  FDebugger = std::make_unique<THostDebugger>(this);
+  FResources = std::make_unique<TIDEResources>(this);
 
   FMainForm = rtl::Create<TIDEMainForm>(vcl::Application, this);
   vcl::Application->SetMainForm(FMainForm);
@@ -87,6 +91,7 @@ void THost::Start() {
 }
 
 void THost::Stop() {
+  if (FDebugger) FDebugger->TerminateAll();
   while (!FModules.empty()) {
     rtl::IPtr<TModule> M = FModules.front();
     FileNotification(THSAFileNotification::fnFileClosing, M->GetFileName());  // no cancelling now
@@ -105,6 +110,7 @@ void THost::Stop() {
   FIDENotifiers.Close();
   FEditServicesNotifiers.Close();
   FThemingNotifiers.Close();
+  if (FDebugger) FDebugger->CloseNotifiers();
   for (auto It = FPlugins.rbegin(); It != FPlugins.rend(); ++It) UnloadLibrary(**It);
   FPlugins.clear();
 
@@ -127,6 +133,8 @@ void THost::Stop() {
     if (vcl::Application->GetMainForm() == FMainForm) vcl::Application->SetMainForm(nullptr);
     rtl::FreeAndNil(FMainForm);
   }
+  FDebugger.reset();
+  FResources.reset();
   FServices.Reset();
   FEditOptions.clear();
   if (FKernel) win::FreeLibrary(FKernel);
@@ -371,6 +379,17 @@ void THost::InstallEditorSettings() {
 void THost::ChangeTheme() {
   FThemingNotifiers.ForEach([](IHSNThemingServicesNotifier* N) { N->ChangingTheme(); });
   FThemingNotifiers.ForEach([](IHSNThemingServicesNotifier* N) { N->ChangedTheme(); });
+}
+
+void THost::SetActiveTheme(const std::string& Name) {
+  if (Name == FActiveTheme) return;
+  FActiveTheme = Name;
+  ChangeTheme();
+}
+
+void THost::SetNextStatement(const TNextStatement& Value) {
+  FNextStatement = Value;
+  if (FDebugger && Value.Line > 0) FDebugger->NextStatementSet(Value.FileName, Value.Line);
 }
 
 void THost::ShowOptionsPage(const std::string& PageName) { FShownOptionsPages.push_back(PageName); }

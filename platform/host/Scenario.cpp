@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include "ScenarioCommands.h"
 #include "host/IDEForms.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
@@ -14,8 +15,21 @@
 
 namespace host {
 
-const char* ScenarioHelp() {
-  static const std::string Text = R"(Scenario files hold one command per line. Blank lines and lines starting with '#' are
+void ScenarioFail(const std::string& Why) { throw EScenarioError(Why); }
+
+int32_t ScenarioIntArg(const std::string& S, const char* What) {
+  int32_t V = 0;
+  if (!rtl::TryStrToInt(S, V)) ScenarioFail(std::string(What) + " must be a number: '" + S + "'");
+  return V;
+}
+
+namespace {
+
+// The tables of other areas, consulted after this file's own commands.
+TScenarioCommandTable (*const CommandTables[])() = {InputScenarioCommands, DebugScenarioCommands};
+
+const char* BaseHelp() {
+  return R"(Scenario files hold one command per line. Blank lines and lines starting with '#' are
 skipped. Arguments are separated by blanks; one holding blanks is written in double quotes (\" and \\
 inside). For 'type' the rest of the line after one blank is the text, with the escapes \n (line
 break), \t (tab) and \\; for 'menu' and 'popup' the rest of the line is the menu path. Files
@@ -43,7 +57,7 @@ each command the main loop runs once (timers, messages, paints).
                             View/Debug Windows/Threads
   popup <path>              open the editor's local menu and click an item of it
                             (e.g. DebugAction/ecSetNextStatement)
-  theme                     the IDE theme changes
+  theme [<name>]            the IDE theme changes (to the theme of that name, e.g. Dark)
   wait <ms>                 run the main loop for that many milliseconds
   print <what>              write to the output:
         wizards             the registered wizards: ID, name, state, library
@@ -56,26 +70,27 @@ each command the main loop runs once (timers, messages, paints).
         notifiers           how many notifiers are registered with the services, modules and views
         options-pages       the options pages shown so far
         next-statement      where the debugged process would go on
-)" + std::string(scenario::InputCommandsHelp()) +
-                                  "A failing command stops the scenario with a message naming the file and line.";
-  return Text.c_str();
+)";
 }
 
-namespace scenario {
+}  // namespace
 
-void Fail(const std::string& Why) { throw EScenarioError(Why); }
-
-int32_t IntArg(const std::string& S, const char* What) {
-  int32_t V = 0;
-  if (!rtl::TryStrToInt(S, V)) Fail(std::string(What) + " must be a number: '" + S + "'");
-  return V;
+const char* ScenarioHelp() {
+  // Built once and kept for the life of the process (nothing to destroy at exit).
+  static const std::string* Help = [] {
+    auto* Text = new std::string(BaseHelp());
+    for (auto Table : CommandTables) *Text += Table().Help;
+    *Text += "A failing command stops the scenario with a message naming the file and line.";
+    return Text;
+  }();
+  return Help->c_str();
 }
-
-}  // namespace scenario
 
 namespace {
 
 using namespace scenario;
+
+
 
 TArgs SplitArgs(std::string_view S) {
   TArgs Args;
@@ -255,6 +270,8 @@ void Print(TContext& C, const TArgs& A) {
     else
       Out << "next-statement " << N.FileName << ':' << N.Line << '\n';
   } else {
+    for (auto Table : CommandTables)
+      if (Table().Print && Table().Print(C, A)) return;
     Fail("cannot print '" + What + "'");
   }
 }
@@ -345,7 +362,13 @@ const TCommand Commands[] = {
        const std::string Path = PathArg(Rest, "popup <path>");
        ClickItem(ItemByPath(OpenLocalMenu(C)->Items(), Path), Path);
      }},
-    {"theme", 0, 0, "theme", [](TContext& C, const TArgs&, const std::string&) { C.Host.ChangeTheme(); }},
+    {"theme", 0, 1, "theme [<name>]",
+     [](TContext& C, const TArgs& A, const std::string&) {
+       if (A.empty())
+         C.Host.ChangeTheme();
+       else
+         C.Host.SetActiveTheme(A[0]);
+     }},
     {"wait", 1, 1, "wait <ms>",
      [](TContext&, const TArgs& A, const std::string&) {
        const int32_t Ms = IntArg(A[0], "time");
@@ -358,8 +381,11 @@ const TCommand Commands[] = {
 const TCommand* FindCommand(const std::string& Name) {
   for (const TCommand& C : Commands)
     if (Name == C.Name) return &C;
-  for (const TCommand& C : InputCommands())
-    if (Name == C.Name) return &C;
+  for (auto Table : CommandTables) {
+    const TScenarioCommandTable T = Table();
+    for (size_t K = 0; K < T.Count; ++K)
+      if (Name == T.Commands[K].Name) return &T.Commands[K];
+  }
   return nullptr;
 }
 

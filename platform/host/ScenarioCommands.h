@@ -14,21 +14,11 @@ namespace host::scenario {
 
 using TArgs = std::vector<std::string>;
 
-struct TContext {
-  THost& Host;
-  std::ostream& Out;
-};
+using TContext = TScenarioContext;
+using TCommand = TScenarioCommand;
 
-struct TCommand {
-  const char* Name;
-  int MinArgs;
-  int MaxArgs;  // -1: the rest of the line is one text
-  const char* Usage;
-  void (*Run)(TContext& C, const TArgs& A, const std::string& Rest);
-};
-
-[[noreturn]] void Fail(const std::string& Why);
-int32_t IntArg(const std::string& S, const char* What);
+[[noreturn]] inline void Fail(const std::string& Why) { ScenarioFail(Why); }
+inline int32_t IntArg(const std::string& S, const char* What) { return ScenarioIntArg(S, What); }
 
 // The editor input commands, and their lines of the scenario help.
 std::span<const TCommand> InputCommands();

@@ -170,3 +170,12 @@ const char* InputCommandsHelp() {
 }
 
 }  // namespace host::scenario
+
+namespace host {
+
+TScenarioCommandTable InputScenarioCommands() {
+  const auto Commands = scenario::InputCommands();
+  return {Commands.data(), Commands.size(), scenario::InputCommandsHelp(), nullptr};
+}
+
+}  // namespace host

@@ -65,6 +65,11 @@ OV_ORDINAL_INFO(TypeInfoInteger, "Integer", TOrdType::otSLong, int32_t)
 OV_ORDINAL_INFO(TypeInfoCardinal, "Cardinal", TOrdType::otULong, uint32_t)
 #undef OV_ORDINAL_INFO
 
+const TTypeInfo* TypeInfoAlphaColor() {
+  static const TTypeInfo* T = Ordinal("TAlphaColor", TOrdType::otULong, 0, UINT32_MAX);
+  return T;
+}
+
 const TTypeInfo* TypeInfoInt64() {
   static const TTypeInfo* T = Ordinal("Int64", TOrdType::otSLong, INT64_MIN, INT64_MAX, TTypeKind::tkInt64);
   return T;
@@ -156,6 +161,23 @@ const TTypeInfo* SetTypeInfo(const TTypeInfo* Element) {
 }
 
 const TTypeInfo* RecordTypeInfo(const char* Name) { return NewType(TTypeKind::tkRecord, Name); }
+
+const TTypeInfo* MethodTypeInfo(const char* Name) { return NewType(TTypeKind::tkMethod, Name); }
+
+const TMethodInfo* FindMethod(TClass C, const std::string& Name) {
+  for (; C; C = C->Parent)
+    for (const TMethodInfo* M : C->OwnMethods)
+      if (CompareText(M->Name, Name) == 0) return M;
+  return nullptr;
+}
+
+std::string MethodName(TObject* Instance, const TValue& Handler) {
+  if (!Instance) return {};
+  for (TClass C = Instance->ClassType(); C; C = C->Parent)
+    for (const TMethodInfo* M : C->OwnMethods)
+      if (M->Type->SameType(Handler.TypeInfo()) && M->Is(Instance, Handler)) return M->Name;
+  return {};
+}
 
 // --- properties -------------------------------------------------------------------------------------
 

@@ -226,9 +226,11 @@ struct IHSAModule : rtl::IInterface {
   virtual void RemoveNotifier(int32_t Index) = 0;
 };
 
-// A project is a module of the host; nothing beyond the module is called on it yet.
+// A project is a module of the host, made for one personality of the IDE.
 struct IHSAProject : IHSAModule {
   static constexpr rtl::TGUID IID = OV_GUID("{243BBA82-B159-4643-96E5-F2286F9E14B9}");
+  // The personality's identifier: "Ostrel.Personality" (Pascal), "Tresmont.Personality" (C++).
+  virtual std::string GetPersonality() = 0;
 };
 
 // ------------------------------------------------------------------------------------------------
@@ -281,6 +283,8 @@ struct IHSNThemingServices : rtl::IInterface {
   static constexpr rtl::TGUID IID = OV_GUID("{20101529-6385-4447-B859-8CCA4BFCA296}");
   virtual int32_t AddNotifier(IHSNThemingServicesNotifier* Notifier) = 0;
   virtual void RemoveNotifier(int32_t Index) = 0;
+  // The name of the IDE's current theme ("Light", "Dark", ...).
+  virtual std::string GetActiveTheme() = 0;
 };
 
 // The call-stack view, offered by a debugged thread of the host.

@@ -5,6 +5,7 @@
 //     B.Property("Width", &TShape::GetWidth, &TShape::SetWidth).Default(10);
 //     B.Property("Caption", &TShape::FCaption, &TShape::SetCaption).Stored(&TShape::IsCaptionStored);
 //     B.ReadOnly("Count", &TShape::GetCount);
+//     B.Property("FillColor", &TShape::GetFillColor, &TShape::SetFillColor).TypeAs(rtl::TypeInfoAlphaColor());
 //   }
 //
 // A getter is a const member function or a data member; a setter a member function taking the value or
@@ -43,6 +44,16 @@ public:
     FProp->StoredProc = std::move(Pred);
     return *this;
   }
+  // Declares the property with a named ordinal type that shares its C++ type with others (a
+  // TAlphaColor is a uint32_t): values read are of that type, values written may be any integer.
+  TPropBuilder& TypeAs(const TTypeInfo* Type) {
+    FProp->PropType = Type;
+    if (FProp->Getter)
+      FProp->Getter = [Get = std::move(FProp->Getter), Type](TObject* O) {
+        return TValue::FromOrdinal(Type, Get(O).AsOrdinal());
+      };
+    return *this;
+  }
 
 private:
   TPropInfo* FProp;
@@ -74,6 +85,22 @@ public:
     TPropInfo* P = Add(Name, TypeInfoOf<V>());
     P->Getter = MakeGetter<V>(Getter);
     return TPropBuilder(P);
+  }
+
+  // A published method, which form files may name as the handler of an event of its signature.
+  template <class M>
+  void Method(const char* Name, M Member) {
+    using E = TMethod<typename detail::TMemberSig<M>::Sig>;
+    auto* I = new TMethodInfo;  // lives as long as the metaclass
+    I->Name = Name;
+    I->Type = TypeInfoOf<E>();
+    I->Owner = FMeta;
+    I->Bind = [Member](TObject* O) { return TValue::From(E::template Make<T>(dynamic_cast<T*>(O), Member)); };
+    I->Is = [Member](TObject* O, const TValue& V) {
+      E H;
+      return V.TryAsType(H) && H == E::template Make<T>(dynamic_cast<T*>(O), Member);
+    };
+    FMeta->OwnMethods.push_back(I);
   }
 
   // Replaces the default factory (for classes whose constructor takes arguments).
