@@ -143,7 +143,7 @@ TEST_F(ProcessModelTest, ClearEndsEveryProcessAndNothingStaysRegisteredWithTheHo
 TEST_F(ProcessModelTest, ThreadsAreLearntAndTheStopPicksTheThreadAtTheBreakpoint) {
   Host->GetDebugger()->AddBreakpoint("/src/Worker.pas", 41)->SetThreadCondition("Worker B");
   host::THostProcess* HP = Launch();
-  IOvProcess* P = Current();
+  rtl::IPtr<IOvProcess> P(Current());  // held: the list lets it go when the host process ends
   auto L = rtl::New<TListener>(&Log);
   P->AddListener(L.Get());
   EXPECT_THROW(P->AddListener(L.Get()), rtl::EAssertionFailed);
