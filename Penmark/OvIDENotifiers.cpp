@@ -56,8 +56,8 @@ TPaintRegistries* Registries(bool Make) {
   return GRegistries;
 }
 
-// Made when a lookup is installed and freed when it is cleared (the hub clears it from its own
-// finalization, which may run after static destructors), so an unloaded library leaves nothing behind.
+// Made when the hub installs its lookup and freed when it clears it: no static destructor runs for it
+// (the hub's finalization may come after them), and a library that carries it unloads leaving nothing.
 TEditorForViewLookup* GEditorLookup = nullptr;
 
 TViewKey KeyOf(IHSAEditView* View) { return TViewKey{rtl::IdentityOf(View), rtl::IPtr<IHSAEditView>(View)}; }
@@ -222,14 +222,10 @@ uint64_t TIDEEditorPaintNotifier::PaintPassOf(IHSAEditView* View) {
 }
 
 TEditorForViewLookup TIDEEditorPaintNotifier::SetEditorForViewLookup(TEditorForViewLookup Lookup) {
-  TEditorForViewLookup Previous = GEditorLookup ? std::move(*GEditorLookup) : TEditorForViewLookup();
-  if (!Lookup) {
-    delete std::exchange(GEditorLookup, nullptr);
-  } else {
-    if (!GEditorLookup) GEditorLookup = new TEditorForViewLookup;
-    *GEditorLookup = std::move(Lookup);
-  }
-  return Previous;
+  TEditorForViewLookup Before = GEditorLookup ? std::move(*GEditorLookup) : TEditorForViewLookup();
+  delete GEditorLookup;
+  GEditorLookup = Lookup ? new TEditorForViewLookup(std::move(Lookup)) : nullptr;
+  return Before;
 }
 
 void TIDEEditorPaintNotifier::PaintLine(IHSAEditView* View, int32_t LineNumber, const std::string& LineText,
