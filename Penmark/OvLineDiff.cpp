@@ -586,10 +586,14 @@ void TComparerMatrix::Walk(std::vector<TDiffStep>& Steps) const {
     bool Added;
     if (I >= 0 && J >= 0) {
       if (FKeyA[I] == FKeyB[J]) {
-        *--Out = {FStart + I, FStart + J, TDiffStatus::dsEqual};
-        --Cur;
-        --I;
-        --J;
+        // A run of equal lines, diagonally; each step back is a cell one less.
+        const int32_t From = I;
+        do {
+          *--Out = {FStart + I, FStart + J, TDiffStatus::dsEqual};
+          --I;
+          --J;
+        } while (I >= 0 && J >= 0 && FKeyA[I] == FKeyB[J]);
+        Cur -= From - I;
         UpKnown = false;
         continue;
       }
