@@ -127,7 +127,8 @@ void TDiffRun::Run(std::vector<TDiffStep>& Steps) {
 }
 
 void TDiffRun::Number(int32_t From) {
-  FNumbers.Reserve(static_cast<size_t>(std::max(0, FCountA - From) + std::max(0, FCountB - From)));
+  // Room for the old lines: most new lines are among them (the numbering grows when they are not).
+  FNumbers.Reserve(static_cast<size_t>(std::max(0, FCountA - From)));
   std::vector<int32_t>& NA = FNumberedA.Numbers;
   std::vector<int32_t>& NB = FNumberedB.Numbers;
   NA.assign(static_cast<size_t>(FCountA), -1);
