@@ -44,7 +44,7 @@ std::string_view TextOf(const TDiffStep& Step, TLineViews A, TLineViews B) {
 // The entries of the steps, each with its line's text.
 void AppendEntries(const std::vector<TDiffStep>& Steps, TLineViews A, TLineViews B,
                    std::vector<TLineDifference>& Output) {
-  Output.reserve(Output.size() + Steps.size());
+  if (Output.empty()) Output.reserve(Steps.size());
   for (const TDiffStep& S : Steps)
     Output.push_back({std::string(TextOf(S, A, B)), S.FOriginalLineNumber, S.FNewLineNumber, S.FStatus});
 }
@@ -259,7 +259,7 @@ void TDiffRun::AppendRemainder(const TRemainder& Rest, std::vector<TDiffStep>& S
 void AppendCoalesced(const std::vector<TDiffStep>& T, TLineViews A, TLineViews B, TStringEqualitySet Equality,
                      std::vector<TLineDifference>& Output) {
   const size_t Count = T.size();
-  Output.reserve(Output.size() + Count);
+  if (Output.empty()) Output.reserve(Count);
   const auto Entry = [&](const TDiffStep& S) {
     return TLineDifference{std::string(TextOf(S, A, B)), S.FOriginalLineNumber, S.FNewLineNumber, S.FStatus};
   };
