@@ -35,7 +35,11 @@ struct TPaintNotifierEntry {
 struct TPaintCanvasEntry {
   TViewKey Key;
   vcl::TCanvas* Canvas = nullptr;
+  uint64_t Pass = 0;
 };
+
+// Numbers the paint passes: each pass of a view gets the next one at its first painted line.
+uint64_t GLastPaintPass = 0;
 
 // The unit's two registries; a few views at a time, so plain lists.
 struct TPaintRegistries {
@@ -213,6 +217,13 @@ vcl::TCanvas* TIDEEditorPaintNotifier::CanvasForView(IHSAEditView* View) {
   return It != R->Canvases.end() ? It->Canvas : nullptr;
 }
 
+uint64_t TIDEEditorPaintNotifier::PaintPassOf(IHSAEditView* View) {
+  TPaintRegistries* R = Registries(false);
+  if (!R || !View) return 0;
+  auto It = FindView(R->Canvases, View);
+  return It != R->Canvases.end() ? It->Pass : 0;
+}
+
 TEditorForViewLookup TIDEEditorPaintNotifier::SetEditorForViewLookup(TEditorForViewLookup Lookup) {
   return std::exchange(EditorLookup(), std::move(Lookup));
 }
@@ -227,7 +238,7 @@ void TIDEEditorPaintNotifier::PaintLine(IHSAEditView* View, int32_t LineNumber, 
     if (It != R->Canvases.end())
       It->Canvas = Canvas;
     else
-      R->Canvases.push_back(TPaintCanvasEntry{KeyOf(View), Canvas});
+      R->Canvases.push_back(TPaintCanvasEntry{KeyOf(View), Canvas, ++GLastPaintPass});
   }
   // The host numbers the lines of the file; which editor line that is, the painter works out.
   if (Editor && FCallback) FCallback(Editor, -1, LineNumber);

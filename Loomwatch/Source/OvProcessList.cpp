@@ -52,6 +52,9 @@ TProcessList::~TProcessList() {
     FListeners.Clear();
     std::vector<rtl::IPtr<IOvProcess>> Processes = std::move(FProcesses);
     FProcesses.clear();
+    // Processes still debugged leave their host objects now: nothing of the plug-in may stay
+    // registered with the host once the list is gone.
+    for (const auto& P : Processes) P->ProcessDestroyed();
   } catch (const std::exception&) {
   }
   FCurrentProcess.Reset();

@@ -1,23 +1,18 @@
 #include "win/Registry.h"
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <unordered_map>
+
+#include "RegistryStore.h"
 
 namespace win {
 
@@ -25,101 +20,23 @@ HKEY__ PredefinedKeys[2] = {};
 
 namespace {
 
-// ---------------------------------------------------------------------------------------------------
-// Names
-
-char AsciiLower(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C; }
-
-bool AsciiSameText(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t I = 0; I < A.size(); ++I)
-    if (AsciiLower(A[I]) != AsciiLower(B[I])) return false;
-  return true;
-}
-
-struct TCaseLess {
-  bool operator()(const std::string& A, const std::string& B) const {
-    const size_t N = std::min(A.size(), B.size());
-    for (size_t I = 0; I < N; ++I) {
-      const auto X = static_cast<unsigned char>(AsciiLower(A[I]));
-      const auto Y = static_cast<unsigned char>(AsciiLower(B[I]));
-      if (X != Y) return X < Y;
-    }
-    return A.size() < B.size();
-  }
-};
-
-std::vector<std::string> SplitPath(std::string_view Path) {
-  std::vector<std::string> Parts;
-  size_t Start = 0;
-  while (Start <= Path.size()) {
-    size_t End = Path.find('\\', Start);
-    if (End == std::string_view::npos) End = Path.size();
-    if (End > Start) Parts.emplace_back(Path.substr(Start, End - Start));
-    Start = End + 1;
-  }
-  return Parts;
-}
-
-// ---------------------------------------------------------------------------------------------------
-// The tree
-
-struct TRegValue {
-  std::string Name;
-  DWORD Type = REG_NONE;
-  std::string Data;  // REG_SZ/REG_EXPAND_SZ: the text without NUL; REG_DWORD: 4 bytes; else raw bytes
-};
-
-struct TKeyNode {
-  std::string Name;
-  // Valid while the node is not deleted: a key with subkeys cannot be deleted, so the parents of a
-  // live key are live.
-  TKeyNode* Parent = nullptr;
-  std::map<std::string, std::shared_ptr<TKeyNode>, TCaseLess> SubKeys;
-  std::vector<TRegValue> Values;
-  bool Deleted = false;
-
-  TRegValue* FindValue(const std::string& ValueName) {
-    for (auto& V : Values)
-      if (AsciiSameText(V.Name, ValueName)) return &V;
-    return nullptr;
-  }
-  TKeyNode* FindSubKey(const std::string& KeyName) const {
-    auto It = SubKeys.find(KeyName);
-    return It == SubKeys.end() ? nullptr : It->second.get();
-  }
-  TKeyNode* AddSubKey(const std::string& KeyName) {
-    auto Node = std::make_shared<TKeyNode>();
-    Node->Name = KeyName;
-    Node->Parent = this;
-    TKeyNode* Raw = Node.get();
-    SubKeys.emplace(KeyName, std::move(Node));
-    return Raw;
-  }
-};
-
-constexpr int RootCount = 2;
-const char* const RootNames[RootCount] = {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
-
-struct TRoots {
-  std::shared_ptr<TKeyNode> Node[RootCount];
-  TRoots() {
-    for (int I = 0; I < RootCount; ++I) {
-      Node[I] = std::make_shared<TKeyNode>();
-      Node[I]->Name = RootNames[I];
-    }
-  }
-};
+using regstore::SplitPath;
+using regstore::TKeyNode;
+using regstore::TRegValue;
+using regstore::TRoots;
 
 struct TStore {
   std::string FileName;  // empty: in memory only
-  bool Loaded = false;
+  std::unique_ptr<regstore::TFileStore> File;
   TRoots Roots;
 };
 
 struct TOpenKey {
   std::shared_ptr<TKeyNode> Node;
   REGSAM Access = 0;
+  // Where the key is, to find it again when the tree is read afresh.
+  int Root = 0;
+  std::vector<std::string> Path;
 };
 
 struct TRegistryState {
@@ -135,370 +52,6 @@ struct TRegistryState {
 TRegistryState& State() {
   static TRegistryState* S = new TRegistryState;
   return *S;
-}
-
-// ---------------------------------------------------------------------------------------------------
-// The file format
-
-constexpr const char* Header = "ov-registry";
-constexpr int FormatVersion = 1;
-
-const char HexDigits[] = "0123456789abcdef";
-
-void AppendQuoted(std::string& Out, std::string_view Text) {
-  Out += '"';
-  for (const char Ch : Text) {
-    const auto C = static_cast<unsigned char>(Ch);
-    switch (C) {
-      case '\\': Out += "\\\\"; break;
-      case '"': Out += "\\\""; break;
-      case '\n': Out += "\\n"; break;
-      case '\r': Out += "\\r"; break;
-      case '\t': Out += "\\t"; break;
-      default:
-        if (C < 0x20 || C == 0x7f) {
-          Out += "\\x";
-          Out += HexDigits[C >> 4];
-          Out += HexDigits[C & 15];
-        } else {
-          Out += Ch;
-        }
-    }
-  }
-  Out += '"';
-}
-
-void AppendHex(std::string& Out, std::string_view Bytes) {
-  Out += '"';
-  for (const char Ch : Bytes) {
-    const auto C = static_cast<unsigned char>(Ch);
-    Out += HexDigits[C >> 4];
-    Out += HexDigits[C & 15];
-  }
-  Out += '"';
-}
-
-const char* TypeWord(DWORD Type) {
-  switch (Type) {
-    case REG_SZ: return "sz";
-    case REG_EXPAND_SZ: return "expand_sz";
-    case REG_DWORD: return "dword";
-    case REG_BINARY: return "binary";
-    default: return nullptr;
-  }
-}
-
-DWORD DWordOf(const std::string& Data) {
-  DWORD V = 0;
-  std::memcpy(&V, Data.data(), sizeof V);
-  return V;
-}
-
-std::string BytesOfDWord(DWORD V) { return std::string(reinterpret_cast<const char*>(&V), sizeof V); }
-
-void WriteKey(std::string& Out, const TKeyNode& Node, const char* Root, std::vector<const TKeyNode*>& Path) {
-  const bool IsRoot = Path.empty();
-  if (!IsRoot || !Node.Values.empty()) {
-    Out += "key ";
-    Out += Root;
-    for (const TKeyNode* P : Path) {
-      Out += ' ';
-      AppendQuoted(Out, P->Name);
-    }
-    Out += '\n';
-    for (const auto& V : Node.Values) {
-      Out += "  value ";
-      if (const char* Word = TypeWord(V.Type)) Out += Word;
-      else Out += std::to_string(V.Type);
-      Out += ' ';
-      AppendQuoted(Out, V.Name);
-      Out += ' ';
-      if (V.Type == REG_SZ || V.Type == REG_EXPAND_SZ) AppendQuoted(Out, V.Data);
-      else if (V.Type == REG_DWORD) Out += std::to_string(DWordOf(V.Data));
-      else AppendHex(Out, V.Data);
-      Out += '\n';
-    }
-  }
-  for (const auto& [Name, Child] : Node.SubKeys) {
-    Path.push_back(Child.get());
-    WriteKey(Out, *Child, Root, Path);
-    Path.pop_back();
-  }
-}
-
-std::string Serialize(const TRoots& Roots) {
-  std::string Out = std::string(Header) + " " + std::to_string(FormatVersion) + "\n";
-  for (int I = 0; I < RootCount; ++I) {
-    std::vector<const TKeyNode*> Path;
-    WriteKey(Out, *Roots.Node[I], RootNames[I], Path);
-  }
-  return Out;
-}
-
-struct TParseError {
-  std::string Reason;
-};
-
-struct TToken {
-  bool Quoted = false;
-  std::string Text;
-};
-
-int HexValue(char C) {
-  if (C >= '0' && C <= '9') return C - '0';
-  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-  return -1;
-}
-
-std::vector<TToken> Tokenize(std::string_view Line) {
-  std::vector<TToken> Tokens;
-  size_t I = 0;
-  auto IsBlank = [](char C) { return C == ' ' || C == '\t'; };
-  while (true) {
-    while (I < Line.size() && IsBlank(Line[I])) ++I;
-    if (I >= Line.size()) break;
-    TToken Tok;
-    if (Line[I] == '"') {
-      Tok.Quoted = true;
-      ++I;
-      bool Closed = false;
-      while (I < Line.size()) {
-        const char C = Line[I++];
-        if (C == '"') {
-          Closed = true;
-          break;
-        }
-        if (C != '\\') {
-          Tok.Text += C;
-          continue;
-        }
-        if (I >= Line.size()) break;
-        const char E = Line[I++];
-        switch (E) {
-          case '\\': Tok.Text += '\\'; break;
-          case '"': Tok.Text += '"'; break;
-          case 'n': Tok.Text += '\n'; break;
-          case 'r': Tok.Text += '\r'; break;
-          case 't': Tok.Text += '\t'; break;
-          case 'x': {
-            const int Hi = I < Line.size() ? HexValue(Line[I]) : -1;
-            const int Lo = I + 1 < Line.size() ? HexValue(Line[I + 1]) : -1;
-            if (Hi < 0 || Lo < 0) throw TParseError{"\\x must be followed by two hex digits"};
-            Tok.Text += static_cast<char>(Hi * 16 + Lo);
-            I += 2;
-            break;
-          }
-          default: throw TParseError{std::string("unknown escape '\\") + E + "'"};
-        }
-      }
-      if (!Closed) throw TParseError{"unterminated quoted text"};
-      if (I < Line.size() && !IsBlank(Line[I])) throw TParseError{"a space must follow quoted text"};
-    } else {
-      while (I < Line.size() && !IsBlank(Line[I])) {
-        if (Line[I] == '"') throw TParseError{"unexpected quote inside a word"};
-        Tok.Text += Line[I++];
-      }
-    }
-    Tokens.push_back(std::move(Tok));
-  }
-  return Tokens;
-}
-
-std::optional<uint64_t> ParseDecimal(const std::string& Text, uint64_t Max) {
-  if (Text.empty() || Text.size() > 20) return std::nullopt;
-  uint64_t V = 0;
-  for (const char C : Text) {
-    if (C < '0' || C > '9') return std::nullopt;
-    V = V * 10 + static_cast<uint64_t>(C - '0');
-    if (V > Max) return std::nullopt;
-  }
-  return V;
-}
-
-std::string ParseHex(const TToken& Tok) {
-  if (!Tok.Quoted) throw TParseError{"hex bytes must be quoted"};
-  if (Tok.Text.size() % 2 != 0) throw TParseError{"odd number of hex digits"};
-  std::string Bytes;
-  for (size_t I = 0; I < Tok.Text.size(); I += 2) {
-    const int Hi = HexValue(Tok.Text[I]), Lo = HexValue(Tok.Text[I + 1]);
-    if (Hi < 0 || Lo < 0) throw TParseError{"invalid hex digit"};
-    Bytes += static_cast<char>(Hi * 16 + Lo);
-  }
-  return Bytes;
-}
-
-void ParseLine(std::string_view Line, bool First, TRoots& Roots, TKeyNode*& Current) {
-  const std::vector<TToken> Tokens = Tokenize(Line);
-  if (First) {
-    if (Tokens.size() != 2 || Tokens[0].Quoted || Tokens[0].Text != Header)
-      throw TParseError{std::string("missing header '") + Header + " " + std::to_string(FormatVersion) + "'"};
-    if (Tokens[1].Quoted || Tokens[1].Text != std::to_string(FormatVersion))
-      throw TParseError{"unsupported format version '" + Tokens[1].Text + "' (this program reads version " +
-                        std::to_string(FormatVersion) + ")"};
-    return;
-  }
-  if (Tokens.empty()) return;
-  const TToken& Kind = Tokens[0];
-  if (Kind.Quoted) throw TParseError{"an entry must start with 'key' or 'value'"};
-  if (Kind.Text == "key") {
-    if (Tokens.size() < 2 || Tokens[1].Quoted) throw TParseError{"'key' must be followed by a root name"};
-    TKeyNode* Node = nullptr;
-    for (int I = 0; I < RootCount; ++I)
-      if (Tokens[1].Text == RootNames[I]) Node = Roots.Node[I].get();
-    if (!Node) throw TParseError{"unknown root '" + Tokens[1].Text + "'"};
-    for (size_t I = 2; I < Tokens.size(); ++I) {
-      const TToken& Part = Tokens[I];
-      if (!Part.Quoted) throw TParseError{"key names must be quoted"};
-      if (Part.Text.empty()) throw TParseError{"empty key name"};
-      if (Part.Text.find('\\') != std::string::npos) throw TParseError{"key name contains a backslash"};
-      TKeyNode* Child = Node->FindSubKey(Part.Text);
-      Node = Child ? Child : Node->AddSubKey(Part.Text);
-    }
-    Current = Node;
-    return;
-  }
-  if (Kind.Text != "value") throw TParseError{"unknown entry '" + Kind.Text + "'"};
-  if (!Current) throw TParseError{"value before any key"};
-  if (Tokens.size() != 4) throw TParseError{"a value needs a type, a name and data"};
-  if (Tokens[1].Quoted) throw TParseError{"the value type must not be quoted"};
-  if (!Tokens[2].Quoted) throw TParseError{"the value name must be quoted"};
-  TRegValue V;
-  V.Name = Tokens[2].Text;
-  const std::string& TypeText = Tokens[1].Text;
-  const TToken& Data = Tokens[3];
-  if (TypeText == "sz" || TypeText == "expand_sz") {
-    V.Type = TypeText == "sz" ? REG_SZ : REG_EXPAND_SZ;
-    if (!Data.Quoted) throw TParseError{"string data must be quoted"};
-    if (Data.Text.find('\0') != std::string::npos) throw TParseError{"string data contains a NUL character"};
-    V.Data = Data.Text;
-  } else if (TypeText == "dword") {
-    V.Type = REG_DWORD;
-    const auto N = Data.Quoted ? std::nullopt : ParseDecimal(Data.Text, 0xFFFFFFFFull);
-    if (!N) throw TParseError{"dword data must be a number from 0 to 4294967295"};
-    V.Data = BytesOfDWord(static_cast<DWORD>(*N));
-  } else if (TypeText == "binary") {
-    V.Type = REG_BINARY;
-    V.Data = ParseHex(Data);
-  } else if (const auto N = ParseDecimal(TypeText, 0xFFFFFFFFull)) {
-    V.Type = static_cast<DWORD>(*N);
-    if (TypeWord(V.Type)) throw TParseError{"type " + TypeText + " must be written as '" + TypeWord(V.Type) + "'"};
-    V.Data = ParseHex(Data);
-  } else {
-    throw TParseError{"unknown value type '" + TypeText + "'"};
-  }
-  if (Current->FindValue(V.Name)) throw TParseError{"duplicate value '" + V.Name + "'"};
-  Current->Values.push_back(std::move(V));
-}
-
-[[noreturn]] void RaiseFileError(const std::string& FileName, const std::string& Reason) {
-  throw ERegistryException("Registry file '" + FileName + "': " + Reason);
-}
-
-// Reads the file into a fresh tree; the store keeps nothing of a file that fails to parse.
-void LoadStore(TStore& Store) {
-  std::ifstream In(Store.FileName, std::ios::binary);
-  if (!In) {
-    const int Err = errno;
-    std::error_code Ec;
-    if (!std::filesystem::exists(Store.FileName, Ec) && !Ec) {
-      Store.Loaded = true;  // no file yet: an empty registry, written at the first change
-      return;
-    }
-    RaiseFileError(Store.FileName, std::string("cannot be read: ") + std::strerror(Err ? Err : EIO));
-  }
-  std::stringstream Buf;
-  Buf << In.rdbuf();
-  if (In.bad()) RaiseFileError(Store.FileName, "cannot be read");
-  const std::string Text = Buf.str();
-
-  TRoots Roots;
-  TKeyNode* Current = nullptr;
-  size_t Start = 0;
-  int LineNo = 0;
-  while (Start < Text.size() || LineNo == 0) {
-    size_t End = Text.find('\n', Start);
-    if (End == std::string::npos) End = Text.size();
-    std::string_view Line(Text.data() + Start, End - Start);
-    if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
-    ++LineNo;
-    const size_t FirstChar = Line.find_first_not_of(" \t");
-    const bool Comment = LineNo > 1 && FirstChar != std::string_view::npos && Line[FirstChar] == '#';
-    if (!Comment) {
-      try {
-        ParseLine(Line, LineNo == 1, Roots, Current);
-      } catch (const TParseError& E) {
-        throw ERegistryException("Registry file '" + Store.FileName + "' is malformed at line " +
-                                 std::to_string(LineNo) + ": " + E.Reason);
-      }
-    }
-    Start = End + 1;
-  }
-  Store.Roots = std::move(Roots);
-  Store.Loaded = true;
-}
-
-// Writes Text to a temporary file beside FileName, flushes it and renames it over FileName.
-bool WriteFileAtomically(const std::string& FileName, const std::string& Text, std::string& Error) {
-  namespace fs = std::filesystem;
-  auto& S = State();
-  const fs::path Target(FileName);
-  fs::path Dir = Target.parent_path();
-  if (Dir.empty()) Dir = ".";
-  std::error_code Ec;
-  fs::create_directories(Dir, Ec);
-  if (Ec) {
-    Error = "cannot create the folder '" + Dir.string() + "': " + Ec.message();
-    return false;
-  }
-  std::string Temp = (Dir / ("." + Target.filename().string() + ".tmp-XXXXXX")).string();
-  const int Fd = mkstemp(Temp.data());
-  if (Fd < 0) {
-    Error = "cannot create a temporary file in '" + Dir.string() + "': " + std::strerror(errno);
-    return false;
-  }
-  auto Fail = [&](const std::string& What) {
-    Error = What;
-    close(Fd);
-    unlink(Temp.c_str());
-    return false;
-  };
-
-  size_t Limit = Text.size();
-  bool Injected = false;
-  if (S.WriteFault) {
-    Injected = *S.WriteFault < Limit;
-    Limit = std::min(Limit, *S.WriteFault);
-    S.WriteFault.reset();
-  }
-  size_t Done = 0;
-  while (Done < Limit) {
-    const ssize_t N = write(Fd, Text.data() + Done, Limit - Done);
-    if (N < 0) {
-      if (errno == EINTR) continue;
-      return Fail("cannot write '" + Temp + "': " + std::strerror(errno));
-    }
-    Done += static_cast<size_t>(N);
-  }
-  if (Injected) return Fail("cannot write '" + Temp + "': injected write fault after " + std::to_string(Limit) + " bytes");
-  if (fsync(Fd) != 0) return Fail("cannot flush '" + Temp + "': " + std::strerror(errno));
-  if (close(Fd) != 0) {
-    Error = "cannot close '" + Temp + "': " + std::strerror(errno);
-    unlink(Temp.c_str());
-    return false;
-  }
-  if (rename(Temp.c_str(), FileName.c_str()) != 0) {
-    Error = "cannot replace '" + FileName + "': " + std::strerror(errno);
-    unlink(Temp.c_str());
-    return false;
-  }
-  // Make the rename itself durable; a failure here leaves a complete file either way.
-  const int DirFd = open(Dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (DirFd >= 0) {
-    fsync(DirFd);
-    close(DirFd);
-  }
-  return true;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -520,20 +73,17 @@ std::string ResolveDefaultFileName() {
   return Home + "/.config/orvane-host/registry.txt";
 }
 
-TStore& CurrentStoreUnloaded() {
-  auto& S = State();
-  if (!S.Store) {
-    auto Store = std::make_unique<TStore>();
-    Store->FileName = ResolveDefaultFileName();
-    S.Store = std::move(Store);
-  }
-  return *S.Store;
+std::unique_ptr<TStore> NewFileStore(const std::string& FileName) {
+  auto Store = std::make_unique<TStore>();
+  Store->FileName = FileName;
+  Store->File = std::make_unique<regstore::TFileStore>(FileName);
+  return Store;
 }
 
-TStore& LoadedStore() {
-  TStore& Store = CurrentStoreUnloaded();
-  if (!Store.Loaded) LoadStore(Store);
-  return Store;
+TStore& CurrentStoreUnloaded() {
+  auto& S = State();
+  if (!S.Store) S.Store = NewFileStore(ResolveDefaultFileName());
+  return *S.Store;
 }
 
 void ReplaceStore(std::unique_ptr<TStore> Store) {
@@ -542,12 +92,59 @@ void ReplaceStore(std::unique_ptr<TStore> Store) {
   S.Store = std::move(Store);
 }
 
-// Writes the store after a change; on failure runs Undo so memory matches the file again.
-LONG Commit(TStore& Store, const std::function<void()>& Undo) {
-  if (Store.FileName.empty()) return ERROR_SUCCESS;
+// After the tree was read afresh, open handles find their keys in it again (or are deleted).
+void RemapHandles(TStore& Store) {
+  for (auto& [Id, Open] : State().Handles) {
+    TKeyNode* Node = Store.Roots.Node[Open.Root].get();
+    for (const std::string& Name : Open.Path)
+      if (Node) Node = Node->FindSubKey(Name);
+    if (Node) {
+      Open.Node = Node->Parent ? Node->Parent->SubKeys.at(Node->Name) : Store.Roots.Node[Open.Root];
+    } else {
+      Open.Node->Deleted = true;
+    }
+  }
+}
+
+// One registry call: the process's lock, then the file's (shared to read, exclusive to change), with
+// the tree brought up to what the files hold. Released when the call ends.
+class TCall {
+public:
+  explicit TCall(bool Write) : FGuard(State().Lock), FStore(CurrentStoreUnloaded()) {
+    if (!FStore.File) return;
+    bool Reloaded = false;
+    FStore.File->Begin(Write, FStore.Roots, Reloaded);
+    if (Reloaded) RemapHandles(FStore);
+  }
+  ~TCall() {
+    if (FStore.File) FStore.File->End();
+  }
+  TCall(const TCall&) = delete;
+  TCall& operator=(const TCall&) = delete;
+  TStore& Store() { return FStore; }
+
+private:
+  std::lock_guard<std::mutex> FGuard;
+  TStore& FStore;
+};
+
+// The write fault a test asked for goes to the next file write.
+void PassOnWriteFault(TStore& Store) {
+  auto& S = State();
+  if (S.WriteFault) {
+    Store.File->SetWriteFault(*S.WriteFault);
+    S.WriteFault.reset();
+  }
+}
+
+// Records a change made in the tree; on failure runs Undo so the tree matches the files again.
+LONG Commit(TStore& Store, const std::string& Record, const std::function<void()>& Undo) {
+  if (!Store.File) return ERROR_SUCCESS;
+  auto& S = State();
+  PassOnWriteFault(Store);
   std::string Error;
-  if (WriteFileAtomically(Store.FileName, Serialize(Store.Roots), Error)) return ERROR_SUCCESS;
-  State().LastWriteError = "Registry file '" + Store.FileName + "' was not changed: " + Error;
+  if (Store.File->Append(Record, Store.Roots, Error)) return ERROR_SUCCESS;
+  S.LastWriteError = "Registry file '" + Store.FileName + "' was not changed: " + Error;
   Undo();
   return ERROR_REGISTRY_IO_FAILED;
 }
@@ -559,10 +156,9 @@ int RootIndex(HKEY Key) {
 }
 
 // Finds the node behind a handle and checks that the handle has the Needed rights.
-LONG Resolve(HKEY Key, REGSAM Needed, TStore*& Store, TKeyNode*& Node) {
-  Store = &LoadedStore();
+LONG Resolve(TStore& Store, HKEY Key, REGSAM Needed, TKeyNode*& Node) {
   if (const int Root = RootIndex(Key); Root >= 0) {
-    Node = Store->Roots.Node[Root].get();
+    Node = Store.Roots.Node[Root].get();
     return ERROR_SUCCESS;
   }
   auto& Handles = State().Handles;
@@ -574,21 +170,13 @@ LONG Resolve(HKEY Key, REGSAM Needed, TStore*& Store, TKeyNode*& Node) {
   return ERROR_SUCCESS;
 }
 
-std::shared_ptr<TKeyNode> SharedOf(TKeyNode* Node) {
-  if (!Node->Parent) {
-    auto& Roots = State().Store->Roots;
-    for (auto& R : Roots.Node)
-      if (R.get() == Node) return R;
-    return nullptr;
-  }
-  return Node->Parent->SubKeys.at(Node->Name);
-}
-
-HKEY NewHandle(TKeyNode* Node, REGSAM Access) {
+HKEY NewHandle(TStore& Store, TKeyNode* Node, REGSAM Access) {
   auto& S = State();
   const uintptr_t Id = S.NextHandle;
   S.NextHandle += 4;
-  S.Handles.emplace(Id, TOpenKey{SharedOf(Node), Access});
+  const int Root = regstore::RootOf(Node, Store.Roots);
+  std::shared_ptr<TKeyNode> Shared = Node->Parent ? Node->Parent->SubKeys.at(Node->Name) : Store.Roots.Node[Root];
+  S.Handles.emplace(Id, TOpenKey{std::move(Shared), Access, Root, regstore::PathOf(Node)});
   return reinterpret_cast<HKEY>(Id);
 }
 
@@ -605,10 +193,9 @@ std::string ValueBytes(const TRegValue& V) {
   return V.Data;
 }
 
-LONG FindValue(HKEY Key, const std::string& Name, const TRegValue*& Value) {
-  TStore* Store;
+LONG FindValue(TStore& Store, HKEY Key, const std::string& Name, const TRegValue*& Value) {
   TKeyNode* Node;
-  if (const LONG R = Resolve(Key, KEY_QUERY_VALUE, Store, Node); R != ERROR_SUCCESS) return R;
+  if (const LONG R = Resolve(Store, Key, KEY_QUERY_VALUE, Node); R != ERROR_SUCCESS) return R;
   Value = Node->FindValue(Name);
   return Value ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
@@ -621,23 +208,22 @@ LONG FindValue(HKEY Key, const std::string& Name, const TRegValue*& Value) {
 LONG RegOpenKeyExW(HKEY Key, const std::string& SubKey, DWORD Options, REGSAM Access, HKEY* Result) {
   if (!Result) return ERROR_INVALID_PARAMETER;
   *Result = nullptr;
-  std::lock_guard Guard(State().Lock);
-  TStore* Store;
+  TCall Call(false);
   TKeyNode* Node;
-  if (const LONG R = Resolve(Key, 0, Store, Node); R != ERROR_SUCCESS) return R;
+  if (const LONG R = Resolve(Call.Store(), Key, 0, Node); R != ERROR_SUCCESS) return R;
   TKeyNode* Target = Walk(Node, SplitPath(SubKey));
   if (!Target) return ERROR_FILE_NOT_FOUND;
-  *Result = NewHandle(Target, Access);
+  *Result = NewHandle(Call.Store(), Target, Access);
   return ERROR_SUCCESS;
 }
 
 LONG RegCreateKeyExW(HKEY Key, const std::string& SubKey, HKEY* Result, DWORD* Disposition, REGSAM Access) {
   if (!Result) return ERROR_INVALID_PARAMETER;
   *Result = nullptr;
-  std::lock_guard Guard(State().Lock);
-  TStore* Store;
+  TCall Call(true);
+  TStore& Store = Call.Store();
   TKeyNode* Node;
-  if (const LONG R = Resolve(Key, 0, Store, Node); R != ERROR_SUCCESS) return R;
+  if (const LONG R = Resolve(Store, Key, 0, Node); R != ERROR_SUCCESS) return R;
   const std::vector<std::string> Parts = SplitPath(SubKey);
   size_t I = 0;
   for (; I < Parts.size(); ++I) {
@@ -646,19 +232,20 @@ LONG RegCreateKeyExW(HKEY Key, const std::string& SubKey, HKEY* Result, DWORD* D
     Node = Child;
   }
   if (I < Parts.size()) {
-    TStore* Unused;
     TKeyNode* Checked;
-    if (const LONG R = Resolve(Key, KEY_CREATE_SUB_KEY, Unused, Checked); R != ERROR_SUCCESS) return R;
+    if (const LONG R = Resolve(Store, Key, KEY_CREATE_SUB_KEY, Checked); R != ERROR_SUCCESS) return R;
+    if (Node->Depth() + (Parts.size() - I) > regstore::MaxKeyDepth) return ERROR_INVALID_PARAMETER;
     TKeyNode* FirstParent = Node;
     const std::string FirstName = Parts[I];
     for (; I < Parts.size(); ++I) Node = Node->AddSubKey(Parts[I]);
-    if (const LONG R = Commit(*Store, [&] { FirstParent->SubKeys.erase(FirstName); }); R != ERROR_SUCCESS)
+    if (const LONG R = Commit(Store, regstore::KeyRecord(*Node, Store.Roots), [&] { FirstParent->SubKeys.erase(FirstName); });
+        R != ERROR_SUCCESS)
       return R;
     if (Disposition) *Disposition = REG_CREATED_NEW_KEY;
   } else if (Disposition) {
     *Disposition = REG_OPENED_EXISTING_KEY;
   }
-  *Result = NewHandle(Node, Access);
+  *Result = NewHandle(Store, Node, Access);
   return ERROR_SUCCESS;
 }
 
@@ -669,9 +256,9 @@ LONG RegCloseKey(HKEY Key) {
 }
 
 LONG RegQueryValueExW(HKEY Key, const std::string& Name, DWORD* Type, std::vector<uint8_t>* Data) {
-  std::lock_guard Guard(State().Lock);
+  TCall Call(false);
   const TRegValue* Value;
-  if (const LONG R = FindValue(Key, Name, Value); R != ERROR_SUCCESS) return R;
+  if (const LONG R = FindValue(Call.Store(), Key, Name, Value); R != ERROR_SUCCESS) return R;
   if (Type) *Type = Value->Type;
   if (Data) {
     const std::string Bytes = ValueBytes(*Value);
@@ -682,9 +269,9 @@ LONG RegQueryValueExW(HKEY Key, const std::string& Name, DWORD* Type, std::vecto
 
 LONG RegQueryValueExW(HKEY Key, const std::string& Name, DWORD* Type, void* Data, DWORD* DataSize) {
   if (Data && !DataSize) return ERROR_INVALID_PARAMETER;
-  std::lock_guard Guard(State().Lock);
+  TCall Call(false);
   const TRegValue* Value;
-  if (const LONG R = FindValue(Key, Name, Value); R != ERROR_SUCCESS) return R;
+  if (const LONG R = FindValue(Call.Store(), Key, Name, Value); R != ERROR_SUCCESS) return R;
   if (Type) *Type = Value->Type;
   const std::string Bytes = ValueBytes(*Value);
   const auto Size = static_cast<DWORD>(Bytes.size());
@@ -700,20 +287,20 @@ LONG RegQueryValueExW(HKEY Key, const std::string& Name, DWORD* Type, void* Data
 }
 
 LONG RegQueryStringValue(HKEY Key, const std::string& Name, std::string& Value) {
-  std::lock_guard Guard(State().Lock);
+  TCall Call(false);
   const TRegValue* V;
-  if (const LONG R = FindValue(Key, Name, V); R != ERROR_SUCCESS) return R;
+  if (const LONG R = FindValue(Call.Store(), Key, Name, V); R != ERROR_SUCCESS) return R;
   if (V->Type != REG_SZ && V->Type != REG_EXPAND_SZ) return ERROR_UNSUPPORTED_TYPE;
   Value = V->Data;
   return ERROR_SUCCESS;
 }
 
 LONG RegQueryDWordValue(HKEY Key, const std::string& Name, DWORD& Value) {
-  std::lock_guard Guard(State().Lock);
+  TCall Call(false);
   const TRegValue* V;
-  if (const LONG R = FindValue(Key, Name, V); R != ERROR_SUCCESS) return R;
+  if (const LONG R = FindValue(Call.Store(), Key, Name, V); R != ERROR_SUCCESS) return R;
   if (V->Type != REG_DWORD) return ERROR_UNSUPPORTED_TYPE;
-  Value = DWordOf(V->Data);
+  Value = regstore::DWordOf(V->Data);
   return ERROR_SUCCESS;
 }
 
@@ -723,47 +310,50 @@ LONG RegSetValueExW(HKEY Key, const std::string& Name, DWORD Type, const void* D
   std::string Bytes = Data ? std::string(static_cast<const char*>(Data), DataSize) : std::string();
   if (Type == REG_SZ || Type == REG_EXPAND_SZ) Bytes = Bytes.substr(0, Bytes.find('\0'));
 
-  std::lock_guard Guard(State().Lock);
-  TStore* Store;
+  TCall Call(true);
+  TStore& Store = Call.Store();
   TKeyNode* Node;
-  if (const LONG R = Resolve(Key, KEY_SET_VALUE, Store, Node); R != ERROR_SUCCESS) return R;
+  if (const LONG R = Resolve(Store, Key, KEY_SET_VALUE, Node); R != ERROR_SUCCESS) return R;
   if (TRegValue* Existing = Node->FindValue(Name)) {
     TRegValue Old = *Existing;
     Existing->Type = Type;
     Existing->Data = std::move(Bytes);
-    return Commit(*Store, [&] { *Node->FindValue(Name) = Old; });
+    return Commit(Store, regstore::SetValueRecord(*Node, Store.Roots, *Existing), [&] { *Node->FindValue(Name) = Old; });
   }
-  Node->Values.push_back(TRegValue{Name, Type, std::move(Bytes)});
-  return Commit(*Store, [&] { Node->Values.pop_back(); });
+  Node->AddValue(TRegValue{Name, Type, std::move(Bytes)});
+  return Commit(Store, regstore::SetValueRecord(*Node, Store.Roots, Node->Values().back()),
+                [&] { Node->RemoveValue(Node->Values().size() - 1); });
 }
 
 LONG RegDeleteValueW(HKEY Key, const std::string& Name) {
-  std::lock_guard Guard(State().Lock);
-  TStore* Store;
+  TCall Call(true);
+  TStore& Store = Call.Store();
   TKeyNode* Node;
-  if (const LONG R = Resolve(Key, KEY_SET_VALUE, Store, Node); R != ERROR_SUCCESS) return R;
+  if (const LONG R = Resolve(Store, Key, KEY_SET_VALUE, Node); R != ERROR_SUCCESS) return R;
   TRegValue* V = Node->FindValue(Name);
   if (!V) return ERROR_FILE_NOT_FOUND;
-  const auto Index = V - Node->Values.data();
-  TRegValue Old = std::move(*V);
-  Node->Values.erase(Node->Values.begin() + Index);
-  return Commit(*Store, [&] { Node->Values.insert(Node->Values.begin() + Index, Old); });
+  const size_t Index = Node->IndexOf(V);
+  TRegValue Old = *V;
+  Node->RemoveValue(Index);
+  return Commit(Store, regstore::DeleteValueRecord(*Node, Store.Roots, Old.Name),
+                [&] { Node->InsertValue(Index, Old); });
 }
 
 LONG RegDeleteKeyW(HKEY Key, const std::string& SubKey) {
-  std::lock_guard Guard(State().Lock);
-  TStore* Store;
+  TCall Call(true);
+  TStore& Store = Call.Store();
   TKeyNode* Node;
-  if (const LONG R = Resolve(Key, 0, Store, Node); R != ERROR_SUCCESS) return R;
+  if (const LONG R = Resolve(Store, Key, 0, Node); R != ERROR_SUCCESS) return R;
   TKeyNode* Target = Walk(Node, SplitPath(SubKey));
   if (!Target) return ERROR_FILE_NOT_FOUND;
   if (!Target->Parent || !Target->SubKeys.empty()) return ERROR_ACCESS_DENIED;
+  const std::string Record = regstore::DeleteKeyRecord(regstore::RootOf(Target, Store.Roots), regstore::PathOf(Target));
   TKeyNode* Parent = Target->Parent;
   auto It = Parent->SubKeys.find(Target->Name);
   std::shared_ptr<TKeyNode> Keep = It->second;
   Parent->SubKeys.erase(It);
   Keep->Deleted = true;
-  return Commit(*Store, [&] {
+  return Commit(Store, Record, [&] {
     Keep->Deleted = false;
     Parent->SubKeys.emplace(Keep->Name, Keep);
   });
@@ -771,32 +361,42 @@ LONG RegDeleteKeyW(HKEY Key, const std::string& SubKey) {
 
 LONG RegEnumKeyNames(HKEY Key, std::vector<std::string>& Names) {
   Names.clear();
-  std::lock_guard Guard(State().Lock);
-  TStore* Store;
+  TCall Call(false);
   TKeyNode* Node;
-  if (const LONG R = Resolve(Key, KEY_ENUMERATE_SUB_KEYS, Store, Node); R != ERROR_SUCCESS) return R;
+  if (const LONG R = Resolve(Call.Store(), Key, KEY_ENUMERATE_SUB_KEYS, Node); R != ERROR_SUCCESS) return R;
   for (const auto& [Name, Child] : Node->SubKeys) Names.push_back(Child->Name);
   return ERROR_SUCCESS;
 }
 
 LONG RegEnumValueNames(HKEY Key, std::vector<std::string>& Names) {
   Names.clear();
-  std::lock_guard Guard(State().Lock);
-  TStore* Store;
+  TCall Call(false);
   TKeyNode* Node;
-  if (const LONG R = Resolve(Key, KEY_QUERY_VALUE, Store, Node); R != ERROR_SUCCESS) return R;
-  for (const auto& V : Node->Values) Names.push_back(V.Name);
+  if (const LONG R = Resolve(Call.Store(), Key, KEY_QUERY_VALUE, Node); R != ERROR_SUCCESS) return R;
+  for (const auto& V : Node->Values()) Names.push_back(V.Name);
   return ERROR_SUCCESS;
 }
 
 LONG RegQueryInfoKeyW(HKEY Key, DWORD* SubKeyCount, DWORD* ValueCount) {
-  std::lock_guard Guard(State().Lock);
-  TStore* Store;
+  TCall Call(false);
   TKeyNode* Node;
-  if (const LONG R = Resolve(Key, KEY_QUERY_VALUE, Store, Node); R != ERROR_SUCCESS) return R;
+  if (const LONG R = Resolve(Call.Store(), Key, KEY_QUERY_VALUE, Node); R != ERROR_SUCCESS) return R;
   if (SubKeyCount) *SubKeyCount = static_cast<DWORD>(Node->SubKeys.size());
-  if (ValueCount) *ValueCount = static_cast<DWORD>(Node->Values.size());
+  if (ValueCount) *ValueCount = static_cast<DWORD>(Node->Values().size());
   return ERROR_SUCCESS;
+}
+
+LONG RegFlushKey(HKEY Key) {
+  TCall Call(true);
+  TStore& Store = Call.Store();
+  TKeyNode* Node;
+  if (const LONG R = Resolve(Store, Key, 0, Node); R != ERROR_SUCCESS) return R;
+  if (!Store.File) return ERROR_SUCCESS;
+  PassOnWriteFault(Store);
+  std::string Error;
+  if (Store.File->Compact(Store.Roots, Error)) return ERROR_SUCCESS;
+  State().LastWriteError = "Registry file '" + Store.FileName + "' was not rewritten: " + Error;
+  return ERROR_REGISTRY_IO_FAILED;
 }
 
 std::string RegErrorMessage(LONG Code) {
@@ -831,17 +431,13 @@ std::string RegistryFileName() {
 
 void UseMemoryRegistry() {
   std::lock_guard Guard(State().Lock);
-  auto Store = std::make_unique<TStore>();
-  Store->Loaded = true;
-  ReplaceStore(std::move(Store));
+  ReplaceStore(std::make_unique<TStore>());
 }
 
 void UseFileRegistry(const std::string& FileName) {
   if (FileName.empty()) throw ERegistryException("UseFileRegistry needs a file name");
   std::lock_guard Guard(State().Lock);
-  auto Store = std::make_unique<TStore>();
-  Store->FileName = FileName;
-  ReplaceStore(std::move(Store));
+  ReplaceStore(NewFileStore(FileName));
 }
 
 void ResetRegistryForTesting() {
@@ -1052,7 +648,7 @@ int TRegistry::GetDataSize(const std::string& ValueName) {
 
 void TRegistry::PutData(const std::string& Name, DWORD Type, const void* Data, DWORD Size) {
   if (Check(RegSetValueExW(FCurrentKey, Name, Type, Data, Size)) != ERROR_SUCCESS)
-    throw ERegistryException("Failed to set data for " + Quoted(Name));
+    throw ERegistryException("Failed to set data for " + Quoted(Name) + ": " + GetLastErrorMsg());
 }
 
 std::string TRegistry::ReadString(const std::string& Name) {

@@ -10,12 +10,20 @@
 // Backing store. By default the registry lives in a file, chosen at first use:
 //   $OV_REGISTRY_FILE if set, else $XDG_CONFIG_HOME/orvane-host/registry.txt, else
 //   $HOME/.config/orvane-host/registry.txt.
-// The file is read on first use. A file that cannot be parsed raises ERegistryException naming the file
-// and the line, on every use until it is fixed, and is never overwritten. Every change is written at
-// once: the whole registry goes to a temporary file in the same folder, which is flushed to disk and
-// renamed over the old file, so a failure or crash mid-write leaves the previous contents. When writing
-// fails the change is undone in memory too, and the call answers ERROR_REGISTRY_IO_FAILED.
-//
+// Several processes may use the file at once. Every call takes an advisory lock (flock, on the journal
+// beside the file) and first brings the process's tree up to what the files hold, so a change is made
+// to the current content and nothing another process wrote is lost. A change is appended as one line
+// to the journal "<file>.journal" (its cost does not grow with the registry); now and then, and on
+// RegFlushKey, the journal is folded into the file: the whole registry goes to a temporary file in the
+// same folder, which is flushed to disk, given the old file's permissions and renamed over it (over a
+// symlink's target, so the link stays). A change a call reported done survives the process being
+// killed. A file without write permission is not changed. Temporary files left by a process that died
+// while folding are removed when the file is read. A file that cannot be parsed raises
+// ERegistryException naming the file and the line, on every use until it is fixed, and is never
+// overwritten. When a change cannot be written it is undone in memory too, the call answers
+// ERROR_REGISTRY_IO_FAILED, and RegGetLastWriteError says why.
+// Keys nest at most 512 levels below a root (a deeper key is not created, and a file with one does
+// not load), which keeps a file's key lines, each naming every level, in proportion to what was read.
 // File format (version 1), one entry per line, UTF-8, lines end with LF:
 //   ov-registry 1                                   header, always the first line
 //   # text                                          comment; comments and blank lines are ignored
@@ -87,7 +95,8 @@ OV_EXCEPTION_CLASS(ERegistryException, rtl::Exception);
 // Opens an existing key. Options is ignored. ERROR_FILE_NOT_FOUND when it does not exist (*Result is
 // then nullptr).
 LONG RegOpenKeyExW(HKEY Key, const std::string& SubKey, DWORD Options, REGSAM Access, HKEY* Result);
-// Opens the key, creating it and every missing parent. Creating needs KEY_CREATE_SUB_KEY on Key.
+// Opens the key, creating it and every missing parent. Creating needs KEY_CREATE_SUB_KEY on Key; a key
+// deeper than 512 levels gives ERROR_INVALID_PARAMETER.
 LONG RegCreateKeyExW(HKEY Key, const std::string& SubKey, HKEY* Result, DWORD* Disposition = nullptr,
                      REGSAM Access = KEY_ALL_ACCESS);
 LONG RegCloseKey(HKEY Key);
@@ -110,6 +119,8 @@ LONG RegDeleteKeyW(HKEY Key, const std::string& SubKey);
 LONG RegEnumKeyNames(HKEY Key, std::vector<std::string>& Names);
 LONG RegEnumValueNames(HKEY Key, std::vector<std::string>& Names);
 LONG RegQueryInfoKeyW(HKEY Key, DWORD* SubKeyCount, DWORD* ValueCount);
+// Folds the journal into the registry file now (the file then holds every change on its own).
+LONG RegFlushKey(HKEY Key);
 
 // A short English description of a result code.
 std::string RegErrorMessage(LONG Code);
@@ -190,7 +201,7 @@ public:
   // when the value is not binary or does not fit.
   int ReadBinaryData(const std::string& Name, void* Buffer, int BufSize);
   void WriteBinaryData(const std::string& Name, const void* Buffer, int BufSize);
-  // Write failures raise "Failed to set data for '<Name>'".
+  // Write failures raise "Failed to set data for '<Name>': <why>".
 
 private:
   HKEY GetBaseKey(bool Relative) const;

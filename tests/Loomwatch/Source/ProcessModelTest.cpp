@@ -127,9 +127,14 @@ TEST_F(ProcessModelTest, ClearEndsEveryProcessAndNothingStaysRegisteredWithTheHo
   EXPECT_EQ(B->Notifiers().Count(), 0);
   EXPECT_EQ(A->Threads(0)->Notifiers().Count(), 0);
 
-  // The list leaves the debugger services when it goes; without them it registers nothing.
+  // The list leaves the debugger services when it goes, and so do the processes it still follows;
+  // without the services it registers nothing.
+  host::THostProcess* C = Launch();
+  ASSERT_EQ(C->Notifiers().Count(), 1);
   FreeProcessList();
   EXPECT_EQ(Host->GetDebugger()->Notifiers().Count(), 0);
+  EXPECT_EQ(C->Notifiers().Count(), 0);
+  EXPECT_EQ(C->Threads(0)->Notifiers().Count(), 0);
   Host->RemoveService(IHSADebuggerServices::IID);
   CreateProcessList();
   EXPECT_EQ(ProcessList()->GetNotifierIndex(), -1);

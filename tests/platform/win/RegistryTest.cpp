@@ -1,7 +1,11 @@
 #include "win/Registry.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -88,6 +92,8 @@ protected:
   }
   // A fresh store on the same file, as the next process would see it.
   void Reload() { UseFileRegistry(File.string()); }
+  // The registry's files as they are on disk: the file and its journal of changes since.
+  std::string Files() const { return ReadFile(File) + "\n--- journal ---\n" + ReadFile(File.string() + ".journal"); }
 
   fs::path Dir, File;
 };
@@ -161,7 +167,8 @@ TEST_F(RegistryFileTest, AwkwardTextRoundTripsAndEveryEntryStaysOnOneLine) {
   ASSERT_TRUE(Reg.OpenKey("Odd \"key\"\\# name\\with ] = signs", false));
   for (size_t I = 0; I < Texts.size(); ++I) EXPECT_EQ(Reg.ReadString(Texts[I] + "#" + std::to_string(I)), Texts[I]);
 
-  // Header, three key lines, one line per value.
+  // Header, three key lines, one line per value, once the journal is folded into the file.
+  ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
   const std::string Text = ReadFile(File);
   EXPECT_EQ(static_cast<size_t>(std::count(Text.begin(), Text.end(), '\n')), 1 + 3 + Texts.size());
 }
@@ -253,7 +260,7 @@ TEST_F(RegistryFileTest, AFailedWriteKeepsTheFileAndUndoesTheChange) {
     Reg.WriteInteger("Count", 2);
     Reg.CreateKey("Leaf");
   }
-  const std::string FileBefore = ReadFile(File);
+  const std::string FileBefore = Files();
   const std::string StateBefore = DumpAll();
 
   struct TCase {
@@ -274,14 +281,23 @@ TEST_F(RegistryFileTest, AFailedWriteKeepsTheFileAndUndoesTheChange) {
     SetWriteFaultForTesting(10);
     try {
       Case.Change(Reg);
-    } catch (const ERegistryException&) {
+    } catch (const ERegistryException& E) {
+      // A failed write says why.
+      if (std::string(Case.Name).find("value") != std::string::npos) {
+        EXPECT_NE(E.Message().find("injected write fault after 10 bytes"), std::string::npos) << E.Message();
+      }
     }
     EXPECT_EQ(Reg.GetLastError(), ERROR_REGISTRY_IO_FAILED);
     EXPECT_NE(Reg.GetLastErrorMsg().find("injected write fault"), std::string::npos) << Reg.GetLastErrorMsg();
-    EXPECT_EQ(ReadFile(File), FileBefore);
+    EXPECT_EQ(Files(), FileBefore);
     EXPECT_EQ(DumpAll(), StateBefore);
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 1) << "temporary file left";
+  // Folding the journal into the file fails the same way, leaving both files and no temporary file.
+  SetWriteFaultForTesting(10);
+  EXPECT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_REGISTRY_IO_FAILED);
+  EXPECT_EQ(Files(), FileBefore);
+  for (const auto& Entry : fs::directory_iterator(Dir))
+    EXPECT_EQ(Entry.path().filename().string().find(".tmp-"), std::string::npos) << "temporary file left";
 
   // The fault was one-shot: the store goes on working and writing.
   TRegistry Reg;
@@ -369,6 +385,164 @@ TEST_F(RegistryFileTest, TheFileLocationComesFromTheEnvironment) {
   for (const char* Xdg : {static_cast<const char*>(nullptr), "", "relative/config"}) {
     TEnvGuard Env("XDG_CONFIG_HOME", Xdg);
     EXPECT_EQ(DefaultRegistryFileName(), "/home/someone/.config/orvane-host/registry.txt");
+  }
+}
+
+// --- sharing the file ------------------------------------------------------------------------------
+
+// Starts the writer program (fixtures/RegistryWriter.cpp, beside this test program).
+pid_t StartWriter(const fs::path& File, const std::string& Prefix, int Count, bool Kill = false) {
+  const std::string Program = (fs::read_symlink("/proc/self/exe").parent_path() / "ov_registry_writer").string();
+  std::vector<std::string> Args = {Program, File.string(), Prefix, std::to_string(Count)};
+  if (Kill) Args.push_back("kill");
+  std::vector<char*> Argv;
+  for (auto& A : Args) Argv.push_back(A.data());
+  Argv.push_back(nullptr);
+  pid_t Pid = -1;
+  EXPECT_EQ(posix_spawn(&Pid, Program.c_str(), nullptr, nullptr, Argv.data(), environ), 0) << Program;
+  return Pid;
+}
+
+int WaitFor(pid_t Pid) {
+  int Status = 0;
+  EXPECT_EQ(waitpid(Pid, &Status, 0), Pid);
+  return Status;
+}
+
+size_t SharedValueCount() {
+  TRegistry Reg;
+  if (!Reg.OpenKey("Software\\Shared", false)) return 0;
+  std::vector<std::string> Names;
+  Reg.GetValueNames(Names);
+  return Names.size();
+}
+
+// Two processes writing 1,000 values each into one key, while this process, which read the registry
+// before they started, writes before and after them: every value is kept, in every process's view.
+TEST_F(RegistryFileTest, ProcessesSharingTheFileLoseNothing) {
+  {
+    TRegistry Reg;
+    ASSERT_TRUE(Reg.OpenKey("Software\\Shared", true));
+    Reg.WriteString("Before", "x");
+  }
+  const pid_t A = StartWriter(File, "A", 1000), B = StartWriter(File, "B", 1000);
+  const int StatusA = WaitFor(A), StatusB = WaitFor(B);
+  ASSERT_TRUE(WIFEXITED(StatusA) && WEXITSTATUS(StatusA) == 0);
+  ASSERT_TRUE(WIFEXITED(StatusB) && WEXITSTATUS(StatusB) == 0);
+  {
+    TRegistry Reg;
+    ASSERT_TRUE(Reg.OpenKey("Software\\Shared", false));
+    Reg.WriteString("After", "y");
+    EXPECT_EQ(Reg.ReadInteger("A999"), 999);
+    EXPECT_EQ(Reg.ReadInteger("B0"), 0);
+  }
+  EXPECT_EQ(SharedValueCount(), 2002u);
+  Reload();
+  EXPECT_EQ(SharedValueCount(), 2002u);
+  // Folded into the file, the values stand there on their own.
+  ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+  const std::string Text = ReadFile(File);
+  EXPECT_EQ(static_cast<size_t>(std::count(Text.begin(), Text.end(), '\n')), 1 + 2 + 2002u);
+}
+
+// A value a call reported written survives the process being killed right after; half a line that a
+// killed writer left in the journal is ignored and cut off by the next writer.
+TEST_F(RegistryFileTest, AKilledWriterKeepsWhatItReportedWritten) {
+  const int Status = WaitFor(StartWriter(File, "K", 300, true));
+  ASSERT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL);
+  Reload();
+  EXPECT_EQ(SharedValueCount(), 300u);
+
+  const std::string Journal = File.string() + ".journal";
+  {
+    std::ofstream Out(Journal, std::ios::binary | std::ios::app);
+    Out << "set HKEY_CURRENT_USER \"Software\" \"Shared\" dword \"Half";
+  }
+  Reload();
+  EXPECT_EQ(SharedValueCount(), 300u);
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey("Software\\Shared", false));
+  Reg.WriteInteger("Next", 1);
+  EXPECT_EQ(ReadFile(Journal).find("Half"), std::string::npos);
+  Reload();
+  EXPECT_EQ(SharedValueCount(), 301u);
+}
+
+// Rewriting the file keeps its permissions and a symlink, never writes a read-only file, and a
+// temporary file left by a process that died while rewriting is removed when the file is read.
+TEST_F(RegistryFileTest, RewritesKeepModeAndSymlinkAndSpareReadOnlyFiles) {
+  auto Write = [](const std::string& Name, const std::string& Value) {
+    TRegistry Reg;
+    if (!Reg.OpenKey("Software\\Orvane", true)) return;
+    Reg.WriteString(Name, Value);
+  };
+  Write("First", "1");
+  ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+  ASSERT_EQ(chmod(File.c_str(), 0640), 0);
+  Write("Second", "2");
+  ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+  EXPECT_EQ(fs::status(File).permissions(), fs::perms(0640));
+
+  const fs::path Real = Dir / "real" / "store.txt", Link = Dir / "link.txt";
+  fs::create_directories(Real.parent_path());
+  fs::create_symlink(Real, Link);
+  UseFileRegistry(Link.string());
+  Write("Linked", "yes");
+  ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+  EXPECT_TRUE(fs::is_symlink(Link));
+  EXPECT_NE(ReadFile(Real).find("\"Linked\" \"yes\""), std::string::npos);
+  EXPECT_TRUE(fs::exists(Real.string() + ".journal"));
+
+  ASSERT_EQ(chmod(Real.c_str(), 0444), 0);
+  const std::string Before = ReadFile(Real);
+  try {
+    Write("Refused", "no");
+    ADD_FAILURE() << "a read-only file took a change";
+  } catch (const ERegistryException& E) {
+    EXPECT_NE(E.Message().find("Failed to set data for 'Refused': "), std::string::npos) << E.Message();
+    EXPECT_NE(E.Message().find("read-only"), std::string::npos) << E.Message();
+  }
+  EXPECT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);  // nothing new to fold
+  EXPECT_EQ(ReadFile(Real), Before);
+  chmod(Real.c_str(), 0644);
+
+  const fs::path Stale = Dir / ".registry.txt.tmp-Ab12Cd";
+  WriteFile(Stale, "half a registry");
+  Reload();
+  EXPECT_EQ(SharedValueCount(), 0u);  // reads the file
+  EXPECT_FALSE(fs::exists(Stale));
+}
+
+// Keys nest at most 512 levels: deeper keys are not created, and a file with one (a key line 10,000
+// levels deep made the next save write 200 MB) does not load. The deepest tree writes back in
+// proportion.
+TEST_F(RegistryFileTest, KeysNestAtMost512Levels) {
+  auto PathOf = [](int Depth) {
+    std::string P;
+    for (int I = 0; I < Depth; ++I) P += "k\\";
+    return P;
+  };
+  HKEY Key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, PathOf(512), &Key), ERROR_SUCCESS);
+  HKEY Deeper = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(Key, "one-more", &Deeper), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, PathOf(513), &Deeper), ERROR_INVALID_PARAMETER);
+  RegCloseKey(Key);
+  ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+  EXPECT_LT(fs::file_size(File), 600u * 1024);
+  Reload();
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, PathOf(512), 0, KEY_READ, &Key), ERROR_SUCCESS);
+  RegCloseKey(Key);
+
+  std::string Line = "key HKEY_CURRENT_USER";
+  for (int I = 0; I < 10000; ++I) Line += " \"k\"";
+  WriteFile(File, "ov-registry 1\n" + Line + "\n");
+  Reload();
+  try {
+    RegOpenKeyExW(HKEY_CURRENT_USER, "k", 0, KEY_READ, &Key);
+    ADD_FAILURE() << "the file loaded";
+  } catch (const ERegistryException& E) {
+    EXPECT_NE(E.Message().find("line 2: keys nest deeper than 512 levels"), std::string::npos) << E.Message();
   }
 }
 

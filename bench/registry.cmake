@@ -1,0 +1,1 @@
+ov_bench(registry_bench LIBS win)
