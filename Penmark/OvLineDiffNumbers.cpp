@@ -90,13 +90,14 @@ void TLineNumbering::Reserve(size_t Lines) {
   while (Want < 2 * Lines) Want *= 2;
   if (Want <= FSlots.size()) return;
   FParts.reserve(Lines);
-  FHashes.reserve(Lines);
   FSlots.assign(Want, 0);
   FMask = Want - 1;
-  for (size_t Id = 0; Id < FHashes.size(); ++Id) {
-    size_t I = FHashes[Id] & FMask;
+  // The numbers handed out so far go into the larger table, their hashes computed again.
+  for (size_t Id = 0; Id < FParts.size(); ++Id) {
+    const uint64_t H = Hash(FParts[Id]);
+    size_t I = H & FMask;
     while (FSlots[I] != 0) I = (I + 1) & FMask;
-    FSlots[I] = (FHashes[Id] & 0xffffffff00000000ull) | (Id + 1);
+    FSlots[I] = (H & 0xffffffff00000000ull) | (Id + 1);
   }
 }
 
@@ -112,7 +113,6 @@ int32_t TLineNumbering::Number(std::string_view Line) {
     if (Slot == 0) {
       const int32_t Id = Count();
       FParts.push_back(Part);
-      FHashes.push_back(H);
       FSlots[I] = Tag | static_cast<uint64_t>(Id + 1);
       return Id;
     }
@@ -127,7 +127,6 @@ int32_t TLineNumbering::Number(std::string_view Line) {
 void TLineNumbering::Clear() {
   std::fill(FSlots.begin(), FSlots.end(), 0);
   FParts.clear();
-  FHashes.clear();
 }
 
 }  // namespace penmark

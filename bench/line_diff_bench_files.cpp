@@ -99,7 +99,9 @@ int main(int argc, char** argv) {
       return 0;
     }
     static const char Marks[] = {'+', '-', '=', '~'};
+    // Written a block at a time, as a command-line tool's output is.
     std::string Out;
+    Out.reserve(1 << 16);
     char Number[16];
     const auto AddNumber = [&](int32_t N) {
       Out.append(Number, static_cast<size_t>(std::to_chars(Number, Number + sizeof Number, N).ptr - Number));
@@ -113,6 +115,10 @@ int main(int argc, char** argv) {
       Out += ' ';
       Out += E.FData;
       Out += '\n';
+      if (Out.size() >= (1 << 16) - 256) {
+        std::fwrite(Out.data(), 1, Out.size(), stdout);
+        Out.clear();
+      }
     }
     std::fwrite(Out.data(), 1, Out.size(), stdout);
     return 0;
