@@ -301,7 +301,23 @@ std::vector<TEdge> DrawnEdges(const std::vector<uint8_t>& ACommands, int32_t ACo
 bool ShareIndex(const TEdge& E, const TEdge& F) { return E.A == F.A || E.A == F.B || E.B == F.A || E.B == F.B; }
 }  // namespace
 
+bool TPolygonShape::CrossesAt(int32_t AnIndex) {
+  const int32_t N = GetControlPointCount();
+  if (N < 4) return false;
+  const std::vector<TEdge> Edges = DrawnEdges(FCommand, N, true);
+  for (const TEdge& E : Edges) {
+    if (E.A != AnIndex && E.B != AnIndex) continue;
+    for (const TEdge& F : Edges)
+      if (!ShareIndex(E, F) && SegmentIntersect(FControlPoints[At(E.A)], FControlPoints[At(E.B)],
+                                                FControlPoints[At(F.A)], FControlPoints[At(F.B)]))
+        return true;
+  }
+  return false;
+}
+
 bool TPolygonShape::ComputeIsCrossed() {
+  FCrossingsKnown = true;
+  FCrossed = false;
   const int32_t N = GetControlPointCount();
   if (N < 4) return false;
   const std::vector<TEdge> Edges = DrawnEdges(FCommand, N, true);
@@ -334,7 +350,7 @@ bool TPolygonShape::ComputeIsCrossed() {
       if (ShareIndex(E, F)) continue;
       if (SegmentIntersect(FControlPoints[At(E.A)], FControlPoints[At(E.B)], FControlPoints[At(F.A)],
                            FControlPoints[At(F.B)]))
-        return true;
+        return FCrossed = true;
     }
     Active.push_back(&Box);
   }
@@ -354,6 +370,7 @@ bool TPolygonShape::AddControlPoint(const rtl::TPointF& APoint) {
       }
   }
   if (!TControlPointsShape::AddControlPoint(APoint)) return false;
+  FCrossingsKnown = false;
   FCommand.push_back(static_cast<uint8_t>(GetControlPointCount() == 1 ? TCommand::MoveTo : TCommand::LineTo));
   return true;
 }
@@ -383,7 +400,22 @@ bool TPolygonShape::RemoveControlPoint(int32_t AnIndex) {
 
 void TPolygonShape::SetControlPointAt(int32_t AnIndex, const rtl::TPointF& APoint) {
   TControlPointsShape::SetControlPointAt(AnIndex, APoint);
-  FIsComplex = ComputeIsCrossed();
+  // Every pair of edges without the moved point is as the last full check saw it; when none of them
+  // crossed, only the edges at the point can (a drag of a large zone stays well inside a frame).
+  if (FCrossingsKnown && !FCrossed && AnIndex >= 0 && AnIndex < GetControlPointCount())
+    FIsComplex = FCrossed = CrossesAt(AnIndex);
+  else
+    FIsComplex = ComputeIsCrossed();
+}
+
+void TPolygonShape::SetDisplacement(const rtl::TPointF& ADisplacement) {
+  TControlPointsShape::SetDisplacement(ADisplacement);
+  FCrossingsKnown = false;
+}
+
+void TPolygonShape::SetRect(const rtl::TRectF& ARect) {
+  TControlPointsShape::SetRect(ARect);
+  FCrossingsKnown = false;
 }
 
 void TPolygonShape::SetControlPoints(const std::vector<rtl::TPointF>& APoints) {

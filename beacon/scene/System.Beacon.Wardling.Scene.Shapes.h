@@ -293,6 +293,9 @@ public:
 
   // Whether two edges that share no control point cross or touch (the closing edge included).
   bool ComputeIsCrossed();
+  // Move the points and forget what is known of their crossings.
+  void SetDisplacement(const rtl::TPointF& ADisplacement) override;
+  void SetRect(const rtl::TRectF& ARect) override;
 
   // Inside the outline by the even-odd rule, for any outline.
   bool ContainsLocalPoint(const rtl::TPointF& ALocalPoint) override;
@@ -303,9 +306,16 @@ protected:
   void DoPaint(const rtl::IPtr<ICanvas>& ACanvas, const rtl::TMatrix& AParentMatrix) override;
 
 private:
+  // Whether an edge at the point crosses another edge that shares no point with it.
+  bool CrossesAt(int32_t AnIndex);
+
   std::vector<uint8_t> FCommand;
   bool FCloseContour = true;
   bool FIsComplex = false;
+  // The result of the last full crossing check, while the points and commands are those it saw:
+  // moving one point of an outline that did not cross only needs its own edges checked.
+  bool FCrossingsKnown = false;
+  bool FCrossed = false;
 };
 
 class TConnectedControlPointsShape : public TControlPointsShape, public virtual IConnectedControlPointsShape {

@@ -176,6 +176,30 @@ TEST(ControlPointShapes, PolygonComplexity) {
   // A command of another value consumes no point and draws no edge.
   P->SetCommands({0, 7, 1, 1, 1});
   EXPECT_FALSE(P->IsComplex());
+  // A drag that makes a simple outline touch itself is seen too.
+  P->SetControlPointAt(1, {-5, 10});
+  EXPECT_TRUE(P->IsComplex());
+}
+
+TEST(ControlPointShapes, DraggingKeepsTheComplexityOfAFreshCheck) {
+  // Moves checked incrementally must agree with a polygon built afresh from the same points.
+  const rtl::IPtr<TPolygonShape> P = rtl::New<TPolygonShape>();
+  P->SetCommands({0, 1, 1, 1, 1, 1, 1});
+  P->SetControlPoints({{0, 0}, {10, 0}, {20, 0}, {20, 10}, {10, 12}, {0, 10}, {-5, 5}});
+  uint32_t Seed = 12345;
+  auto Next = [&] { return (Seed = Seed * 1103515245u + 12345u) >> 16; };
+  int Complex = 0;
+  for (int Step = 0; Step < 300; ++Step) {
+    const int32_t K = static_cast<int32_t>(Next() % 7);
+    P->SetControlPointAt(K, {static_cast<float>(Next() % 25) - 3, static_cast<float>(Next() % 15) - 2});
+    const rtl::IPtr<TPolygonShape> Fresh = rtl::New<TPolygonShape>();
+    Fresh->SetCommands(P->GetCommands());
+    Fresh->SetControlPoints(P->GetControlPoints());
+    ASSERT_EQ(P->IsComplex(), Fresh->IsComplex()) << "step " << Step;
+    Complex += P->IsComplex();
+  }
+  EXPECT_GT(Complex, 0);
+  EXPECT_LT(Complex, 300);
 }
 
 TEST(ControlPointShapes, PolygonMembershipHoldsForConcaveAndCrossingOutlines) {
