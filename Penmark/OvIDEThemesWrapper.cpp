@@ -26,77 +26,6 @@ const std::string WhitespaceElement = "Whitespace";
 const char* const ElementNames[] = {"Folded code", "Whitespace", "Identifier", "Reserved word",
                                     "Comment",     "String",     "Number",     "Preprocessor"};
 
-struct TColorIdent {
-  const char* Name;
-  vcl::TColor Value;
-};
-
-// The colour names the VCL accepts in colour text.
-constexpr TColorIdent ColorIdents[] = {
-    {"clBlack", vcl::clBlack},
-    {"clMaroon", vcl::clMaroon},
-    {"clGreen", vcl::clGreen},
-    {"clOlive", vcl::clOlive},
-    {"clNavy", vcl::clNavy},
-    {"clPurple", vcl::clPurple},
-    {"clTeal", vcl::clTeal},
-    {"clGray", vcl::clGray},
-    {"clSilver", vcl::clSilver},
-    {"clRed", vcl::clRed},
-    {"clLime", vcl::clLime},
-    {"clYellow", vcl::clYellow},
-    {"clBlue", vcl::clBlue},
-    {"clFuchsia", vcl::clFuchsia},
-    {"clAqua", vcl::clAqua},
-    {"clWhite", vcl::clWhite},
-    {"clMoneyGreen", 0xC0DCC0},
-    {"clSkyBlue", 0xF0CAA6},
-    {"clCream", 0xF0FBFF},
-    {"clMedGray", 0xA4A0A0},
-    {"clLtGray", 0xC0C0C0},
-    {"clDkGray", 0x808080},
-    {"clActiveBorder", static_cast<vcl::TColor>(0xFF00000A)},
-    {"clActiveCaption", vcl::clActiveCaption},
-    {"clAppWorkSpace", static_cast<vcl::TColor>(0xFF00000C)},
-    {"clBackground", vcl::clBackground},
-    {"clBtnFace", vcl::clBtnFace},
-    {"clBtnHighlight", vcl::clBtnHighlight},
-    {"clBtnShadow", vcl::clBtnShadow},
-    {"clBtnText", vcl::clBtnText},
-    {"clCaptionText", vcl::clCaptionText},
-    {"clDefault", vcl::clDefault},
-    {"clGradientActiveCaption", static_cast<vcl::TColor>(0xFF00001B)},
-    {"clGradientInactiveCaption", static_cast<vcl::TColor>(0xFF00001C)},
-    {"clGrayText", vcl::clGrayText},
-    {"clHighlight", vcl::clHighlight},
-    {"clHighlightText", vcl::clHighlightText},
-    {"clHotLight", static_cast<vcl::TColor>(0xFF00001A)},
-    {"clInactiveBorder", static_cast<vcl::TColor>(0xFF00000B)},
-    {"clInactiveCaption", static_cast<vcl::TColor>(0xFF000003)},
-    {"clInactiveCaptionText", static_cast<vcl::TColor>(0xFF000013)},
-    {"clInfoBk", vcl::clInfoBk},
-    {"clInfoText", vcl::clInfoText},
-    {"clMenu", vcl::clMenu},
-    {"clMenuBar", static_cast<vcl::TColor>(0xFF00001E)},
-    {"clMenuHighlight", static_cast<vcl::TColor>(0xFF00001D)},
-    {"clMenuText", vcl::clMenuText},
-    {"clNone", vcl::clNone},
-    {"clScrollBar", vcl::clScrollBar},
-    {"cl3DDkShadow", static_cast<vcl::TColor>(0xFF000015)},
-    {"cl3DLight", static_cast<vcl::TColor>(0xFF000016)},
-    {"clWindow", vcl::clWindow},
-    {"clWindowFrame", vcl::clWindowFrame},
-    {"clWindowText", vcl::clWindowText},
-};
-
-// The VCL's colour text: a colour name (any case), else a number as StrToInt reads it ("$00FF8000",
-// "255"); anything else, the empty text too, raises EConvertError.
-vcl::TColor StringToColor(const std::string& S) {
-  for (const TColorIdent& C : ColorIdents)
-    if (rtl::SameText(S, C.Name)) return C.Value;
-  return static_cast<vcl::TColor>(rtl::StrToInt(S));
-}
-
 // There is no display: a message box goes to standard error, as the application's error reports do.
 void ShowMessageBox(const std::string& Text, const std::string& Caption) {
   std::cerr << Caption << ": " << Text << '\n';
@@ -127,7 +56,7 @@ int32_t ReadInteger(const std::string& Key, const std::string& Name) {
 bool ReadBool(const std::string& Key, const std::string& Name) { return rtl::StrToBool(ReadString(Key, Name)); }
 
 vcl::TColor ReadColor(const std::string& Key, const std::string& Name) {
-  return StringToColor(ReadString(Key, Name));
+  return vcl::StringToColor(ReadString(Key, Name));
 }
 
 // The element's styles; none when its key is missing. Each style counts only when its value exists

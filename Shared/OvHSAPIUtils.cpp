@@ -9,6 +9,7 @@
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
+#include "win/ProcessQuery.h"
 
 namespace penmark {
 
@@ -23,7 +24,7 @@ TCodeLineSource& CodeLineSource() {
 }
 
 TWow64Query& Wow64Query() {
-  static TWow64Query* Query = new TWow64Query;
+  static TWow64Query* Query = new TWow64Query(&SystemWow64Query);
   return *Query;
 }
 
@@ -233,7 +234,12 @@ int32_t FirstCodeColumn(const std::string& FileName, int32_t LineNum) {
 
 // --- platforms and options -----------------------------------------------------------------------
 
-void SetWow64Query(TWow64Query Query) { Wow64Query() = std::move(Query); }
+void SetWow64Query(TWow64Query Query) { Wow64Query() = Query ? std::move(Query) : TWow64Query(&SystemWow64Query); }
+
+bool SystemWow64Query(win::HANDLE Process) {
+  win::BOOL Emulated = 0;
+  return win::IsWow64Process(Process, &Emulated) && Emulated;
+}
 
 std::string PlatformDisplayName(int32_t ProcessType, win::HANDLE ProcessHandle) {
   static constexpr const char* Names[] = {"Windows 32bit", "macOS 32bit", "Windows 64bit", "iOS 32bit",

@@ -112,9 +112,11 @@ int32_t FirstCodeColumn(const std::string& FileName, int32_t LineNum);
 // --- platforms and options -----------------------------------------------------------------------
 
 // Whether the system reports that a process runs under 32-bit emulation on a 64-bit system; false when
-// it cannot tell. The process layer installs the query; without one no process counts as emulated.
+// it cannot tell. By default the process layer is asked (win::IsWow64Process); tests may install their
+// own query, and installing an empty one brings the default back.
 using TWow64Query = std::function<bool(win::HANDLE Process)>;
 void SetWow64Query(TWow64Query Query);
+bool SystemWow64Query(win::HANDLE Process);
 // The display text of a debuggee platform from the host's process type value (0 to 7, "Unknown"
 // otherwise); for 0 with a process handle given, " (Wow64)" is appended when the process runs emulated.
 std::string PlatformDisplayName(int32_t ProcessType, win::HANDLE ProcessHandle);

@@ -1,24 +1,43 @@
-// The line diff as the line-change tracker calls it (coalescing, case and outer blanks ignored) on
-// 2,000- and 100,000-line files, next to a plain Myers diff of the same two texts with the same line
-// equality. The Myers diff works on the whole texts in linear space and gives a shortest edit script;
-// it is the baseline.
+// The line diff as the line-change tracker calls it (coalescing, case and outer blanks ignored), on
+// 2,000- and 100,000-line units of source-like lines, next to two baselines:
 //
-//   one_line_edit/2000, one_line_edit/100000   one line changed in the middle of the file
-//   scattered_10000_changed/100000             every tenth line changed
-//   block_10000_changed/100000                 10,000 lines in one block replaced by others
+//   baseline_plain_myers/...  a plain Myers diff of the same two texts with the same line equality, in
+//                             the same process; it works on the whole texts in linear space and gives
+//                             a shortest edit script (left out where its time grows past minutes)
+//   process/diff_iw/...       `diff -i -w` run as a process on the same two texts written to files,
+//                             next to process/line_diff/..., the program line_diff_files (loads both
+//                             files, CompareCoalesce, prints every entry) run the same way
 //
-// Counters: "entries" is the number of entries each diff produced (the line diff reports a window
-// with context, the baseline only removed and added lines); "changes" is the number of removed,
-// added and modified entries.
+// Cases:
+//   one_line_edit/N                    one line changed in the middle of the file
+//   scattered_10000_changed/100000     every tenth line changed (a replace-all)
+//   block_10000_changed/100000         10,000 lines in one block replaced by others
+//   moved_block_1000/100000            a block of 1,000 lines moved 40,000 lines down
+//   insert_delete_runs/100000          scattered runs of 1 to 8 inserted or deleted lines
+//   mixed_20pct/100000                 20% of the lines changed, deleted or with a line inserted
+//
+// Each line diff run checks a fingerprint of its whole output (every field of every entry) against
+// the committed value of its case and fails when it differs. Counters: "entries" is the number of
+// entries a diff produced (the line diff reports a window with context, the Myers baseline only
+// removed and added lines); "changes" the number of removed, added and modified entries.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "Penmark/OvLineDiff.h"
+#include "bench/line_diff_bench_fingerprint.h"
 
 namespace {
 
@@ -44,37 +63,79 @@ std::string SourceLine(int K) {
 }
 
 std::string ChangedLine(int K) { return "    FOther" + std::to_string(K) + " := Recompute(" + std::to_string(K) + ");"; }
+std::string InsertedLine(int K) { return "  Inserted" + std::to_string(K) + "(Self);"; }
+
+enum class TScenario { OneLineEdit, Scattered10000, Block10000, MovedBlock1000, InsertDeleteRuns, Mixed20Percent };
 
 struct TInput {
+  std::vector<std::string> OldLines, NewLines;
   penmark::TOwnedStringList Old;
   penmark::TOwnedStringList New;
+  std::string OldFile, NewFile;  // written on first use
 };
 
-enum class TScenario { OneLineEdit, Scattered10000, Block10000 };
+void MakeLines(TScenario Scenario, int Lines, std::vector<std::string>& Old, std::vector<std::string>& New) {
+  for (int K = 0; K < Lines; ++K) Old.push_back(SourceLine(K));
+  std::mt19937 R(static_cast<uint32_t>(Scenario) * 7717 + static_cast<uint32_t>(Lines));
+  switch (Scenario) {
+    case TScenario::OneLineEdit:
+    case TScenario::Scattered10000:
+    case TScenario::Block10000:
+      for (int K = 0; K < Lines; ++K) {
+        const bool Changed = Scenario == TScenario::OneLineEdit      ? K == Lines / 2
+                             : Scenario == TScenario::Scattered10000 ? K % 10 == 5
+                                                                     : K >= Lines / 2 - 5000 && K < Lines / 2 + 5000;
+        New.push_back(Changed ? ChangedLine(K) : Old[K]);
+      }
+      break;
+    case TScenario::MovedBlock1000:
+      New = Old;
+      New.erase(New.begin() + 30000, New.begin() + 31000);
+      New.insert(New.begin() + 70000, Old.begin() + 30000, Old.begin() + 31000);
+      break;
+    case TScenario::InsertDeleteRuns:
+      for (int K = 0, Inserted = 0; K < Lines;) {
+        if (R() % 400 == 0) {
+          const int Run = 1 + static_cast<int>(R() % 8);
+          if (R() % 2) {
+            K += Run;
+            continue;
+          }
+          for (int I = 0; I < Run; ++I) New.push_back(InsertedLine(Inserted++));
+        }
+        New.push_back(Old[K++]);
+      }
+      break;
+    case TScenario::Mixed20Percent:
+      for (int K = 0, Inserted = 0; K < Lines; ++K) {
+        switch (R() % 15) {
+          case 0:
+            New.push_back(ChangedLine(K));
+            break;
+          case 1:
+            break;
+          case 2:
+            New.push_back(InsertedLine(Inserted++));
+            New.push_back(Old[K]);
+            break;
+          default:
+            New.push_back(Old[K]);
+        }
+      }
+      break;
+  }
+}
 
-const TInput& Input(TScenario Scenario, int Lines) {
+TInput& Input(TScenario Scenario, int Lines) {
   static std::map<std::pair<int, int>, std::unique_ptr<TInput>> Cache;
   auto& Slot = Cache[{static_cast<int>(Scenario), Lines}];
   if (!Slot) {
     Slot = std::make_unique<TInput>();
+    MakeLines(Scenario, Lines, Slot->OldLines, Slot->NewLines);
     Slot->Old.reset(rtl::Create<rtl::TStringList>());
     Slot->New.reset(rtl::Create<rtl::TStringList>());
-    for (int K = 0; K < Lines; ++K) {
-      bool Changed = false;
-      switch (Scenario) {
-        case TScenario::OneLineEdit:
-          Changed = K == Lines / 2;
-          break;
-        case TScenario::Scattered10000:
-          Changed = K % 10 == 5;
-          break;
-        case TScenario::Block10000:
-          Changed = K >= Lines / 2 - 5000 && K < Lines / 2 + 5000;
-          break;
-      }
-      Slot->Old->Add(SourceLine(K));
-      Slot->New->Add(Changed ? ChangedLine(K) : SourceLine(K));
-    }
+    Slot->Old->AddStrings(Slot->OldLines);
+    Slot->New->AddStrings(Slot->NewLines);
   }
   return *Slot;
 }
@@ -188,19 +249,35 @@ void Report(benchmark::State& State, const std::vector<TLineDifference>& Out) {
       Out.begin(), Out.end(), [](const TLineDifference& E) { return E.FStatus != TDiffStatus::dsEqual; }));
 }
 
-void LineDiff(benchmark::State& State, TScenario Scenario, int Lines) {
-  const TInput& In = Input(Scenario, Lines);
+struct TCase {
+  const char* Name;
+  TScenario Scenario;
+  int Lines;
+  const char* Fingerprint;  // of CompareCoalesce's output: entry count and hash of every field
+  bool Myers;               // whether the Myers baseline runs (its time grows with the size of the change)
+  bool Process;             // whether the whole-process comparison with diff -i -w runs
+};
+
+// Fails the benchmark when the output is not the committed one.
+bool CheckFingerprint(benchmark::State& State, const TCase& Case, const std::string& Actual) {
+  if (Actual == Case.Fingerprint) return true;
+  State.SkipWithError(("output changed: fingerprint " + Actual + ", committed " + Case.Fingerprint).c_str());
+  return false;
+}
+
+void LineDiff(benchmark::State& State, const TCase& Case) {
+  const TInput& In = Input(Case.Scenario, Case.Lines);
   std::vector<TLineDifference> Out;
   for (auto _ : State) {
     Out.clear();
     penmark::TStringListComparer::CompareCoalesce(*In.Old, *In.New, TrackerEquality, Out);
     benchmark::DoNotOptimize(Out.data());
   }
-  Report(State, Out);
+  if (CheckFingerprint(State, Case, linediffbench::Fingerprint(Out))) Report(State, Out);
 }
 
-void BaselinePlainMyers(benchmark::State& State, TScenario Scenario, int Lines) {
-  const TInput& In = Input(Scenario, Lines);
+void BaselinePlainMyers(benchmark::State& State, const TCase& Case) {
+  const TInput& In = Input(Case.Scenario, Case.Lines);
   std::vector<TLineDifference> Out;
   for (auto _ : State) {
     Out.clear();
@@ -212,23 +289,123 @@ void BaselinePlainMyers(benchmark::State& State, TScenario Scenario, int Lines) 
   Report(State, Out);
 }
 
+// --- whole processes --------------------------------------------------------------------------------
+
+// Where the texts are written; removed when the program ends.
+struct TScratch {
+  std::filesystem::path Dir;
+  TScratch() {
+    std::string Templ = (std::filesystem::temp_directory_path() / "line_diff_bench-XXXXXX").string();
+    if (mkdtemp(Templ.data())) Dir = Templ;
+  }
+  ~TScratch() {
+    std::error_code Ec;
+    if (!Dir.empty()) std::filesystem::remove_all(Dir, Ec);
+  }
+};
+
+void WriteLines(const std::string& Path, const std::vector<std::string>& Lines) {
+  std::string Text;
+  for (const std::string& L : Lines) Text += L + "\n";
+  std::ofstream(Path, std::ios::binary) << Text;
+}
+
+const TInput& InputFiles(const TCase& Case) {
+  static TScratch Scratch;
+  TInput& In = Input(Case.Scenario, Case.Lines);
+  if (In.OldFile.empty() && !Scratch.Dir.empty()) {
+    const std::string Stem = (Scratch.Dir / std::to_string(static_cast<int>(Case.Scenario))).string() + "-" +
+                             std::to_string(Case.Lines);
+    WriteLines(Stem + ".old", In.OldLines);
+    WriteLines(Stem + ".new", In.NewLines);
+    In.OldFile = Stem + ".old";
+    In.NewFile = Stem + ".new";
+  }
+  return In;
+}
+
+// Runs a program to its end with its output thrown away, or caught in Captured when that is given.
+// The exit status, -1 when it could not run.
+int RunProcess(const std::vector<std::string>& Args, std::string* Captured = nullptr) {
+  std::vector<char*> Argv;
+  for (const std::string& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
+  Argv.push_back(nullptr);
+  int Pipe[2] = {-1, -1};
+  if (Captured && pipe(Pipe) != 0) return -1;
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  if (Captured) {
+    posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&Actions, Pipe[0]);
+    posix_spawn_file_actions_addclose(&Actions, Pipe[1]);
+  } else {
+    posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  pid_t Pid = 0;
+  const int Failed = posix_spawnp(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ);
+  posix_spawn_file_actions_destroy(&Actions);
+  if (Captured) {
+    close(Pipe[1]);
+    char Buf[4096];
+    ssize_t Got;
+    while (!Failed && (Got = read(Pipe[0], Buf, sizeof Buf)) > 0) Captured->append(Buf, static_cast<size_t>(Got));
+    close(Pipe[0]);
+  }
+  if (Failed) return -1;
+  int Status = 0;
+  if (waitpid(Pid, &Status, 0) != Pid) return -1;
+  return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+// line_diff_files lies beside this program.
+std::string LineDiffFilesProgram() {
+  std::error_code Ec;
+  return (std::filesystem::read_symlink("/proc/self/exe", Ec).parent_path() / "line_diff_files").string();
+}
+
+void ProcessLineDiff(benchmark::State& State, const TCase& Case) {
+  const TInput& In = InputFiles(Case);
+  const std::string Program = LineDiffFilesProgram();
+  std::string Printed;
+  if (In.OldFile.empty() || RunProcess({Program, In.OldFile, In.NewFile, "--fingerprint"}, &Printed) != 0) {
+    State.SkipWithError(("cannot run " + Program).c_str());
+    return;
+  }
+  if (!CheckFingerprint(State, Case, Printed.substr(0, Printed.find('\n')))) return;
+  for (auto _ : State)
+    if (RunProcess({Program, In.OldFile, In.NewFile}) != 0) State.SkipWithError("line_diff_files failed");
+}
+
+void ProcessDiffIW(benchmark::State& State, const TCase& Case) {
+  const TInput& In = InputFiles(Case);
+  // diff answers 1 when the files differ.
+  for (auto _ : State)
+    if (In.OldFile.empty() || RunProcess({"diff", "-i", "-w", In.OldFile, In.NewFile}) != 1)
+      State.SkipWithError("diff -i -w did not run");
+}
+
+const TCase Cases[] = {
+    {"one_line_edit/2000", TScenario::OneLineEdit, 2000, "5:0127a5e82d10eead", true, false},
+    {"one_line_edit/100000", TScenario::OneLineEdit, 100000, "5:48096d3c0a1717f5", true, true},
+    {"scattered_10000_changed/100000", TScenario::Scattered10000, 100000, "79999:9340bc6559af9307", true, true},
+    {"block_10000_changed/100000", TScenario::Block10000, 100000, "10002:4a1c54fc67fb94d0", true, true},
+    {"moved_block_1000/100000", TScenario::MovedBlock1000, 100000, "41002:228daff08a89595b", true, true},
+    {"insert_delete_runs/100000", TScenario::InsertDeleteRuns, 100000, "3273:2e471bc7cc3a84a4", true, true},
+    {"mixed_20pct/100000", TScenario::Mixed20Percent, 100000, "90056:51032bef3b117965", false, true},
+};
+
 int RegisterAll() {
-  struct {
-    const char* Name;
-    TScenario Scenario;
-    int Lines;
-  } const Cases[] = {
-      {"one_line_edit/2000", TScenario::OneLineEdit, 2000},
-      {"one_line_edit/100000", TScenario::OneLineEdit, 100000},
-      {"scattered_10000_changed/100000", TScenario::Scattered10000, 100000},
-      {"block_10000_changed/100000", TScenario::Block10000, 100000},
+  const auto Add = [](const std::string& Name, void (*Fn)(benchmark::State&, const TCase&), const TCase& C) {
+    return benchmark::RegisterBenchmark(Name.c_str(), Fn, C)->Unit(benchmark::kMillisecond);
   };
-  for (const auto& C : Cases) {
-    benchmark::RegisterBenchmark((std::string("line_diff/") + C.Name).c_str(), LineDiff, C.Scenario, C.Lines)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("baseline_plain_myers/") + C.Name).c_str(), BaselinePlainMyers,
-                                 C.Scenario, C.Lines)
-        ->Unit(benchmark::kMillisecond);
+  for (const TCase& C : Cases) {
+    Add(std::string("line_diff/") + C.Name, LineDiff, C);
+    if (C.Myers) Add(std::string("baseline_plain_myers/") + C.Name, BaselinePlainMyers, C);
+  }
+  for (const TCase& C : Cases) {
+    if (!C.Process) continue;
+    Add(std::string("process/line_diff/") + C.Name, ProcessLineDiff, C)->UseRealTime();
+    Add(std::string("process/diff_iw/") + C.Name, ProcessDiffIW, C)->UseRealTime();
   }
   return 0;
 }

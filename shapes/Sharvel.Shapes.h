@@ -798,7 +798,7 @@ private:
   TSharvelBannerEndStyle FEndStyle = TSharvelBannerEndStyle::Bookmark;
 };
 
-// A star polygon of Points outer points (at least 5); the inner radius is that of the regular star
+// A star polygon of Points outer points (5 to MaxPoints); the inner radius is that of the regular star
 // scaled by InnerRadiusScaleFactor (at least 0.1), never beyond the chords between outer points.
 class TSharvelStar : public TSharvelPathShape {
   OV_CLASS(TSharvelStar, TSharvelPathShape)
@@ -806,6 +806,8 @@ public:
   explicit TSharvelStar(rtl::TComponent* AOwner = nullptr) : TSharvelPathShape(AOwner) {}
   TSizeF GetDefaultSize() const override { return {60, 50}; }
 
+  // At most MaxPoints: a stored count cannot ask for millions of points.
+  static constexpr int MaxPoints = 1000;
   int GetPoints() const { return FPoints; }
   virtual void SetPoints(int Value);
   float GetInnerRadiusScaleFactor() const { return FInnerRadiusScaleFactor; }
@@ -887,6 +889,105 @@ private:
   TSharvelDimension* FHoleSize;
 };
 
+// --- callout -----------------------------------------------------------------------------------------
+
+enum class TSharvelCalloutAlignment { Leading, Center, Trailing };
+
+// A speech balloon: a body whose corners are curved by CornerRadius and a triangular pointer that
+// sticks CalloutSize out of CalloutSide; the body gives up that room, so both fill the shape rectangle.
+class TSharvelCallout : public TSharvelPathShape {
+  OV_CLASS(TSharvelCallout, TSharvelPathShape)
+public:
+  explicit TSharvelCallout(rtl::TComponent* AOwner = nullptr) : TSharvelPathShape(AOwner) {}
+  TSizeF GetDefaultSize() const override { return {100, 100}; }
+
+  TSharvelCalloutAlignment GetCalloutAlignment() const { return FCalloutAlignment; }
+  void SetCalloutAlignment(TSharvelCalloutAlignment Value);
+  float GetCalloutOffset() const { return FCalloutOffset; }
+  void SetCalloutOffset(float Value);
+  TSide GetCalloutSide() const { return FCalloutSide; }
+  void SetCalloutSide(TSide Value);
+  float GetCalloutSize() const { return FCalloutSize; }
+  void SetCalloutSize(float Value);
+  float GetCornerRadius() const { return FCornerRadius; }
+  void SetCornerRadius(float Value);
+  bool StoreCalloutOffset() const;
+  bool StoreCalloutSize() const;
+  bool StoreCornerRadius() const;
+
+protected:
+  void DefinePath() override;
+
+private:
+  TSharvelCalloutAlignment FCalloutAlignment = TSharvelCalloutAlignment::Leading;
+  float FCalloutOffset = 10;
+  TSide FCalloutSide = TSide::Bottom;
+  float FCalloutSize = 20;
+  float FCornerRadius = 10;
+};
+
+// --- gear and shield -------------------------------------------------------------------------------------
+
+// A cog wheel of Cogs teeth (6 to MaxCogs) CogSize deep, centred and as large as fits, with an optional
+// round hole.
+class TSharvelGear : public TSharvelPathShape {
+  OV_CLASS(TSharvelGear, TSharvelPathShape)
+public:
+  explicit TSharvelGear(rtl::TComponent* AOwner = nullptr);
+  ~TSharvelGear() override;
+  static constexpr int MaxCogs = 1000;
+
+  int GetCogs() const { return FCogs; }
+  void SetCogs(int Value);
+  TSharvelDimension* GetCogSize() const { return FCogSize; }
+  void SetCogSize(TSharvelDimension* Value) { FCogSize->Assign(Value); }
+  TSharvelDimension* GetHoleSize() const { return FHoleSize; }
+  void SetHoleSize(TSharvelDimension* Value) { FHoleSize->Assign(Value); }
+  bool GetShowHole() const { return FShowHole; }
+  void SetShowHole(bool Value);
+
+protected:
+  void DefinePath() override;
+
+private:
+  void CogSizeChanged(rtl::TObject*) { DimensionChanged(); }
+  void HoleSizeChanged(rtl::TObject*) { DimensionChanged(); }
+  float FAlpha;
+  float FBeta;
+  int FCogs = 9;
+  TSharvelDimension* FCogSize;
+  bool FShowHole = true;
+  TSharvelDimension* FHoleSize;
+};
+
+enum class TSharvelShieldStyle { Traditional, Pointed, Concave, Curved, Angled, Medieval, Rounded, Badge, Interstate, Route };
+
+// An escutcheon drawn from one of ten stored SVG outlines, fitted into the shape rectangle less the
+// style's stroke allowances (proportions kept, or stretched to fill it).
+class TSharvelShield : public TSharvelSvgPathShape {
+  OV_CLASS(TSharvelShield, TSharvelSvgPathShape)
+public:
+  explicit TSharvelShield(rtl::TComponent* AOwner = nullptr) : TSharvelSvgPathShape(AOwner) {}
+
+  TSharvelShieldStyle GetShieldStyle() const { return FShieldStyle; }
+  void SetShieldStyle(TSharvelShieldStyle Value);
+  // How far the last outline keeps off the top, the bottom and each side of the shape rectangle.
+  float PointOffsetTop() const { return FPointOffsetTop; }
+  float PointOffsetBottom() const { return FPointOffsetBottom; }
+  float PointOffsetSides() const { return FPointOffsetSides; }
+
+protected:
+  void DefinePath() override;
+  std::string SvgPathString() override;
+
+private:
+  void UpdatePointOffsets();
+  TSharvelShieldStyle FShieldStyle = TSharvelShieldStyle::Traditional;
+  float FPointOffsetTop = 0;
+  float FPointOffsetBottom = 0;
+  float FPointOffsetSides = 0;
+};
+
 // Unit initialization: registers the shape classes with FMX the first time it runs.
 void InitializeSharvelShapes();
 void FinalizeSharvelShapes();
@@ -901,3 +1002,6 @@ OV_ENUM_INFO(sharvel::TSharvelShowArrows, "TSharvelShowArrows", "NoArrows", "Sta
 OV_ENUM_INFO(sharvel::TSharvelBannerEndStyle, "TSharvelBannerEndStyle", "Bookmark", "Chevron")
 OV_ENUM_INFO(sharvel::TSharvelTriangleType, "TSharvelTriangleType", "Isosceles", "RightAngle")
 OV_ENUM_INFO(sharvel::TSharvelArrowWidth, "TSharvelArrowWidth", "Thin", "Normal", "Wide")
+OV_ENUM_INFO(sharvel::TSharvelCalloutAlignment, "TSharvelCalloutAlignment", "Leading", "Center", "Trailing")
+OV_ENUM_INFO(sharvel::TSharvelShieldStyle, "TSharvelShieldStyle", "Traditional", "Pointed", "Concave", "Curved",
+             "Angled", "Medieval", "Rounded", "Badge", "Interstate", "Route")

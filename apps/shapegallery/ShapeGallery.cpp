@@ -121,6 +121,15 @@ const std::map<std::string, std::string>& Styles() {
       {"TSharvelStar",
        "  Size.Width = 120\n  Size.Height = 100\n  Points = 7\n  InnerRadiusScaleFactor = 1.1\n"
        "  Fill.Color = $FFFFD700\n  Stroke.Thickness = 4\n  Stroke.Color = $FF8B6B00\n"},
+      {"TSharvelCallout",
+       "  Size.Width = 140\n  Size.Height = 90\n  CalloutSide = Left\n  CalloutAlignment = Center\n  CalloutSize = 24\n"
+       "  CornerRadius = 16\n  Fill.Color = $FFFFF8DC\n  Stroke.Color = $FF8B7355\n  Stroke.Thickness = 3\n"},
+      {"TSharvelGear",
+       "  Size.Width = 100\n  Size.Height = 100\n  Cogs = 14\n  CogSize.ScaleFactor = 0.18\n  HoleSize.ScaleFactor = 0.4\n"
+       "  Fill.Color = $FFB0C4DE\n  Stroke.Color = $FF2F4F4F\n  Stroke.Thickness = 3\n"},
+      {"TSharvelShield",
+       "  Size.Width = 90\n  Size.Height = 110\n  ShieldStyle = Route\n  Fill.Color = $FF228B22\n"
+       "  Stroke.Color = $FFFFFFFF\n  Stroke.Thickness = 4\n"},
       {"TSharvelCircle",
        "  Size.Width = 140\n  Size.Height = 100\n  Fill.Color = $FFDC143C\n  Opacity = 0.8\n"
        "  Stroke.Thickness = 8\n  Stroke.Color = $FF5A0A16\n"},

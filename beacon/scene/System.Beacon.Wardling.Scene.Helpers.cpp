@@ -15,6 +15,50 @@ using rtl::TMatrix;
 using rtl::TPointF;
 using rtl::TRectF;
 
+// --- TSceneHelper ------------------------------------------------------------------------------------
+
+std::vector<std::string> TSceneHelper::FilterObjectsWithMode(const TModeSet& AModeSet, const IPtr<IScene>& AScene,
+                                                             const std::vector<std::string>& Objects) {
+  std::vector<std::string> Out;
+  for (const std::string& Name : Objects) {
+    const IPtr<INode> N = TNodeHelper::FindNodeWithName(AScene, Name, true, false);
+    if (N && N->GetMode().ContainsSomeMode(AModeSet)) Out.push_back(Name);
+  }
+  return Out;
+}
+
+// --- TCameraHelper -------------------------------------------------------------------------------------
+
+void TCameraHelper::FocusRect(const IPtr<ICamera>& ACamera, const IPtr<IScene>& AScene, const TRectF& ARect,
+                              float InflateValue) {
+  if (!ACamera) return;
+  const IPtr<IScene> Scene = AScene ? AScene : ACamera->GetScene();
+  const IPtr<IViewport> Viewport = Scene ? Scene->GetViewport() : nullptr;
+  if (!Viewport) return;
+  const rtl::TSizeF Screen = Viewport->GetScreenSize();
+  const float A = Screen.cx / Screen.cy;
+
+  ACamera->SetDisplacement(ARect.CenterPoint());
+  TCorners C;
+  TCornersHelper::MultiplyRect(ACamera->GetInverseGlobalMatrix(), ARect, C);
+  const TRectF R = TCornersHelper::GetRect(C);  // the rectangle in camera space
+  const float Ratio = R.Width() / R.Height();
+
+  TRectF F;
+  if (A > Ratio || std::isnan(A) || std::isnan(Ratio))
+    F = TRectF(-0.5f * R.Height() * A, R.Top, 0.5f * R.Height() * A, R.Bottom);
+  else
+    F = TRectF(R.Left, -0.5f * R.Width() / A, R.Right, 0.5f * R.Width() / A);
+  const TPointF Centre = F.CenterPoint();
+  const float HalfW = 0.5f * F.Width() * InflateValue, HalfH = 0.5f * F.Height() * InflateValue;
+  ACamera->SetFrustum(TRectF(Centre.X - HalfW, Centre.Y - HalfH, Centre.X + HalfW, Centre.Y + HalfH));
+}
+
+void TCameraHelper::FocusNode(const IPtr<ICamera>& ACamera, const IPtr<IScene>& AScene, const IPtr<ISceneNode>& ANode,
+                              float InflateValue) {
+  if (ANode) FocusRect(ACamera, AScene, ANode->GetGlobalRect(), InflateValue);
+}
+
 // --- TNodeHelper -------------------------------------------------------------------------------------
 
 void TNodeHelper::EnableModes(const std::vector<IPtr<INode>>& ANodeArray, const TModeSet& AMode) {

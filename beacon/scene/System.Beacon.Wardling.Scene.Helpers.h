@@ -41,6 +41,54 @@ struct TNodeHelper {
                                                           const std::vector<std::string>& AName);
   // Pre-order depth-first walk over every node, editing visuals included.
   static void Visit(const rtl::IPtr<INode>& ANode, const TVisitProc& AProc);
+
+  // The nodes of ANode's subtree (ANode included), in Visit order, that answer T, taken as T.
+  template <class T>
+  static std::vector<rtl::IPtr<T>> GetNodesWithSupport(const rtl::IPtr<INode>& ANode) {
+    std::vector<rtl::IPtr<T>> Out;
+    Visit(ANode, [&](const rtl::IPtr<INode>& N) {
+      if (rtl::IPtr<T> I = rtl::Supports<T>(N)) Out.push_back(std::move(I));
+    });
+    return Out;
+  }
+  // Those that answer both T1 and T2, taken as T1.
+  template <class T1, class T2>
+  static std::vector<rtl::IPtr<T1>> GetNodesWithSupport2(const rtl::IPtr<INode>& ANode) {
+    std::vector<rtl::IPtr<T1>> Out;
+    Visit(ANode, [&](const rtl::IPtr<INode>& N) {
+      if (rtl::IPtr<T1> I = rtl::Supports<T1>(N); I && rtl::Supports<T2>(N)) Out.push_back(std::move(I));
+    });
+    return Out;
+  }
+  // Those whose implementing object is of class T or a descendant.
+  template <class T>
+  static std::vector<rtl::IPtr<INode>> GetNodesThatAre(const rtl::IPtr<INode>& ANode) {
+    std::vector<rtl::IPtr<INode>> Out;
+    Visit(ANode, [&](const rtl::IPtr<INode>& N) {
+      if (dynamic_cast<T*>(N->GetObject())) Out.push_back(N);
+    });
+    return Out;
+  }
+};
+
+struct TSceneHelper {
+  TSceneHelper() = delete;
+  // The names, in order, whose node (searched by name from the scene) exists and has at least one
+  // mode of AModeSet.
+  static std::vector<std::string> FilterObjectsWithMode(const TModeSet& AModeSet, const rtl::IPtr<IScene>& AScene,
+                                                        const std::vector<std::string>& Objects);
+};
+
+struct TCameraHelper {
+  TCameraHelper() = delete;
+  // Moves the camera to the rectangle's centre and sets its frustum so that the rectangle fills the
+  // screen's shorter direction (InflateValue 1) or leaves a margin (above 1). The scene is AScene, or
+  // the camera's own for none; without either there is no screen to fit and nothing changes.
+  static void FocusRect(const rtl::IPtr<ICamera>& ACamera, const rtl::IPtr<IScene>& AScene, const rtl::TRectF& ARect,
+                        float InflateValue);
+  // FocusRect with the node's global rectangle.
+  static void FocusNode(const rtl::IPtr<ICamera>& ACamera, const rtl::IPtr<IScene>& AScene,
+                        const rtl::IPtr<ISceneNode>& ANode, float InflateValue);
 };
 
 // Row-vector matrices (p x M, translation in the third row).

@@ -194,11 +194,13 @@ void TCanvas::DrawArc(const TPointF& Center, const TPointF& Radius, float StartA
   DrawPath(D, AOpacity, AStroke);
 }
 
-bool TCanvas::PtInPath(const TPointF& APoint, const TPathData& APath) const {
+bool PathContainsPoint(const TPathData& APath, const TPointF& APoint) {
   gfx::TPath P;
   APath.ToGfx(P);
   return gfx::PathContains(P, APoint.X, APoint.Y, gfx::TFillRule::EvenOdd);
 }
+
+bool TCanvas::PtInPath(const TPointF& APoint, const TPathData& APath) const { return PathContainsPoint(APath, APoint); }
 
 void TCanvas::FillText(const TRectF& ARect, const std::string& AText, bool WordWrap, float AOpacity,
                        TTextAlign ATextAlign, TTextAlign AVTextAlign) {

@@ -170,7 +170,8 @@ private:
 
   void Command(char Cmd) {
     const bool Rel = std::islower(static_cast<unsigned char>(Cmd));
-    const double BX = Rel ? FCur.X : 0, BY = Rel ? FCur.Y : 0;
+    // -0 is the identity of addition, so an absolute "-0" keeps its sign through the sum.
+    const double BX = Rel ? FCur.X : -0.0, BY = Rel ? FCur.Y : -0.0;
     const char Up = static_cast<char>(std::toupper(static_cast<unsigned char>(Cmd)));
     char Previous = FLast;
     FLast = Up;

@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include "detours/Detours.h"
+#include "host/Debugger.h"
 #include "host/IDEForms.h"
+#include "host/IDEResources.h"
 #include "host/Services.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
@@ -73,6 +75,8 @@ void THost::Start() {
   FEditOptions.push_back(rtl::New<TEditOptions>("Pascal", ".pas;.dpr;.dpk;.inc;.pp", "Courier New", 10));
   FEditOptions.push_back(rtl::New<TEditOptions>("Default", "", "Courier New", 10));
   FServices = rtl::New<TIDEServices>(this);
+  FDebugger = std::make_unique<THostDebugger>(this);
+  FResources = std::make_unique<TIDEResources>(this);
 
   FMainForm = rtl::Create<TIDEMainForm>(vcl::Application, this);
   vcl::Application->SetMainForm(FMainForm);
@@ -86,6 +90,7 @@ void THost::Start() {
 }
 
 void THost::Stop() {
+  if (FDebugger) FDebugger->TerminateAll();
   while (!FModules.empty()) {
     rtl::IPtr<TModule> M = FModules.front();
     FileNotification(THSAFileNotification::fnFileClosing, M->GetFileName());  // no cancelling now
@@ -104,6 +109,7 @@ void THost::Stop() {
   FIDENotifiers.Close();
   FEditServicesNotifiers.Close();
   FThemingNotifiers.Close();
+  if (FDebugger) FDebugger->CloseNotifiers();
   for (auto It = FPlugins.rbegin(); It != FPlugins.rend(); ++It) UnloadLibrary(**It);
   FPlugins.clear();
 
@@ -126,6 +132,8 @@ void THost::Stop() {
     if (vcl::Application->GetMainForm() == FMainForm) vcl::Application->SetMainForm(nullptr);
     rtl::FreeAndNil(FMainForm);
   }
+  FDebugger.reset();
+  FResources.reset();
   FServices.Reset();
   FEditOptions.clear();
   if (FKernel) win::FreeLibrary(FKernel);
@@ -337,6 +345,11 @@ void THost::ViewActivated(TEditView* View) {
 void THost::ChangeTheme() {
   FThemingNotifiers.ForEach([](IHSNThemingServicesNotifier* N) { N->ChangingTheme(); });
   FThemingNotifiers.ForEach([](IHSNThemingServicesNotifier* N) { N->ChangedTheme(); });
+}
+
+void THost::SetNextStatement(const TNextStatement& Value) {
+  FNextStatement = Value;
+  if (FDebugger && Value.Line > 0) FDebugger->NextStatementSet(Value.FileName, Value.Line);
 }
 
 void THost::ShowOptionsPage(const std::string& PageName) { FShownOptionsPages.push_back(PageName); }

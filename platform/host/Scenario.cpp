@@ -13,7 +13,17 @@
 
 namespace host {
 
-const char* ScenarioHelp() {
+void ScenarioFail(const std::string& Why) { throw EScenarioError(Why); }
+
+int32_t ScenarioIntArg(const std::string& S, const char* What) {
+  int32_t V = 0;
+  if (!rtl::TryStrToInt(S, V)) ScenarioFail(std::string(What) + " must be a number: '" + S + "'");
+  return V;
+}
+
+namespace {
+
+const char* BaseHelp() {
   return R"(Scenario files hold one command per line. Blank lines and lines starting with '#' are
 skipped. Arguments are separated by blanks; one holding blanks is written in double quotes (\" and \\
 inside). For 'type' the rest of the line after one blank is the text, with the escapes \n (line
@@ -55,17 +65,26 @@ each command the main loop runs once (timers, messages, paints).
         notifiers           how many notifiers are registered with the services, modules and views
         options-pages       the options pages shown so far
         next-statement      where the debugged process would go on
-A failing command stops the scenario with a message naming the file and line.)";
+)";
+}
+
+}  // namespace
+
+const char* ScenarioHelp() {
+  // Built once and kept for the life of the process (nothing to destroy at exit).
+  static const std::string* Help = new std::string(std::string(BaseHelp()) + DebugScenarioCommands().Help +
+                                                   "A failing command stops the scenario with a message naming the file and line.");
+  return Help->c_str();
 }
 
 namespace {
 
 using TArgs = std::vector<std::string>;
 
-struct TContext {
-  THost& Host;
-  std::ostream& Out;
-};
+using TContext = TScenarioContext;
+
+// The tables of other areas, consulted after this file's own commands.
+TScenarioCommandTable (*const CommandTables[])() = {DebugScenarioCommands};
 
 [[noreturn]] void Fail(const std::string& Why) { throw EScenarioError(Why); }
 
@@ -252,17 +271,14 @@ void Print(TContext& C, const TArgs& A) {
     else
       Out << "next-statement " << N.FileName << ':' << N.Line << '\n';
   } else {
+    for (auto Table : CommandTables)
+      if (Table().Print && Table().Print(C, A)) return;
     Fail("cannot print '" + What + "'");
   }
 }
 
-struct TCommand {
-  const char* Name;
-  int MinArgs;
-  int MaxArgs;  // -1: the rest of the line is one text
-  const char* Usage;
-  void (*Run)(TContext& C, const TArgs& A, const std::string& Rest);
-};
+using TCommand = TScenarioCommand;
+
 
 const TCommand Commands[] = {
     {"load", 1, 1, "load <library>", [](TContext& C, const TArgs& A, const std::string&) { C.Host.LoadPlugin(A[0]); }},
@@ -363,6 +379,11 @@ const TCommand Commands[] = {
 const TCommand* FindCommand(const std::string& Name) {
   for (const TCommand& C : Commands)
     if (Name == C.Name) return &C;
+  for (auto Table : CommandTables) {
+    const TScenarioCommandTable T = Table();
+    for (size_t K = 0; K < T.Count; ++K)
+      if (Name == T.Commands[K].Name) return &T.Commands[K];
+  }
   return nullptr;
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "host/Debugger.h"
 #include "host/Host.h"
+#include "host/IDEResources.h"
 #include "host/IDEForms.h"
 #include "rtl/ClassBuilder.h"
 #include "vcl/ImgList.h"
@@ -11,16 +13,6 @@
 namespace host {
 
 using namespace hostapi;
-
-// The base of every service object: the host it works on, nil once the host has stopped.
-class TService : public rtl::TInterfacedObject {
-public:
-  explicit TService(THost* AHost) : FHost(AHost) {}
-  void Detach() { FHost = nullptr; }
-
-protected:
-  THost* FHost;
-};
 
 namespace {
 
@@ -121,6 +113,9 @@ TIDEServices::TIDEServices(THost* AHost) {
   Add(IHSAModuleServices::IID, rtl::Create<TModuleServices>(AHost));
   Add(IHSNEnvironmentOptionsServices::IID, rtl::Create<TEnvironmentOptionsServices>(AHost));
   Add(IHSNThemingServices::IID, rtl::Create<TThemingServices>(AHost));
+  Add(IHSADebuggerServices::IID, CreateDebuggerServices(AHost));
+  Add(IHSAAboutBoxServices::IID, CreateAboutBoxServices(AHost));
+  Add(IHSASplashScreenServices::IID, CreateSplashScreenServices(AHost));
 }
 
 TIDEServices::~TIDEServices() = default;

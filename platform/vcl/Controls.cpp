@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
+#include "gfx/Image.h"
+#include "gfx/Painter.h"
 #include "rtl/ClassBuilder.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
@@ -407,6 +410,8 @@ TWinControl::~TWinControl() {
   DestroyControls();
   DestroyHandle();
   if (FParent) FParent->RemoveControl(this);
+  delete FWindowImage;
+  FWindowImage = nullptr;
 }
 
 void TWinControl::DestroyControls() {
@@ -703,11 +708,70 @@ bool TWinControl::DoKeyPress(win::TMessage& Message) {
 }
 
 void TWinControl::PaintHandler(const rtl::TRect& Rect) {
-  PaintWindow(Rect);
-  PaintControls(Rect);
+  const rtl::TRect Client = GetClientRect();
+  if (!FWindowImage || FWindowImage->Width() != Client.Width() || FWindowImage->Height() != Client.Height()) {
+    auto* Grown = new gfx::TImage(Client.Width(), Client.Height());
+    if (FWindowImage) {
+      gfx::TPainter P(*Grown);
+      P.DrawImage(*FWindowImage, 0, 0);
+      delete FWindowImage;
+    }
+    FWindowImage = Grown;
+  }
+  PaintInto(*FWindowImage, rtl::TPoint(0, 0), Rect);
+}
+
+void TWinControl::PaintInto(gfx::TImage& Image, const rtl::TPoint& Origin, const rtl::TRect& Rect) {
+  gfx::TImage* const OldImage = std::exchange(FPaintImage, &Image);
+  const rtl::TPoint OldOrigin = std::exchange(FPaintOrigin, Origin);
+  try {
+    {
+      // The background, as the window's erase does it.
+      gfx::TPainter P(Image);
+      P.SetAntialias(false);
+      gfx::TPath Area;
+      Area.AddRect(Origin.X + Rect.Left, Origin.Y + Rect.Top, Rect.Width(), Rect.Height());
+      P.Fill(Area, gfx::TPaint::Solid(ColorToARGB(GetColor())), gfx::TFillRule::NonZero);
+    }
+    PaintWindow(Rect);
+    PaintControls(Rect);
+  } catch (...) {
+    FPaintImage = OldImage;
+    FPaintOrigin = OldOrigin;
+    throw;
+  }
+  FPaintImage = OldImage;
+  FPaintOrigin = OldOrigin;
+}
+
+void TWinControl::PaintTo(TCanvas* Canvas, int X, int Y) {
+  if (!Canvas) return;
+  if (!Canvas->GetTarget()) throw rtl::EInvalidOperation("Canvas does not allow drawing");
+  const rtl::TPoint Origin(Canvas->GetOrigin().X + X, Canvas->GetOrigin().Y + Y);
+  PaintInto(*Canvas->GetTarget(), Origin, GetClientRect());
+  for (TControl* C : std::vector<TControl*>(FControls)) {
+    auto* W = dynamic_cast<TWinControl*>(C);
+    if (W && W->GetVisible() && std::find(FControls.begin(), FControls.end(), C) != FControls.end())
+      W->PaintTo(Canvas, X + W->GetLeft(), Y + W->GetTop());
+  }
 }
 
 void TWinControl::PaintWindow(const rtl::TRect&) {}
+
+void TWinControl::PaintOnCanvas(TCanvas* Canvas, const rtl::TRect& Rect, const std::function<void()>& Paint) {
+  Canvas->SetTarget(FPaintImage, FPaintOrigin);
+  Canvas->SetClipRect(Rect);
+  Canvas->SetFont(GetFont());
+  Canvas->GetBrush()->SetColor(GetColor());
+  try {
+    Paint();
+  } catch (...) {
+    Canvas->SetTarget(nullptr);
+    throw;
+  }
+  // Outside a paint pass the canvas draws nowhere.
+  Canvas->SetTarget(nullptr);
+}
 
 void TWinControl::PaintControls(const rtl::TRect& Rect) {
   for (TControl* C : std::vector<TControl*>(FControls)) {
@@ -717,7 +781,15 @@ void TWinControl::PaintControls(const rtl::TRect& Rect) {
     if (Hit.IsEmpty()) continue;
     G->FCanvas->SetClipRect(rtl::TRect(Hit.Left - G->FLeft, Hit.Top - G->FTop, Hit.Right - G->FLeft,
                                        Hit.Bottom - G->FTop));
-    G->Paint();
+    G->FCanvas->SetTarget(FPaintImage, rtl::TPoint(FPaintOrigin.X + G->FLeft, FPaintOrigin.Y + G->FTop));
+    G->FCanvas->SetFont(G->GetFont());
+    try {
+      G->Paint();
+    } catch (...) {
+      G->FCanvas->SetTarget(nullptr);
+      throw;
+    }
+    G->FCanvas->SetTarget(nullptr);
   }
 }
 
@@ -825,9 +897,7 @@ TCustomControl::~TCustomControl() {
 }
 
 void TCustomControl::PaintWindow(const rtl::TRect& Rect) {
-  FCanvas->SetClipRect(Rect);
-  FCanvas->SetFont(GetFont());
-  Paint();
+  PaintOnCanvas(FCanvas, Rect, [this] { Paint(); });
 }
 
 TGraphicControl::TGraphicControl(rtl::TComponent* AOwner)

@@ -125,9 +125,7 @@ void TCustomForm::Paint() {
 }
 
 void TCustomForm::PaintWindow(const rtl::TRect& Rect) {
-  FCanvas->SetClipRect(Rect);
-  FCanvas->SetFont(GetFont());
-  Paint();
+  PaintOnCanvas(FCanvas, Rect, [this] { Paint(); });
 }
 
 void TCustomForm::Show() {

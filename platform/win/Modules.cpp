@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "rtl/SysUtils.h"
+#include "win/Threads.h"
 
 // A module handle is the loader's link map of the object. With glibc that is also the handle dlopen
 // answers, so dlsym and dlclose take it as it is, and handles found by walking the loaded objects equal
@@ -634,7 +635,8 @@ bool CloseHandle(HANDLE Object) {
     std::lock_guard Guard(SnapshotsLock);
     S = SnapshotOf(Object);
     if (S == nullptr) {
-      return Fail(ERROR_INVALID_HANDLE);
+      // Process and thread handles are the thread layer's.
+      return detail::CloseKernelObjectHandle(Object) || Fail(ERROR_INVALID_HANDLE);
     }
     std::erase(Snapshots(), S);
   }

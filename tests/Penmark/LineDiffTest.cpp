@@ -11,17 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "LineDiffReference.h"
 #include "Penmark/OvLineDiff.h"
 
 namespace penmark {
-
-// Shown by GoogleTest when an expectation on entries fails.
-void PrintTo(const TLineDifference& D, std::ostream* Os) {
-  static const char* const Marks[] = {"+", "-", "=", "~"};
-  *Os << Marks[static_cast<int>(D.FStatus)] << "\"" << D.FData << "\" " << D.FOriginalLineNumber << " "
-      << D.FNewLineNumber;
-}
-
 namespace {
 
 using Lines = std::vector<std::string>;

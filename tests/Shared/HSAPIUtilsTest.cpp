@@ -2,6 +2,7 @@
 // first code column over a test's own line source, platform names, the module list, menu placement
 // on plain menus, and what the helpers do when no host is there.
 #include "Shared/OvHSAPIUtils.h"
+#include "win/ProcessQuery.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,17 @@ TEST(HSAPIUtils, PlatformNamesWithTheEmulationSuffixOnlyForWindows32) {
   EXPECT_EQ(PlatformDisplayName(0, Process), "Windows 32bit");
   SetWow64Query(nullptr);
   EXPECT_EQ(PlatformDisplayName(0, Process), "Windows 32bit");
+}
+
+TEST(HSAPIUtils, TheDefaultEmulationQueryAsksTheProcessLayer) {
+  SetWow64Query(nullptr);
+  win::BOOL Emulated = 7;
+  ASSERT_TRUE(win::IsWow64Process(win::GetCurrentProcess(), &Emulated));
+  EXPECT_EQ(Emulated, sizeof(void*) == 4 ? Emulated : 0);  // a 64-bit test program is never emulated
+  EXPECT_EQ(PlatformDisplayName(0, win::GetCurrentProcess()), Emulated ? "Windows 32bit (Wow64)" : "Windows 32bit");
+  EXPECT_FALSE(win::IsWow64Process(reinterpret_cast<win::HANDLE>(0x40), &Emulated));
+  EXPECT_EQ(win::GetLastError(), static_cast<win::DWORD>(win::ERROR_INVALID_HANDLE));
+  EXPECT_FALSE(win::IsWow64Process(win::GetCurrentProcess(), nullptr));
 }
 
 TEST(HSAPIUtils, TheModuleSnapshotIsRetriedABoundedNumberOfTimes) {

@@ -7,35 +7,9 @@
 #include "fmx/FormFile.h"
 
 using namespace sharvel;
-using shapetest::NoAntialias;
-using shapetest::TStage;
+using namespace shapetest;
 
 namespace {
-
-std::vector<TPointF> Vertices(const TSharvelPathShape* S) {
-  std::vector<TPointF> V;
-  for (const auto& P : S->PathData().PointList())
-    if (P.Kind != fmx::TPathPointKind::Close) V.push_back(P.Point);
-  return V;
-}
-
-void ExpectVertices(const TSharvelPathShape* S, const std::vector<TPointF>& E, const std::string& What) {
-  const auto V = Vertices(S);
-  ASSERT_EQ(V.size(), E.size()) << What;
-  for (size_t I = 0; I < E.size(); ++I) {
-    EXPECT_NEAR(V[I].X, E[I].X, 1e-3) << What << " vertex " << I;
-    EXPECT_NEAR(V[I].Y, E[I].Y, 1e-3) << What << " vertex " << I;
-  }
-  EXPECT_EQ(S->PathData().PointList().back().Kind, fmx::TPathPointKind::Close) << What;
-}
-
-template <class T>
-T* New(float W, float H, float Thickness) {
-  auto* S = rtl::Create<T>();
-  S->SetSize(W, H);
-  S->GetStroke()->SetThickness(Thickness);
-  return S;
-}
 
 void SetDirection(TSharvelPathShape* S, TSharvelDirection D) {
   if (auto* A = dynamic_cast<TSharvelArrow*>(S)) A->SetDirection(D);
@@ -43,8 +17,6 @@ void SetDirection(TSharvelPathShape* S, TSharvelDirection D) {
   if (auto* C = dynamic_cast<TSharvelChevron*>(S)) C->SetDirection(D);
   if (auto* C = dynamic_cast<TSharvelChevronArrow*>(S)) C->SetDirection(D);
 }
-
-TPointF F(double X, double Y) { return TPointF(float(X), float(Y)); }
 
 }  // namespace
 
@@ -202,13 +174,8 @@ TEST(SharvelDirectionShapes, HitTestAgreesWithTheFill) {
     TStage Stage(100, 80);
     TSharvelPathShape* S = Make(Stage);
     S->GetStroke()->SetKind(fmx::TBrushKind::None);
-    int Wrong = 0, Painted = 0;
-    for (int Y = 0; Y < 80; ++Y)
-      for (int X = 0; X < 100; ++X) {
-        const bool Px = Stage.Painted(X, Y);
-        Painted += Px;
-        Wrong += Px != S->PointInObjectLocal(X + 0.5f, Y + 0.5f);
-      }
+    const shapetest::THitTally Hits = shapetest::HitAgainstPaint(Stage, S);
+    const int Wrong = Hits.Wrong, Painted = Hits.Painted;
     EXPECT_EQ(Wrong, 0) << S->ClassName();
     EXPECT_GT(Painted, 600) << S->ClassName();
     EXPECT_LT(Painted, int(S->Width() * S->Height())) << S->ClassName();

@@ -6,28 +6,9 @@
 #include "ShapeTestSupport.h"
 
 using namespace sharvel;
-using shapetest::NoAntialias;
-using shapetest::TStage;
+using namespace shapetest;
 
 namespace {
-
-std::vector<TPointF> Vertices(const TSharvelPathShape* S) {
-  std::vector<TPointF> V;
-  for (const auto& P : S->PathData().PointList())
-    if (P.Kind != fmx::TPathPointKind::Close) V.push_back(P.Point);
-  return V;
-}
-
-void ExpectVertices(const TSharvelPathShape* S, const std::vector<TPointF>& E, const std::string& What) {
-  const auto V = Vertices(S);
-  ASSERT_EQ(V.size(), E.size()) << What;
-  for (size_t I = 0; I < E.size(); ++I) {
-    EXPECT_NEAR(V[I].X, E[I].X, 1e-3) << What << " vertex " << I;
-    EXPECT_NEAR(V[I].Y, E[I].Y, 1e-3) << What << " vertex " << I;
-  }
-}
-
-TPointF F(double X, double Y) { return TPointF(float(X), float(Y)); }
 
 }  // namespace
 
@@ -69,6 +50,26 @@ TEST(SharvelBanner, OutlinesAndLimits) {
   B->Free();
 }
 
+// The bookmark's end corners are pulled in by their own angle (pi/2 - alpha between the side and the V),
+// so a narrow opening keeps them inside the shape rectangle and a long flat banner does not cross itself.
+TEST(SharvelBanner, BookmarkCornersStayInside) {
+  struct Case {
+    float W, H, T, Angle;
+  } Cases[] = {{50, 100, 1, 30}, {50, 100, 2, 30}, {404, 44, 4, 120}, {50, 100, 1, 120}};
+  for (const Case& C : Cases) {
+    auto* B = New<TSharvelBanner>(C.W, C.H, C.T);
+    B->SetAngle(C.Angle);
+    const TRectF R = B->GetShapeRect();
+    const auto V = Vertices(B);
+    const std::string What = std::to_string(C.W) + "x" + std::to_string(C.H) + " t" + std::to_string(C.T);
+    for (const TPointF& Pt : V) EXPECT_TRUE(Pt.Y >= R.Top - 1e-4 && Pt.Y <= R.Bottom + 1e-4) << What;
+    EXPECT_GT(V[0].Y, R.Top) << What;  // the V's middle stays below the top edge: no crossing
+    const double Alpha = std::atan2(V[1].Y - V[0].Y, R.Width() / 2);  // slope of the V against the end
+    EXPECT_NEAR(R.Bottom - V[1].Y, C.T / 2 * (1 / std::tan(M_PI / 4 - Alpha / 2) - 1), 1e-3) << What;
+    B->Free();
+  }
+}
+
 TEST(SharvelStar, RadiusAndLimits) {
   auto* S = rtl::Create<TSharvelStar>();
   ASSERT_EQ(S->Width(), 60);
@@ -91,6 +92,10 @@ TEST(SharvelStar, RadiusAndLimits) {
   EXPECT_EQ(S->GetPoints(), 5);
   S->SetPoints(8);
   EXPECT_EQ(Vertices(S).size(), 16u);
+  S->SetPoints(30000000);  // a stored count cannot ask for millions of points
+  EXPECT_EQ(S->GetPoints(), TSharvelStar::MaxPoints);
+  EXPECT_EQ(Vertices(S).size(), size_t(2 * TSharvelStar::MaxPoints));
+  S->SetPoints(8);
   S->SetInnerRadiusScaleFactor(0);
   EXPECT_FLOAT_EQ(S->GetInnerRadiusScaleFactor(), 0.1f);
   // Beyond the chord limit every factor gives the same outline.
@@ -125,13 +130,8 @@ TEST(SharvelBannerStar, HitTestAgreesWithTheFill) {
     TStage Stage(100, 80);
     TSharvelPathShape* S = Make(Stage);
     S->GetStroke()->SetKind(fmx::TBrushKind::None);
-    int Wrong = 0, Painted = 0;
-    for (int Y = 0; Y < 80; ++Y)
-      for (int X = 0; X < 100; ++X) {
-        const bool Px = Stage.Painted(X, Y);
-        Painted += Px;
-        Wrong += Px != S->PointInObjectLocal(X + 0.5f, Y + 0.5f);
-      }
+    const shapetest::THitTally Hits = shapetest::HitAgainstPaint(Stage, S);
+    const int Wrong = Hits.Wrong, Painted = Hits.Painted;
     EXPECT_EQ(Wrong, 0) << S->ClassName();
     EXPECT_GT(Painted, 1000) << S->ClassName();
     EXPECT_LT(Painted, int(S->Width() * S->Height())) << S->ClassName();

@@ -6,39 +6,22 @@
 #include "ShapeTestSupport.h"
 
 using namespace sharvel;
+using shapetest::F;
+using shapetest::Vertices;
 using shapetest::NoAntialias;
 using shapetest::TStage;
 
 namespace {
 
-std::vector<TPointF> Vertices(const TSharvelPathShape* S) {
-  std::vector<TPointF> V;
-  for (const auto& P : S->PathData().PointList())
-    if (P.Kind != fmx::TPathPointKind::Close) V.push_back(P.Point);
-  return V;
-}
-
 void ExpectVertices(const TSharvelPathShape* S, const std::vector<TPointF>& E, const std::string& What) {
-  const auto V = Vertices(S);
-  ASSERT_EQ(V.size(), E.size()) << What;
-  for (size_t I = 0; I < E.size(); ++I) {
-    EXPECT_NEAR(V[I].X, E[I].X, 2e-3) << What << " vertex " << I;
-    EXPECT_NEAR(V[I].Y, E[I].Y, 2e-3) << What << " vertex " << I;
-  }
-  EXPECT_EQ(S->PathData().PointList().back().Kind, fmx::TPathPointKind::Close) << What;
+  shapetest::ExpectVertices(S, E, What, 2e-3);
 }
 
 // Thickness 0 with no stroke: the shape rectangle is the control and nothing is allowed for a stroke.
 template <class T>
 T* New(float W, float H, float Thickness = 0, bool Stroked = false) {
-  auto* S = rtl::Create<T>();
-  S->SetSize(W, H);
-  S->GetStroke()->SetThickness(Thickness);
-  if (!Stroked) S->GetStroke()->SetKind(fmx::TBrushKind::None);
-  return S;
+  return shapetest::New<T>(W, H, Thickness, Stroked);
 }
-
-TPointF F(double X, double Y) { return TPointF(float(X), float(Y)); }
 
 const double S45 = std::sqrt(0.5);
 
@@ -211,13 +194,8 @@ TEST(SharvelBarSymbols, HitTestAgreesWithTheFill) {
     TStage Stage(100, 90);
     TSharvelPathShape* S = Make(Stage);
     S->GetStroke()->SetKind(fmx::TBrushKind::None);
-    int Wrong = 0, Painted = 0;
-    for (int Y = 0; Y < 90; ++Y)
-      for (int X = 0; X < 100; ++X) {
-        const bool Px = Stage.Painted(X, Y);
-        Painted += Px;
-        Wrong += Px != S->PointInObjectLocal(X + 0.5f, Y + 0.5f);
-      }
+    const shapetest::THitTally Hits = shapetest::HitAgainstPaint(Stage, S);
+    const int Wrong = Hits.Wrong, Painted = Hits.Painted;
     EXPECT_EQ(Wrong, 0) << S->ClassName();
     EXPECT_GT(Painted, 800) << S->ClassName();
     EXPECT_LT(Painted, int(S->Width() * S->Height()) / 2) << S->ClassName();

@@ -6,53 +6,15 @@
 #include "fmx/FormFile.h"
 
 using namespace sharvel;
-using shapetest::NoAntialias;
-using shapetest::TStage;
+using namespace shapetest;
 
 namespace {
-
-// The bounds of each figure of a path, in order.
-std::vector<TRectF> FigureBounds(const fmx::TPathData& P) {
-  std::vector<TRectF> R;
-  fmx::TPathData Fig;
-  auto Flush = [&] {
-    if (!Fig.IsEmpty()) R.push_back(Fig.GetBounds());
-    Fig.Clear();
-  };
-  const auto& L = P.PointList();
-  for (size_t I = 0; I < L.size(); ++I) {
-    switch (L[I].Kind) {
-      case fmx::TPathPointKind::MoveTo: Flush(); Fig.MoveTo(L[I].Point); break;
-      case fmx::TPathPointKind::LineTo: Fig.LineTo(L[I].Point); break;
-      case fmx::TPathPointKind::CurveTo:
-        Fig.CurveTo(L[I].Point, L[I + 1].Point, L[I + 2].Point);
-        I += 2;
-        break;
-      case fmx::TPathPointKind::Close: Fig.ClosePath(); break;
-    }
-  }
-  Flush();
-  return R;
-}
-
-void ExpectRect(const TRectF& A, const TRectF& E, const std::string& What) {
-  EXPECT_NEAR(A.Left, E.Left, 1e-3) << What;
-  EXPECT_NEAR(A.Top, E.Top, 1e-3) << What;
-  EXPECT_NEAR(A.Right, E.Right, 1e-3) << What;
-  EXPECT_NEAR(A.Bottom, E.Bottom, 1e-3) << What;
-}
 
 // Pixels where the hit test and the fill disagree (stroke off, antialiasing off), and how many were
 // painted at all.
 std::pair<int, int> HitMismatches(TStage& Stage, TSharvelShape* S) {
-  int Wrong = 0, Painted = 0;
-  for (int Y = 0; Y < S->Height(); ++Y)
-    for (int X = 0; X < S->Width(); ++X) {
-      const bool P = Stage.Painted(X, Y);
-      Painted += P;
-      Wrong += P != S->PointInObjectLocal(X + 0.5f, Y + 0.5f);
-    }
-  return {Wrong, Painted};
+  const THitTally T = HitAgainstPaint(Stage, S);
+  return {T.Wrong, T.Painted};
 }
 
 TPointF Polar(double CX, double CY, double R, double Deg) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "ShapeTestSupport.h"
 #include "fmx/Ani.h"
@@ -257,7 +258,7 @@ TEST(SharvelPathShape, OutlineLifeCycle) {
   L->Free();
 }
 
-TEST(SharvelPathShape, HitTestUsesTheOutlineOnTheCanvasAndTheRectangleOtherwise) {
+TEST(SharvelPathShape, HitTestUsesTheOutlineAndTheRectangleWhenDesigned) {
   shapetest::TStage Stage;
   auto* S = Stage.Add<TTestOutline>(100, 100);
   S->GetStroke()->SetKind(fmx::TBrushKind::None);  // shape rectangle = local rectangle, inset 12.5
@@ -266,10 +267,47 @@ TEST(SharvelPathShape, HitTestUsesTheOutlineOnTheCanvasAndTheRectangleOtherwise)
   EXPECT_FALSE(S->PointInObjectLocal(50, 50));   // in the hole
   S->SetDesigning(true);
   EXPECT_TRUE(S->PointInObjectLocal(5, 5));      // designed: the bounding rectangle
-  S->SetDesigning(false);
-  TTestOutline* Loose = rtl::Create<TTestOutline>();  // on no form: no canvas
-  EXPECT_TRUE(Loose->PointInObjectLocal(5, 5));
-  Loose->Free();
+  EXPECT_TRUE(S->PointInObjectLocal(50, 50));
+}
+
+// A shape on no form (no canvas) answers as the same shape placed on one, hole and empty parts included.
+TEST(SharvelPathShape, PlacedAndUnplacedShapesHitAlike) {
+  std::vector<std::function<TSharvelShape*(rtl::TComponent*)>> Makers = {
+      [](rtl::TComponent* O) { return rtl::Create<TTestOutline>(O); },
+      [](rtl::TComponent* O) { return rtl::Create<TSharvelGear>(O); },
+      [](rtl::TComponent* O) {
+        auto* M = rtl::Create<TSharvelMarker>(O);
+        M->SetSize(40, 100);  // tall: the pin fills the lower part, the upper part is empty
+        return M;
+      },
+      [](rtl::TComponent* O) { return rtl::Create<TSharvelArc>(O); },
+  };
+  for (auto& Make : Makers) {
+    shapetest::TStage Stage;
+    TSharvelShape* Placed = Make(Stage.Form);
+    Stage.Form->AddObject(Placed);
+    TSharvelShape* Loose = Make(nullptr);
+    ASSERT_TRUE(Placed->Canvas());
+    ASSERT_FALSE(Loose->Canvas());
+    int Hits = 0, Differ = 0;
+    for (float Y = 0.5f; Y < Loose->Height(); Y += 1)
+      for (float X = 0.5f; X < Loose->Width(); X += 1) {
+        const bool H = Loose->PointInObjectLocal(X, Y);
+        Hits += H;
+        Differ += H != Placed->PointInObjectLocal(X, Y);
+      }
+    EXPECT_EQ(Differ, 0) << Loose->ClassName();
+    EXPECT_GT(Hits, 300) << Loose->ClassName();
+    EXPECT_LT(Hits, Loose->Width() * Loose->Height() * 0.9) << Loose->ClassName();
+    const float CX = Loose->Width() / 2;
+    if (dynamic_cast<TSharvelGear*>(Loose) || dynamic_cast<TTestOutline*>(Loose)) {
+      EXPECT_FALSE(Loose->PointInObjectLocal(CX, Loose->Height() / 2)) << "hole of " << Loose->ClassName();
+    }
+    if (dynamic_cast<TSharvelMarker*>(Loose)) {
+      EXPECT_FALSE(Loose->PointInObjectLocal(CX, 5));  // pointing down, the pin stands on the bottom edge
+    }
+    Loose->Free();
+  }
 }
 
 TEST(SharvelSvgPathShape, ParsesItsTextBeforeTheFirstOutline) {
@@ -314,7 +352,9 @@ TEST(SharvelShapes, RegistersItsClassesOnceInOrder) {
                                              "TSharvelArrow", "TSharvelPointer", "TSharvelChevron",
                                              "TSharvelChevronArrow",
                                              "TSharvelCheck", "TSharvelX", "TSharvelPlus", "TSharvelMinus",
-                                             "TSharvelMarker", "TSharvelTag", "TSharvelBanner", "TSharvelStar"}));
+                                             "TSharvelMarker", "TSharvelTag", "TSharvelBanner", "TSharvelStar",
+                                             "TSharvelCallout", "TSharvelGear", "TSharvelShield"}));
+  EXPECT_EQ(Names.size(), 35u);
   EXPECT_EQ(rtl::GetClass("Sharvel.Shapes.TSharvelCircle"), TSharvelCircle::StaticClass());
   EXPECT_EQ(rtl::GetClass("TSharvelShape"), nullptr);  // bases are not registered
   EXPECT_EQ(rtl::GetClass("TSharvelDimension"), nullptr);

@@ -7,6 +7,9 @@
 #include "fmx/FormFile.h"
 
 using namespace sharvel;
+using shapetest::HasLine;
+using shapetest::HasName;
+using shapetest::Text;
 using shapetest::NoAntialias;
 using shapetest::TStage;
 
@@ -14,9 +17,6 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-std::string Text(rtl::TComponent* C) { return fmx::ComponentToText(C); }
-bool Has(const std::string& T, const std::string& Line) { return T.find("\n  " + Line + "\n") != std::string::npos; }
-bool HasName(const std::string& T, const std::string& Name) { return T.find("\n  " + Name + " = ") != std::string::npos; }
 
 TSharvelLine* NewLine(float W, float H, TSharvelLineSlope Slope = TSharvelLineSlope::Positive) {
   auto* L = rtl::Create<TSharvelLine>();
@@ -233,17 +233,25 @@ TEST(SharvelLine, HitBandAroundTheLine) {
       L->Free();
     }
   }
-  // A steep line is as easy to hit as a flat one: 4 pixels beside it, horizontally, still hits.
+  // Measured across the line: 6 pixels above a steep line is less than a pixel across it, and hits;
+  // beyond the ends' x range nothing hits, however close to the line.
   TSharvelLine* L = NewLine(20, 200);
   const float X = (L->StartPoint().X + L->EndPoint().X) / 2;
-  EXPECT_TRUE(L->PointInObjectLocal(X + 4, 100));
-  EXPECT_FALSE(L->PointInObjectLocal(X + 5.5f, 100));
+  EXPECT_TRUE(L->PointInObjectLocal(X, 106));
+  EXPECT_TRUE(L->PointInObjectLocal(X + 3, 100));
+  EXPECT_FALSE(L->PointInObjectLocal(L->EndPoint().X + 0.2f, 100));
+  // The default line: (99.5, 5) is 3.2 pixels across the line but beyond its finish.
+  TSharvelLine* D = NewLine(100, 100);
+  EXPECT_FALSE(D->PointInObjectLocal(99.5f, 5));
+  EXPECT_TRUE(D->PointInObjectLocal(98.5f, 5));
+  D->Free();
   L->SetSize(0, 0);  // a line of no length
   EXPECT_FALSE(L->PointInObjectLocal(0, 0));
   L->Free();
 }
 
-// Every pixel the line paints (arrows off) is inside its hit area, for slopes flat, diagonal and steep.
+// Every pixel the line paints (arrows off) between its ends is inside its hit area, for slopes flat,
+// diagonal and steep; the corners of a thick stroke's flat caps reach past the ends, where nothing hits.
 TEST(SharvelLine, PaintedPixelsAreHits) {
   NoAntialias AA;
   struct Case {
@@ -258,10 +266,16 @@ TEST(SharvelLine, PaintedPixelsAreHits) {
     auto* L = Stage.Add<TSharvelLine>(C.W, C.H);
     L->SetLineSlope(C.Slope);
     L->GetStroke()->SetThickness(C.T);
+    const TPointF S = L->StartPoint(), F = L->EndPoint();
+    const bool ByY = C.Slope == TSharvelLineSlope::Vertical || !(S.X < F.X);
+    auto Between = [&](float X, float Y) {
+      return ByY ? Y >= std::min(S.Y, F.Y) && Y <= std::max(S.Y, F.Y) : X >= S.X && X <= F.X;
+    };
+    const fmx::TBitmap& Shot = Stage.Form->Screenshot();
     int Painted = 0, Missed = 0;
     for (int Y = 0; Y < 140; ++Y)
       for (int X = 0; X < 200; ++X)
-        if (Stage.Painted(X, Y)) {
+        if (gfx::AlphaOf(Shot.Pixel(X, Y)) != 0 && Between(X + 0.5f, Y + 0.5f)) {
           ++Painted;
           Missed += !L->PointInObjectLocal(X + 0.5f, Y + 0.5f);
         }
@@ -313,20 +327,12 @@ TEST(SharvelArc, FilledSliceAgreesWithTheHitTest) {
     A->GetFill()->SetKind(fmx::TBrushKind::Solid);
     A->SetStartAngle(C.Start);
     A->SetCentralAngle(C.Sweep);
-    if (C.In.X >= 0) EXPECT_TRUE(A->PointInObjectLocal(C.In.X, C.In.Y)) << C.Start << "/" << C.Sweep;
+    if (C.In.X >= 0) {
+      EXPECT_TRUE(A->PointInObjectLocal(C.In.X, C.In.Y)) << C.Start << "/" << C.Sweep;
+    }
     EXPECT_FALSE(A->PointInObjectLocal(C.Out.X, C.Out.Y)) << C.Start << "/" << C.Sweep;
-    int Checked = 0, Mismatch = 0;
-    for (int Y = 0; Y < 140; ++Y)
-      for (int X = 0; X < 200; ++X) {
-        const float PX = X + 0.5f, PY = Y + 0.5f;
-        const bool Hit = A->PointInObjectLocal(PX, PY);
-        bool Clear = true;
-        for (auto [DX, DY] : {std::pair{0.25f, 0.f}, {-0.25f, 0.f}, {0.f, 0.25f}, {0.f, -0.25f}})
-          Clear = Clear && A->PointInObjectLocal(PX + DX, PY + DY) == Hit;
-        if (!Clear) continue;
-        ++Checked;
-        Mismatch += Hit != Stage.Painted(X, Y);
-      }
+    const shapetest::THitTally Hits = shapetest::HitAgainstPaint(Stage, A, true);
+    const int Checked = Hits.Checked, Mismatch = Hits.Wrong;
     EXPECT_EQ(Mismatch, 0) << C.Start << "/" << C.Sweep;
     EXPECT_GT(Checked, 200 * 140 * 9 / 10);
   }
@@ -338,7 +344,7 @@ TEST(SharvelLineAndArc, StoredRulesAndFormFileRoundTrip) {
   L->SetArrowLength(15.00005f);
   EXPECT_FALSE(HasName(Text(L), "ArrowLength"));
   L->SetArrowLength(15.001f);
-  EXPECT_TRUE(Has(Text(L), "ArrowLength = 15.001"));
+  EXPECT_TRUE(HasLine(Text(L), "ArrowLength = 15.001"));
   L->Free();
 
   TSharvelArc* A = rtl::Create<TSharvelArc>();
@@ -346,7 +352,7 @@ TEST(SharvelLineAndArc, StoredRulesAndFormFileRoundTrip) {
   A->GetFill()->SetKind(fmx::TBrushKind::Solid);
   A->SetCentralAngle(90.00005f);
   const std::string T = Text(A);
-  EXPECT_TRUE(Has(T, "Fill.Kind = Solid")) << T;
+  EXPECT_TRUE(HasLine(T, "Fill.Kind = Solid")) << T;
   EXPECT_FALSE(HasName(T, "CentralAngle"));
   A->Free();
 
@@ -395,7 +401,7 @@ TEST(SharvelLineAndArc, StoredRulesAndFormFileRoundTrip) {
   };
   for (const Check& C : Checks) {
     const std::string Saved = Text(C.Saved);
-    for (const std::string& Line : C.Lines) EXPECT_TRUE(Has(Saved, Line)) << Line << "\n" << Saved;
+    for (const std::string& Line : C.Lines) EXPECT_TRUE(HasLine(Saved, Line)) << Line << "\n" << Saved;
     rtl::TComponent* Loaded = fmx::TextToComponent(Saved);
     C.Same(Loaded);
     EXPECT_EQ(Text(Loaded), Saved);

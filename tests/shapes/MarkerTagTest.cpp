@@ -6,23 +6,9 @@
 #include "ShapeTestSupport.h"
 
 using namespace sharvel;
-using shapetest::NoAntialias;
-using shapetest::TStage;
+using namespace shapetest;
 
 namespace {
-
-std::vector<TPointF> Vertices(const TSharvelPathShape* S) {
-  std::vector<TPointF> V;
-  for (const auto& P : S->PathData().PointList())
-    if (P.Kind != fmx::TPathPointKind::Close) V.push_back(P.Point);
-  return V;
-}
-
-int Figures(const TSharvelPathShape* S) {
-  int N = 0;
-  for (const auto& P : S->PathData().PointList()) N += P.Kind == fmx::TPathPointKind::MoveTo;
-  return N;
-}
 
 // Distances from (X, Y) of the points of the last figure, the hole (its Bezier control points
 // lie off the circle, up to 1.1424 times its radius away).
@@ -37,14 +23,6 @@ std::pair<double, double> HoleSpan(const TSharvelPathShape* S, double X, double 
       Lo = std::min(Lo, D), Hi = std::max(Hi, D);
     }
   return {Lo, Hi};
-}
-
-template <class T>
-T* New(float W, float H, float Thickness) {
-  auto* S = rtl::Create<T>();
-  S->SetSize(W, H);
-  S->GetStroke()->SetThickness(Thickness);
-  return S;
 }
 
 }  // namespace
@@ -125,13 +103,8 @@ TEST(SharvelMarkerTag, HitTestAgreesWithTheFill) {
     TStage Stage(100, 80);
     TSharvelPathShape* S = Make(Stage);
     S->GetStroke()->SetKind(fmx::TBrushKind::None);
-    int Wrong = 0, Painted = 0;
-    for (int Y = 0; Y < 80; ++Y)
-      for (int X = 0; X < 100; ++X) {
-        const bool Px = Stage.Painted(X, Y);
-        Painted += Px;
-        Wrong += Px != S->PointInObjectLocal(X + 0.5f, Y + 0.5f);
-      }
+    const shapetest::THitTally Hits = shapetest::HitAgainstPaint(Stage, S);
+    const int Wrong = Hits.Wrong, Painted = Hits.Painted;
     EXPECT_EQ(Wrong, 0) << S->ClassName();
     EXPECT_GT(Painted, 1000) << S->ClassName();
     EXPECT_LT(Painted, int(S->Width() * S->Height())) << S->ClassName();

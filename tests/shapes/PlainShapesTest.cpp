@@ -143,18 +143,8 @@ TEST(SharvelHitTest, AgreesWithThePaintedPixels) {
   for (const Case& C : Cases) {
     TStage Stage(200, 140);
     TSharvelShape* S = C.Make(Stage);
-    int Checked = 0, Mismatch = 0;
-    for (int Y = 0; Y < 140; ++Y)
-      for (int X = 0; X < 200; ++X) {
-        const float PX = X + 0.5f, PY = Y + 0.5f;
-        const bool Hit = S->PointInObjectLocal(PX, PY);
-        bool Clear = true;
-        for (auto [DX, DY] : {std::pair{0.25f, 0.f}, {-0.25f, 0.f}, {0.f, 0.25f}, {0.f, -0.25f}})
-          Clear = Clear && S->PointInObjectLocal(PX + DX, PY + DY) == Hit;
-        if (!Clear) continue;
-        ++Checked;
-        Mismatch += Hit != Stage.Painted(X, Y);
-      }
+    const shapetest::THitTally Hits = shapetest::HitAgainstPaint(Stage, S, true);
+    const int Checked = Hits.Checked, Mismatch = Hits.Wrong;
     EXPECT_EQ(Mismatch, 0) << C.Name;
     EXPECT_GT(Checked, 200 * 140 * 9 / 10) << C.Name;
   }

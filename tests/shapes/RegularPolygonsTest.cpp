@@ -7,38 +7,17 @@
 #include "fmx/FormFile.h"
 
 using namespace sharvel;
+using shapetest::F;
+using shapetest::Vertices;
+using shapetest::New;
 using shapetest::NoAntialias;
 using shapetest::TStage;
 
 namespace {
 
-std::vector<TPointF> Vertices(const TSharvelPathShape* S) {
-  std::vector<TPointF> V;
-  for (const auto& P : S->PathData().PointList())
-    if (P.Kind != fmx::TPathPointKind::Close) V.push_back(P.Point);
-  return V;
-}
-
 void ExpectVertices(const TSharvelPathShape* S, const std::vector<TPointF>& E, const std::string& What) {
-  const auto V = Vertices(S);
-  ASSERT_EQ(V.size(), E.size()) << What;
-  for (size_t I = 0; I < E.size(); ++I) {
-    EXPECT_NEAR(V[I].X, E[I].X, 2e-3) << What << " vertex " << I;
-    EXPECT_NEAR(V[I].Y, E[I].Y, 2e-3) << What << " vertex " << I;
-  }
-  EXPECT_EQ(S->PathData().PointList().back().Kind, fmx::TPathPointKind::Close) << What;
+  shapetest::ExpectVertices(S, E, What, 2e-3);
 }
-
-template <class T>
-T* New(float W, float H, float Thickness, bool Stroked = true) {
-  auto* S = rtl::Create<T>();
-  S->SetSize(W, H);
-  S->GetStroke()->SetThickness(Thickness);
-  if (!Stroked) S->GetStroke()->SetKind(fmx::TBrushKind::None);
-  return S;
-}
-
-TPointF F(double X, double Y) { return TPointF(float(X), float(Y)); }
 
 const double S72 = std::sin(0.4 * M_PI), C72 = std::cos(0.4 * M_PI), S36 = std::sin(0.2 * M_PI),
              C36 = std::cos(0.2 * M_PI), KPent = (C36 + 1) / (2 * S72), C30 = std::cos(M_PI / 6);
@@ -187,13 +166,8 @@ TEST(SharvelRegularPolygons, HitTestAgreesWithTheFill) {
     TStage Stage(100, 90);
     TSharvelPathShape* S = Make(Stage);
     S->GetStroke()->SetKind(fmx::TBrushKind::None);
-    int Wrong = 0, Painted = 0;
-    for (int Y = 0; Y < 90; ++Y)
-      for (int X = 0; X < 100; ++X) {
-        const bool Px = Stage.Painted(X, Y);
-        Painted += Px;
-        Wrong += Px != S->PointInObjectLocal(X + 0.5f, Y + 0.5f);
-      }
+    const shapetest::THitTally Hits = shapetest::HitAgainstPaint(Stage, S);
+    const int Wrong = Hits.Wrong, Painted = Hits.Painted;
     EXPECT_EQ(Wrong, 0) << S->ClassName();
     EXPECT_GT(Painted, 1000) << S->ClassName();
     EXPECT_LT(Painted, int(S->Width() * S->Height())) << S->ClassName();

@@ -9,28 +9,7 @@
 #include "rtl/Value.h"
 
 using namespace sharvel;
-using shapetest::TTestOutline;
-
-namespace {
-
-std::string Text(rtl::TComponent* C) { return fmx::ComponentToText(C); }
-bool Has(const std::string& T, const std::string& Line) { return T.find("\n  " + Line) != std::string::npos; }
-bool HasName(const std::string& T, const std::string& Name) { return T.find("\n  " + Name + " = ") != std::string::npos; }
-
-// Every published, streamed value of an object tree as "Path = text", for comparing two objects.
-void Collect(rtl::TObject* O, const std::string& Prefix, std::map<std::string, std::string>& Out) {
-  for (const rtl::TPropInfo* P : rtl::GetPropList(O->ClassType())) {
-    if (!P->IsReadable()) continue;
-    const rtl::TValue V = P->GetValue(O);
-    if (P->PropType->Kind == rtl::TTypeKind::tkClass) {
-      if (rtl::TObject* Sub = V.AsObject()) Collect(Sub, Prefix + P->Name + ".", Out);
-    } else if (P->IsWritable()) {
-      Out[Prefix + P->Name] = V.ToString();
-    }
-  }
-}
-
-}  // namespace
+using namespace shapetest;
 
 TEST(SharvelStorage, DefaultsWriteNothingButTheHeader) {
   for (rtl::TClass K : shapetest::AllShapeClasses()) {
@@ -137,17 +116,9 @@ TEST(SharvelStorage, EveryClassRoundTripsThroughAFormFile) {
     S->SetCursor(-21);
     if (auto It = Own.find(K->Name); It != Own.end()) It->second(S);
 
-    const std::string T = Text(S);
-    auto* L = dynamic_cast<TSharvelShape*>(fmx::TextToComponent(T));
-    ASSERT_TRUE(L) << T;
-    std::map<std::string, std::string> A, B;
-    Collect(S, "", A);
-    Collect(L, "", B);
-    EXPECT_EQ(A, B) << K->Name << "\n" << T;
-    EXPECT_EQ(Text(L), T);
+    const std::string T = ExpectRoundTrip(S);
     for (const char* Zero : {"Opacity = 0", "Stroke.Thickness = 0", "Scale.X = 0", "Position.X"})
       EXPECT_EQ(Has(T, Zero), std::string(Zero) != "Position.X") << K->Name << ": " << Zero;
     S->Free();
-    L->Free();
   }
 }

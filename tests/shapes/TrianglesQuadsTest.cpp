@@ -7,38 +7,12 @@
 #include "fmx/FormFile.h"
 
 using namespace sharvel;
-using shapetest::NoAntialias;
-using shapetest::TStage;
+using namespace shapetest;
 
 namespace {
 
-std::vector<TPointF> Vertices(const TSharvelPathShape* S) {
-  std::vector<TPointF> V;
-  for (const auto& P : S->PathData().PointList())
-    if (P.Kind != fmx::TPathPointKind::Close) V.push_back(P.Point);
-  return V;
-}
-
-void ExpectVertices(const TSharvelPathShape* S, const std::vector<TPointF>& E, const std::string& What) {
-  const auto V = Vertices(S);
-  ASSERT_EQ(V.size(), E.size()) << What;
-  for (size_t I = 0; I < E.size(); ++I) {
-    EXPECT_NEAR(V[I].X, E[I].X, 1e-3) << What << " vertex " << I;
-    EXPECT_NEAR(V[I].Y, E[I].Y, 1e-3) << What << " vertex " << I;
-  }
-  EXPECT_EQ(S->PathData().PointList().back().Kind, fmx::TPathPointKind::Close) << What;
-}
-
 double Q(double T, double Deg) { return T / 2 * (1 / std::tan(Deg * M_PI / 360) - 1); }
 double P(double T, double Deg) { return T / 2 * (1 / std::sin(Deg * M_PI / 360) - 1); }
-
-template <class T>
-T* New(float W, float H, float Thickness) {
-  auto* S = rtl::Create<T>();
-  S->SetSize(W, H);
-  S->GetStroke()->SetThickness(Thickness);
-  return S;
-}
 
 }  // namespace
 
@@ -250,6 +224,22 @@ TEST(SharvelStraightShapes, MitredStrokeStaysInsideTheControl) {
   }
 }
 
+// A pull-in larger than half the edge it moves along is kept, as long as the vertices stay in the shape
+// rectangle: a flat triangle or diamond with a thick stroke keeps an area instead of folding to a line.
+TEST(SharvelStraightShapes, ThickStrokesOnFlatShapesKeepTheirPullIns) {
+  auto* T = New<TSharvelTriangle>(100, 20, 12);  // shape rectangle 6..94 x 6..14
+  const double Bp = Q(12, std::atan2(8.0, 44.0) * 180 / M_PI);  // the base corners' angle
+  EXPECT_NEAR(Bp, 60.5, 0.1);
+  ExpectVertices(T, {F(50, 6 + P(12, 2 * std::atan2(44.0, 8.0) * 180 / M_PI)), F(94 - Bp, 14), F(6 + Bp, 14)},
+                 "flat triangle");
+  T->Free();
+  auto* D = New<TSharvelDiamond>(100, 20, 12);
+  const double Ph = P(12, 2 * std::atan2(4.0, 44.0) * 180 / M_PI);
+  EXPECT_GT(Ph, 44);
+  EXPECT_NEAR(Vertices(D)[1].X, 94 - Ph, 1e-3);
+  D->Free();
+}
+
 TEST(SharvelStraightShapes, HitTestAgreesWithTheFill) {
   NoAntialias AA;
   std::vector<std::function<TSharvelPathShape*(TStage&)>> Makers = {
@@ -277,13 +267,8 @@ TEST(SharvelStraightShapes, HitTestAgreesWithTheFill) {
     TStage Stage(100, 80);
     TSharvelPathShape* S = Make(Stage);
     S->GetStroke()->SetKind(fmx::TBrushKind::None);
-    int Wrong = 0, Painted = 0;
-    for (int Y = 0; Y < 80; ++Y)
-      for (int X = 0; X < 100; ++X) {
-        const bool Px = Stage.Painted(X, Y);
-        Painted += Px;
-        Wrong += Px != S->PointInObjectLocal(X + 0.5f, Y + 0.5f);
-      }
+    const shapetest::THitTally Hits = shapetest::HitAgainstPaint(Stage, S);
+    const int Wrong = Hits.Wrong, Painted = Hits.Painted;
     EXPECT_EQ(Wrong, 0) << S->ClassName();
     EXPECT_GT(Painted, 1000) << S->ClassName();
     EXPECT_LT(Painted, int(S->Width() * S->Height())) << S->ClassName();  // not the bounding rectangle

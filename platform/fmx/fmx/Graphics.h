@@ -84,6 +84,10 @@ private:
   std::vector<TPathPoint> FPoints;
 };
 
+// Whether APoint lies inside APath by the even-odd rule, as TCanvas::FillPath paints it; the test of
+// TCanvas::PtInPath, which needs no canvas.
+bool PathContainsPoint(const TPathData& APath, const TPointF& APoint);
+
 enum class TBrushKind { None, Solid, Gradient };
 enum class TGradientStyle { Linear, Radial };
 

@@ -14,9 +14,10 @@
 // last change of a view's text or cursor: the views changed since the last idle time get EditorIdle
 // on their notifiers.
 //
-// Stopping, in order: every module is closed (the IDE notifiers hear each file closing, the module and
+// Stopping, in order: every debugged process is terminated (host/Debugger.h); every module is closed (the IDE notifiers hear each file closing, the module and
 // view notifiers get Destroyed); the wizards of every plug-in, the last loaded first, get Destroyed
-// and are released; the notifiers still registered with the services get Destroyed; each plug-in's
+// and are released; the notifiers still registered with the services (the debugger's too) get
+// Destroyed; each plug-in's
 // termination routine runs and its library is unloaded, the last loaded first; then the services go
 // quiet, VantrellIDEServices is cleared, the forms are freed and the core package is unloaded. The
 // services stay set while the libraries unload, so their finalizations can still unregister.
@@ -42,6 +43,8 @@ class TMainMenu;
 namespace host {
 
 class TEditWindowForm;
+class THostDebugger;
+class TIDEResources;
 class TIDEMainForm;
 class TIDEServices;
 
@@ -155,11 +158,16 @@ public:
   void ShowOptionsPage(const std::string& PageName);
   const std::vector<std::string>& ShownOptionsPages() const { return FShownOptionsPages; }
 
-  // --- debugging (what the simulated debuggee will drive) ---
+  // --- debugging (host/Debugger.h) ---
+  THostDebugger* GetDebugger() const { return FDebugger.get(); }
+  // The about box, the splash screen and the data module of the gutter images (host/IDEResources.h).
+  TIDEResources* GetResources() const { return FResources.get(); }
+  // Whether the current debugged process is paused (the debugger keeps this up to date).
   bool GetProcessStopped() const { return FProcessStopped; }
   void SetProcessStopped(bool Value) { FProcessStopped = Value; }
   const TNextStatement& GetNextStatement() const { return FNextStatement; }
-  void SetNextStatement(const TNextStatement& Value) { FNextStatement = Value; }
+  // Recorded, and the current thread of a paused process moves there when it can.
+  void SetNextStatement(const TNextStatement& Value);
 
   // --- plug-ins ---
   // Loads a wizard library as the IDE does: the library (win::LoadLibraryW), its entry
@@ -190,6 +198,8 @@ private:
   TModule* AddModule(const std::string& Name, std::string Text, std::string* Error);
 
   rtl::IPtr<TIDEServices> FServices;
+  std::unique_ptr<THostDebugger> FDebugger;
+  std::unique_ptr<TIDEResources> FResources;
   TIDEMainForm* FMainForm = nullptr;
   TEditWindowForm* FEditWindowForm = nullptr;
   rtl::IPtr<TEditWindow> FEditWindow;

@@ -6,6 +6,8 @@
 // Every command runs on the main thread and is followed by one pass of the main loop
 // (Application->ProcessMessages), so timers, posted messages and paints happen as they would while
 // the user works.
+#include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -46,5 +48,32 @@ TScenarioLine ParseScenarioLine(const std::string& Line);
 
 // The scenario format, for --help.
 const char* ScenarioHelp();
+
+// Commands of other areas of the host sit in tables of their own that the dispatcher consults after
+// its own (each table is listed once in Scenario.cpp).
+struct TScenarioContext {
+  THost& Host;
+  std::ostream& Out;
+};
+struct TScenarioCommand {
+  const char* Name;
+  int MinArgs;
+  int MaxArgs;  // -1: the rest of the line is one text
+  const char* Usage;
+  void (*Run)(TScenarioContext& C, const std::vector<std::string>& Args, const std::string& Rest);
+};
+struct TScenarioCommandTable {
+  const TScenarioCommand* Commands;
+  size_t Count;
+  const char* Help;  // the table's part of ScenarioHelp
+  // Writes what 'print <what> ...' asks for when the table knows the subject (Args[0]); false when not.
+  bool (*Print)(TScenarioContext& C, const std::vector<std::string>& Args);
+};
+// The debugger's commands (DebugScenario.cpp).
+TScenarioCommandTable DebugScenarioCommands();
+
+// For commands: a failing line, and a number argument (EScenarioError naming What when it is none).
+[[noreturn]] void ScenarioFail(const std::string& Why);
+int32_t ScenarioIntArg(const std::string& S, const char* What);
 
 }  // namespace host

@@ -1,7 +1,8 @@
 #pragma once
 // The host's services object (what VantrellIDEServices answers) and the services it hands out by
 // interface query: general services (the IDE notifier), editor services, native services (main menu,
-// image list), module services, environment options services and theming services.
+// image list), module services, environment options services, theming services, the debugger
+// services (host/Debugger.h), and the about-box and splash-screen services (host/IDEResources.h).
 //
 // Each service is an object of its own that works on the running host; the services object answers a
 // query for a service's interface with that object. A service can be removed (for tests): queries
@@ -17,7 +18,16 @@
 namespace host {
 
 class THost;
-class TService;  // the base of the service objects
+
+// The base of every service object: the host it works on, nil once the host has stopped.
+class TService : public rtl::TInterfacedObject {
+public:
+  explicit TService(THost* AHost) : FHost(AHost) {}
+  void Detach() { FHost = nullptr; }
+
+protected:
+  THost* FHost;
+};
 
 class TIDEServices : public rtl::TInterfacedObject {
   OV_CLASS(TIDEServices, rtl::TInterfacedObject)

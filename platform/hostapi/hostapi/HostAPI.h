@@ -226,9 +226,11 @@ struct IHSAModule : rtl::IInterface {
   virtual void RemoveNotifier(int32_t Index) = 0;
 };
 
-// A project is a module of the host; nothing beyond the module is called on it yet.
+// A project is a module of the host, made for one personality of the IDE.
 struct IHSAProject : IHSAModule {
   static constexpr rtl::TGUID IID = OV_GUID("{243BBA82-B159-4643-96E5-F2286F9E14B9}");
+  // The personality's identifier: "Ostrel.Personality" (Pascal), "Tresmont.Personality" (C++).
+  virtual std::string GetPersonality() = 0;
 };
 
 // ------------------------------------------------------------------------------------------------

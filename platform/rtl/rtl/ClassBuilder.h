@@ -5,6 +5,7 @@
 //     B.Property("Width", &TShape::GetWidth, &TShape::SetWidth).Default(10);
 //     B.Property("Caption", &TShape::FCaption, &TShape::SetCaption).Stored(&TShape::IsCaptionStored);
 //     B.ReadOnly("Count", &TShape::GetCount);
+//     B.Property("FillColor", &TShape::GetFillColor, &TShape::SetFillColor).TypeAs(rtl::TypeInfoAlphaColor());
 //   }
 //
 // A getter is a const member function or a data member; a setter a member function taking the value or
@@ -41,6 +42,16 @@ public:
   }
   TPropBuilder& Stored(std::function<bool(TObject*)> Pred) {
     FProp->StoredProc = std::move(Pred);
+    return *this;
+  }
+  // Declares the property with a named ordinal type that shares its C++ type with others (a
+  // TAlphaColor is a uint32_t): values read are of that type, values written may be any integer.
+  TPropBuilder& TypeAs(const TTypeInfo* Type) {
+    FProp->PropType = Type;
+    if (FProp->Getter)
+      FProp->Getter = [Get = std::move(FProp->Getter), Type](TObject* O) {
+        return TValue::FromOrdinal(Type, Get(O).AsOrdinal());
+      };
     return *this;
   }
 
@@ -101,6 +112,7 @@ private:
 template <class T>
 TClass DefineClass(const char* Name, const char* Unit, void (*Describe)(TClassBuilder<T>&)) {
   auto* M = new TMetaClass;  // metaclasses live for the whole process
+  detail::KeepMetaClass(M);
   M->Name = Name;
   M->UnitName = Unit;
   // A parent that is itself still describing its properties (it publishes a property of this class)

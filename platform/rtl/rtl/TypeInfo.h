@@ -129,6 +129,10 @@ OV_BUILTIN_TYPE_INFO(std::string, TypeInfoString)
 OV_BUILTIN_TYPE_INFO(TGUID, TypeInfoGUID)
 #undef OV_BUILTIN_TYPE_INFO
 
+// The 32-bit ARGB colour: a Cardinal to C++, but a type of its own to type information, so that
+// readers and writers can tell a colour property from a number (see TPropBuilder::TypeAs).
+const TTypeInfo* TypeInfoAlphaColor();
+
 // Object references: T* where T is a TObject descendant.
 const TTypeInfo* ClassTypeInfo(TClass C);
 namespace detail {
@@ -136,6 +140,7 @@ namespace detail {
 // the class itself finds it here instead of recursing into StaticClass.
 TClass ClassBeingDefined(const std::type_info& Type);
 void NoteClassBeingDefined(const std::type_info& Type, TClass C);
+void KeepMetaClass(TClass C);
 }  // namespace detail
 template <class T>
 struct TTypeInfoOf<T*> {

@@ -16,6 +16,7 @@
 // sends one WM_PAINT, which paints the windowed control (Paint) and then its graphic children that
 // meet the painted rectangle, each exactly once.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@
 #include "rtl/Set.h"
 #include "vcl/Graphics.h"
 #include "win/Windows.h"
+
+namespace gfx {
+class TImage;
+}
 
 namespace vcl {
 
@@ -284,6 +289,13 @@ public:
   void Update() override;
   void SetParent(TWinControl* AParent) override;
 
+  // The window's pixels as last painted (client size), nil before the first paint. Windowed children
+  // have pixels of their own.
+  const gfx::TImage* GetWindowImage() const { return FWindowImage; }
+  // Paints the control's whole client area, and then its visible windowed children, onto Canvas with
+  // the client area's top left at (X, Y) of the canvas, as a paint pass would.
+  void PaintTo(TCanvas* Canvas, int X, int Y);
+
   rtl::TNotifyEvent OnEnter;
   rtl::TNotifyEvent OnExit;
   TKeyEvent OnKeyDown;
@@ -308,8 +320,16 @@ protected:
   virtual void KeyDown(uint16_t& Key, TShiftState Shift);
   virtual void KeyUp(uint16_t& Key, TShiftState Shift);
   virtual void KeyPress(char16_t& Key);
-  // Paints the window: PaintWindow for the control itself, then the graphic children that meet Rect.
+  // Paints the window into its pixels: the background in the control's colour, PaintWindow for the
+  // control itself, then the graphic children that meet Rect.
   void PaintHandler(const rtl::TRect& Rect);
+  // Where PaintWindow draws during a paint: the image and the client area's place in it. A canvas
+  // pointed there with the clip rectangle it is given draws what the pass paints.
+  gfx::TImage* GetPaintImage() const { return FPaintImage; }
+  rtl::TPoint GetPaintOrigin() const { return FPaintOrigin; }
+  // Runs Paint with Canvas pointed at the pass's pixels, clipped to Rect, with the control's font and
+  // its colour as the brush; afterwards the canvas draws nowhere.
+  void PaintOnCanvas(TCanvas* Canvas, const rtl::TRect& Rect, const std::function<void()>& Paint);
   virtual void PaintWindow(const rtl::TRect& Rect);
   void PaintControls(const rtl::TRect& Rect);
   virtual void AlignControls(rtl::TRect& Rect);
@@ -325,8 +345,12 @@ private:
   bool DoKeyUp(win::TMessage& Message);
   bool DoKeyPress(win::TMessage& Message);
   void ForgetHandle();
+  void PaintInto(gfx::TImage& Image, const rtl::TPoint& Origin, const rtl::TRect& Rect);
 
   win::HWND FHandle = nullptr;
+  gfx::TImage* FWindowImage = nullptr;
+  gfx::TImage* FPaintImage = nullptr;
+  rtl::TPoint FPaintOrigin;
   std::vector<TControl*> FControls;
   bool FTabStop = false;
   bool FDestroyingHandle = false;

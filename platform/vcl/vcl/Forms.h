@@ -174,6 +174,8 @@ TCustomForm* GetParentForm(TControl* Control, bool TopForm = true);
 // GetParentForm that raises EInvalidOperation "Control '<name>' has no parent window" for none.
 TCustomForm* ValidParentForm(TControl* Control, bool TopForm = true);
 
+class TDataModule;
+
 class TScreen : public rtl::TComponent {
   OV_CLASS(TScreen, rtl::TComponent)
 public:
@@ -198,11 +200,16 @@ public:
   int GetWidth() const;
   int GetHeight() const;
 
+  // The data modules that exist (vcl/DataModule.h), in creation order.
+  int DataModuleCount() const { return static_cast<int>(FDataModules.size()); }
+  TDataModule* DataModules(int Index) const;
+
   rtl::TNotifyEvent OnActiveControlChange;
   rtl::TNotifyEvent OnActiveFormChange;
 
 private:
   friend class TCustomForm;
+  friend class TDataModule;
   void AddForm(TCustomForm* Form);
   void RemoveForm(TCustomForm* Form);
   void SetActiveCustomForm(TCustomForm* Form);
@@ -211,6 +218,7 @@ private:
   void ActivateNextForm(TCustomForm* Leaving);
 
   std::vector<TCustomForm*> FCustomForms;
+  std::vector<TDataModule*> FDataModules;
   std::vector<TCustomForm*> FActivationOrder;  // most recently activated last
   TCustomForm* FActiveCustomForm = nullptr;
   TCustomForm* FFocusedForm = nullptr;

@@ -136,7 +136,7 @@ inline constexpr int ModuleSnapshotAttempts = 16;
 HANDLE CreateToolhelp32SnapshotWithRetry(DWORD Flags, DWORD ProcessID);
 bool Module32FirstW(HANDLE Snapshot, MODULEENTRY32W* Entry);
 bool Module32NextW(HANDLE Snapshot, MODULEENTRY32W* Entry);
-// Closes a snapshot handle.
+// Closes a snapshot, process or thread handle (win/Threads.h).
 bool CloseHandle(HANDLE Object);
 
 // Makes the next Count snapshot calls fail with ERROR_BAD_LENGTH, as if the module list had changed

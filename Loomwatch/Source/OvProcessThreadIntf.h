@@ -1,0 +1,109 @@
+#pragma once
+// The debugger plug-in's model of the debugged processes and their threads, as the windows, the CPU
+// measurer and the editor decorations see it: IOvProcess and IOvThread with their listeners.
+//
+// Host values are the host's numbers (hostapi/HostDebugger.h): process states 0 to 8 ("paused" is 3,
+// 4, 5 or 7), thread states (0 stopped, 1 running, 3 and 4 without a usable call stack), platforms.
+//
+// IOvThread lists, in slot order, the thread's identity, state, freezing and current-thread
+// operations. Its colour, call-stack, tag and execution-point operations, and the process's colour,
+// call-stack and edit-tracking operations, take their slots when the thread colours, call stacks
+// and editor tags are built.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hostapi/HostDebugger.h"
+#include "rtl/Interface.h"
+#include "win/Modules.h"
+
+namespace loomwatch {
+
+// The IDE personality of the project being launched.
+enum class TPersonality : int32_t { psUnknown = 0, psOstrel = 1, psCpp = 2 };
+
+enum class TExpectedState { esPaused, esRunning };
+enum class TStateCheckResult { scOk, scInconsistent, scError };
+
+struct IOvThread;
+struct IOvProcess;
+
+struct IProcessListener : rtl::IInterface {
+  static constexpr rtl::TGUID IID = OV_GUID("{D2FC939A-B9EA-45F8-B380-94B6715B26CF}");
+  virtual void StateChanged(hostapi::THSAProcessState NewState) = 0;
+  virtual void ThreadCreated(IOvThread* Thread) = 0;
+  virtual void ThreadDestroyed(IOvThread* Thread) = 0;
+  virtual void CurrentThreadChanged(IOvThread* Current) = 0;  // nil allowed
+};
+
+struct IThreadListener : rtl::IInterface {
+  static constexpr rtl::TGUID IID = OV_GUID("{A1C7EE1C-9575-414E-BDC0-389784D9DFF0}");
+  // Reason: the host's thread-notification reason (1 runs, 2 stopped).
+  virtual void ThreadStateChanged(IOvThread* Thread, int32_t Reason) = 0;
+  virtual void ThreadUIDetailsChanged(IOvThread* Thread) = 0;
+};
+
+struct IOvThread : rtl::IInterface {
+  static constexpr rtl::TGUID IID = OV_GUID("{3671B074-2664-4907-8FAB-CD6C28D7D533}");
+  // Assertion failure "Thread listener already attached" for a listener attached already.
+  virtual void AddListener(IThreadListener* Listener) = 0;
+  virtual void RemoveListener(IThreadListener* Listener) = 0;  // nothing when absent
+  // The host thread is gone: its notifier is removed and the host thread dropped.
+  virtual void ThreadDestroyed() = 0;
+  virtual rtl::IPtr<hostapi::IHSAThread> GetHSAThread() = 0;
+  virtual hostapi::THSAThreadState State() = 0;  // tsNone (3) once the host thread is gone
+  virtual std::string GetName() = 0;             // trimmed; "" once gone
+  // The name, or "Main thread" / "Unnamed thread", then " (<OS id>)"; "" once gone.
+  virtual std::string GetUIDisplayName() = 0;
+  virtual bool GetIsCurrentThread() = 0;
+  virtual void SetIsCurrentThread(bool Value) = 0;
+  virtual uint32_t GetThreadID() = 0;
+  virtual rtl::IPtr<IOvProcess> GetProcess() = 0;  // through the process list; nil when none
+  // OpenThread with suspend-resume and query rights on first use; 0 while the id is 0.
+  virtual win::HANDLE GetHandle() = 0;
+  virtual bool GetFrozen() = 0;
+  virtual void SetFrozen(bool Value) = 0;
+  virtual bool GetIsMainThread() = 0;
+  virtual uint64_t GetCreatedTickCount() = 0;
+};
+
+struct IOvProcess : rtl::IInterface {
+  static constexpr rtl::TGUID IID = OV_GUID("{F09C88C1-8E45-4616-A550-BC87AE77359F}");
+  virtual void AddListener(IProcessListener* Listener) = 0;
+  virtual void RemoveListener(IProcessListener* Listener) = 0;
+  virtual void ProcessDestroyed() = 0;
+  virtual void StateChanged() = 0;
+  virtual rtl::IPtr<hostapi::IHSAProcess> GetHSAProcess() = 0;
+  virtual rtl::IPtr<IOvThread> GetCurrentThread() = 0;
+  virtual void SetCurrentThread(IOvThread* Value) = 0;
+  virtual uint32_t GetCurrentThreadId() = 0;
+  virtual std::vector<rtl::IPtr<IOvThread>> GetThreads() = 0;  // a copy taken at the call
+  virtual win::HANDLE GetHandle() = 0;
+  virtual uint32_t GetProcessIdOS() = 0;
+  virtual rtl::IPtr<IOvThread> GetThreadById(uint32_t ID) = 0;
+  virtual rtl::IPtr<IOvThread> GetThreadByName(const std::string& Name) = 0;
+  virtual rtl::IPtr<IOvThread> GetThreadOfInterest() = 0;
+  virtual void SetThreadOfInterest(IOvThread* Value) = 0;
+  virtual rtl::IPtr<IOvThread> GetMainThread() = 0;
+  virtual int32_t GetPlatform() = 0;
+  virtual TPersonality GetPersonality() = 0;
+  virtual bool CanSetCurrentThread() = 0;
+  virtual TStateCheckResult ProcessAndThreadsInConsistentState(TExpectedState ExpectedState) = 0;
+  virtual void Run() = 0;
+  virtual void StepInto() = 0;
+  virtual void StepOver() = 0;
+  virtual void RunUntilReturn() = 0;
+  virtual void Pause() = 0;
+  virtual void Terminate() = 0;
+  virtual void FreezeAllThreads(IOvThread* ExceptThread) = 0;
+  virtual void UnFreezeAllThreads(IOvThread* ExceptThread) = 0;
+  virtual void SnapshotFrozenThreadsForNextPause() = 0;
+};
+
+// Whether a host process state is one of the pauses (3, 4, 5, 7).
+bool IsPausedState(hostapi::THSAProcessState State);
+
+rtl::IPtr<IOvProcess> CreateOvProcess(hostapi::IHSAProcess* HSAProcess, TPersonality Personality);
+rtl::IPtr<IOvThread> CreateOvThread(hostapi::IHSAThread* HSAThread);
+
+}  // namespace loomwatch

@@ -1,0 +1,134 @@
+#include "Loomwatch/Source/OvThread.h"
+
+#include <algorithm>
+
+#include "Loomwatch/Source/OvProcessList.h"
+#include "rtl/ClassBuilder.h"
+#include "rtl/Clock.h"
+#include "rtl/Exceptions.h"
+#include "rtl/SysUtils.h"
+#include "win/Threads.h"
+
+namespace loomwatch {
+
+using namespace hostapi;
+
+OV_DEFINE_CLASS(TOvThread, "OvThread") {}
+OV_DEFINE_CLASS(TThreadNotifier, "OvThread") {}
+
+rtl::IPtr<IOvThread> CreateOvThread(IHSAThread* HSAThread) { return rtl::IPtr<IOvThread>(rtl::New<TOvThread>(HSAThread).Get()); }
+
+// --- TThreadNotifier -----------------------------------------------------------------------------
+
+int32_t TThreadNotifier::AddNotifier(TOvThread* Thread, rtl::IPtr<TThreadNotifier>& Made) {
+  rtl::IPtr<IHSAThread> Host = Thread->GetHSAThread();
+  if (!Host) return -1;
+  Made = rtl::New<TThreadNotifier>(Thread);
+  return Host->AddNotifier(Made.Get());
+}
+
+void TThreadNotifier::RemoveNotifier(TOvThread* Thread, int32_t NotifIndex) {
+  if (rtl::IPtr<IHSAThread> Host = Thread->GetHSAThread()) Host->RemoveNotifier(NotifIndex);
+}
+
+void TThreadNotifier::ThreadNotify(int32_t Reason) {
+  if ((Reason == ThreadNotifyRunning || Reason == ThreadNotifyStopped) && FThread) FThread->OnThreadNotify(Reason);
+}
+
+// --- TOvThread -----------------------------------------------------------------------------------
+
+TOvThread::TOvThread(IHSAThread* AHSAThread) : FHSAThread(AHSAThread), FCreatedTickCount(rtl::GetTickCount64()) {}
+
+void TOvThread::AfterConstruction() {
+  rtl::TInterfacedObject::AfterConstruction();
+  FNotifierIndex = TThreadNotifier::AddNotifier(this, FNotifier);
+}
+
+TOvThread::~TOvThread() {
+  FListeners.Clear();
+  RemoveHostNotifier();
+  if (FHandle) win::CloseHandle(FHandle);
+  FHandle = nullptr;
+  FHSAThread.Reset();
+}
+
+void TOvThread::RemoveHostNotifier() {
+  TThreadNotifier::RemoveNotifier(this, FNotifierIndex);
+  FNotifierIndex = -1;
+  // A host that still holds the notifier cannot reach this thread through it any more.
+  if (FNotifier) FNotifier->Detach();
+  FNotifier.Reset();
+}
+
+void TOvThread::AddListener(IThreadListener* Listener) { FListeners.Add(Listener, "Thread listener already attached"); }
+
+void TOvThread::RemoveListener(IThreadListener* Listener) { FListeners.Remove(Listener); }
+
+void TOvThread::ThreadDestroyed() {
+  // Off the host thread before it is dropped, so that the host never calls a notifier whose thread
+  // has gone.
+  RemoveHostNotifier();
+  FHSAThread.Reset();
+}
+
+THSAThreadState TOvThread::State() { return FHSAThread ? FHSAThread->GetState() : THSAThreadState::tsNone; }
+
+std::string TOvThread::GetName() { return FHSAThread ? rtl::Trim(FHSAThread->GetThreadName()) : std::string(); }
+
+std::string TOvThread::GetUIDisplayName() {
+  if (!FHSAThread) return "";
+  std::string Name = GetName();
+  if (Name.empty()) Name = GetIsMainThread() ? "Main thread" : "Unnamed thread";
+  return Name + " (" + std::to_string(GetThreadID()) + ")";
+}
+
+uint32_t TOvThread::GetThreadID() { return FHSAThread ? FHSAThread->GetOSThreadID() : 0; }
+
+rtl::IPtr<IOvProcess> TOvThread::GetProcess() {
+  if (!FHSAThread || !ProcessList()) return nullptr;
+  rtl::IPtr<IHSAProcess> Host = FHSAThread->GetOwningProcess();
+  return Host ? ProcessList()->Find(Host.Get()) : nullptr;
+}
+
+win::HANDLE TOvThread::GetHandle() {
+  if (!FHandle && GetThreadID() != 0)
+    FHandle = win::OpenThread(win::THREAD_SUSPEND_RESUME | win::THREAD_QUERY_INFORMATION, 0, GetThreadID());
+  return FHandle;
+}
+
+bool TOvThread::GetFrozen() {
+  if (!FHSAThread) return false;
+  if (FFrozenState == TFrozenState::fsUnknown) return FHSAThread->GetFrozen();
+  return FFrozenState == TFrozenState::fsFrozen;
+}
+
+void TOvThread::SetFrozen(bool Value) {
+  if (!FHSAThread || Value == GetFrozen()) return;
+  rtl::IPtr<IOvProcess> Process = GetProcess();
+  const bool ThroughOS = Process && (Process->GetPlatform() == 0 || Process->GetPlatform() == 2) &&
+                         Process->GetPersonality() == TPersonality::psOstrel;
+  if (!ThroughOS) {
+    FFrozenState = Value ? TFrozenState::fsFrozen : TFrozenState::fsThawed;
+  } else if (Value) {
+    if (win::SuspendThread(GetHandle()) != win::SUSPEND_FAILED) FFrozenState = TFrozenState::fsFrozen;
+  } else {
+    if (win::ResumeThread(GetHandle()) != win::SUSPEND_FAILED) FFrozenState = TFrozenState::fsThawed;
+  }
+  NotifyUIDetailsChanged();
+}
+
+bool TOvThread::GetIsMainThread() {
+  rtl::IPtr<IOvProcess> Process = GetProcess();
+  rtl::IPtr<IOvThread> Main = Process ? Process->GetMainThread() : nullptr;
+  return Main && rtl::SameObject(Main.Get(), static_cast<IOvThread*>(this));
+}
+
+void TOvThread::NotifyUIDetailsChanged() {
+  for (const auto& L : FListeners.Copy()) L->ThreadUIDetailsChanged(this);
+}
+
+void TOvThread::OnThreadNotify(int32_t Reason) {
+  for (const auto& L : FListeners.Copy()) L->ThreadStateChanged(this, Reason);
+}
+
+}  // namespace loomwatch

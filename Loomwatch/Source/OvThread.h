@@ -1,0 +1,86 @@
+#pragma once
+// The plug-in's view of one thread of the debugged process: its identity and display name, its state,
+// its freezing through the operating system and whether it is the host's current thread. Its listeners
+// hear state changes (from the host's thread notifications) and look changes (freezing).
+//
+// Freezing goes through the operating system (SuspendThread, ResumeThread on the thread's handle) only
+// for a Pascal process on platform 0 or 2; otherwise only the state is recorded. A failed suspend or
+// resume leaves the recorded state as it was; the listeners are told in every case.
+#include <cstdint>
+#include <vector>
+
+#include "Loomwatch/Source/OvListenerList.h"
+#include "Loomwatch/Source/OvProcessThreadIntf.h"
+#include "hostapi/HostDebugger.h"
+#include "rtl/InterfacedObject.h"
+
+namespace loomwatch {
+
+class TThreadNotifier;
+
+class TOvThread : public rtl::TInterfacedObject, public IOvThread {
+  OV_CLASS(TOvThread, rtl::TInterfacedObject)
+  OV_INTERFACES(rtl::TInterfacedObject, IOvThread)
+public:
+  enum class TFrozenState { fsUnknown, fsFrozen, fsThawed };
+
+  explicit TOvThread(hostapi::IHSAThread* AHSAThread);
+  ~TOvThread() override;
+  void AfterConstruction() override;
+
+  void AddListener(IThreadListener* Listener) override;
+  void RemoveListener(IThreadListener* Listener) override;
+  void ThreadDestroyed() override;
+  rtl::IPtr<hostapi::IHSAThread> GetHSAThread() override { return FHSAThread; }
+  hostapi::THSAThreadState State() override;
+  std::string GetName() override;
+  std::string GetUIDisplayName() override;
+  bool GetIsCurrentThread() override { return FIsCurrentThread; }
+  void SetIsCurrentThread(bool Value) override { FIsCurrentThread = Value; }
+  uint32_t GetThreadID() override;
+  rtl::IPtr<IOvProcess> GetProcess() override;
+  win::HANDLE GetHandle() override;
+  bool GetFrozen() override;
+  void SetFrozen(bool Value) override;
+  bool GetIsMainThread() override;
+  uint64_t GetCreatedTickCount() override { return FCreatedTickCount; }
+
+  // From the host (reasons 1 and 2 only): the listeners hear ThreadStateChanged.
+  void OnThreadNotify(int32_t Reason);
+  TFrozenState GetFrozenState() const { return FFrozenState; }
+
+private:
+  void RemoveHostNotifier();
+  void NotifyUIDetailsChanged();
+
+  rtl::IPtr<hostapi::IHSAThread> FHSAThread;
+  int32_t FNotifierIndex = -1;
+  rtl::IPtr<TThreadNotifier> FNotifier;
+  TListenerList<IThreadListener> FListeners;
+  bool FIsCurrentThread = false;
+  win::HANDLE FHandle = nullptr;
+  uint64_t FCreatedTickCount;
+  TFrozenState FFrozenState = TFrozenState::fsUnknown;
+};
+
+// The host thread notifier of a TOvThread.
+class TThreadNotifier : public hostapi::TNotifierObjectFor<hostapi::IHSAThreadNotifier160> {
+  OV_CLASS(TThreadNotifier, hostapi::TNotifierObject)
+  OV_INTERFACES(hostapi::TNotifierObjectFor<hostapi::IHSAThreadNotifier160>, hostapi::IHSAThreadNotifier)
+public:
+  explicit TThreadNotifier(TOvThread* AThread) : FThread(AThread) {}
+  static int32_t AddNotifier(TOvThread* Thread, rtl::IPtr<TThreadNotifier>& Made);
+  static void RemoveNotifier(TOvThread* Thread, int32_t NotifIndex);
+  void Detach() { FThread = nullptr; }
+
+  void ThreadNotify(int32_t Reason) override;
+  void Destroyed() override { FThread = nullptr; }
+  void EvaluteComplete(const std::string&, const std::string&, bool, uint32_t, uint32_t, int32_t) override {}
+  void ModifyComplete(const std::string&, const std::string&, int32_t) override {}
+  void EvaluateComplete(const std::string&, const std::string&, bool, uint64_t, uint32_t, int32_t) override {}
+
+private:
+  TOvThread* FThread;
+};
+
+}  // namespace loomwatch

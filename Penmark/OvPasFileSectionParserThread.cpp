@@ -1,0 +1,227 @@
+// The parsing service and its worker thread.
+#include <algorithm>
+#include <exception>
+
+#include "Penmark/OvPasFileSectionParser.h"
+#include "pasparser/SyntaxTree.h"
+#include "rtl/ClassBuilder.h"
+#include "rtl/StringList.h"
+#include "rtl/SyncObjs.h"
+#include "rtl/SysUtils.h"
+#include "vcl/ExtCtrls.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace penmark {
+
+OV_DEFINE_CLASS(TPascalFileSectionParserThread, "OvPasFileSectionParser") {}
+OV_DEFINE_CLASS(TPascalFileSectionParser, "OvPasFileSectionParser") {}
+
+namespace {
+
+bool IsPascalFile(const std::string& Filename) {
+  std::string Ext = rtl::AnsiLowerCase(rtl::ExtractFileExt(Filename));
+  return Ext == ".pas" || Ext == ".dpr" || Ext == ".dpk" || Ext == ".pp" || Ext == ".inc";
+}
+
+std::string JoinLines(const rtl::TStrings& Lines) {
+  std::string Text;
+  for (int I = 0; I < Lines.Count(); ++I) {
+    if (I > 0) Text += "\r\n";
+    Text += Lines.Strings(I);
+  }
+  return Text;
+}
+
+}  // namespace
+
+// --- the worker --------------------------------------------------------------------------------------
+
+TPascalFileSectionParserThread::TPascalFileSectionParserThread(TPascalFileSectionParser* Owner)
+    : rtl::TThread(false), FOwner(Owner), FStringPool(new pasparser::TStringPool) {}
+
+TPascalFileSectionParserThread::~TPascalFileSectionParserThread() { delete FStringPool; }
+
+void TPascalFileSectionParserThread::Execute() {
+  // The debugger's name for the thread is "Orvane Pascal Parser"; Linux keeps 15 characters of it.
+  pthread_setname_np(pthread_self(), "Orvane Pascal");
+  // One step below normal (a nice value one higher than the process's): parsing yields to the IDE.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), getpriority(PRIO_PROCESS, 0) + 1);
+  while (!Terminated()) {
+    FOwner->FFileReadyEvent->WaitFor(rtl::INFINITE_TIMEOUT);
+    if (Terminated()) return;
+    FCancelled.store(false);
+    rtl::TStringList Lines;
+    std::string Filename;
+    bool Taken = false;
+    // No hand-over is asked for once termination is requested: the destroying thread may be waiting.
+    Synchronize([&] { FOwner->HandOver([&] { Taken = FOwner->FetchNextFile(Filename, Lines); }); });
+    if (!Taken) continue;
+    FResults = rtl::NewAs<IOvPasFileParseResultsInternal, TSectionParseResults>(Filename);
+    bool Success = true;
+    if (IsPascalFile(Filename)) {
+      Success = ParsePascalFileSections(JoinLines(Lines), FResults.Get(), FStringPool);
+      // Identifiers repeat across files, so the pool pays off; a pool grown past this is started anew.
+      if (FStringPool->Count() > 200000) FStringPool->Clear();
+    }
+    if (!FCancelled.load() && !Terminated())
+      Synchronize([&] { FOwner->HandOver([&] { FOwner->DeliverResults(Filename, Success, FResults.Get()); }); });
+    FResults = nullptr;
+  }
+}
+
+// --- the service -------------------------------------------------------------------------------------
+
+TPascalFileSectionParser::TPascalFileSectionParser(TOvFileContentsSource Contents)
+    : FContents(std::move(Contents)),
+      FOnFileParsed(rtl::New<TMulticastInterfaceList<IOvPascalParserFileParsedEvents>>()) {
+  OV_ASSERT(rtl::IsMainThread(), "TPascalFileSectionParser is created on the main thread (OvPasFileSectionParser)");
+  FFileReadyEvent = rtl::Create<rtl::TEvent>(false, false);
+  FDelayTimer = rtl::Create<vcl::TTimer>(nullptr);
+  FDelayTimer->SetEnabled(false);
+  FDelayTimer->SetInterval(ReparseDelayMs);
+  FDelayTimer->SetOnTimer(rtl::MakeMethod(this, &TPascalFileSectionParser::DelayTimerTick));
+  FThread = rtl::Create<TPascalFileSectionParserThread>(this);
+}
+
+TPascalFileSectionParser::~TPascalFileSectionParser() {
+  // The worker is stopped while the timer it may still ask for exists, and its pending hand-overs
+  // run (and find the parser stopping) before anything they use is freed.
+  StopWorker();
+  if (FThread) {
+    FThread->WaitFor();
+    rtl::FreeAndNil(FThread);
+  }
+  FDelayTimer->SetEnabled(false);
+  FDelayTimer->SetOnTimer(nullptr);
+  rtl::FreeAndNil(FDelayTimer);
+  rtl::FreeAndNil(FFileReadyEvent);
+  FFilesToParse.clear();
+  FLastResults.clear();
+}
+
+void TPascalFileSectionParser::StopWorker() {
+  if (FStopping) return;
+  FStopping = true;
+  FContents = nullptr;
+  FDelayTimer->SetEnabled(false);
+  if (!FThread) return;
+  FThread->Terminate();
+  FFileReadyEvent->SetEvent();
+  // Inside one of the worker's own hand-overs the worker cannot end until we return; the destructor
+  // (which runs later, see HandOver) waits for it then.
+  if (FHandOverDepth > 0) return;
+  FThread->WaitFor();
+  rtl::FreeAndNil(FThread);
+}
+
+void TPascalFileSectionParser::ReleaseReferences() {
+  OV_ASSERT(rtl::IsMainThread(), "ReleaseReferences called off the main thread (OvPasFileSectionParser)");
+  StopWorker();
+}
+
+void TPascalFileSectionParser::HandOver(const std::function<void()>& Work) {
+  rtl::IPtr<IOvPascalParser> Hold(this);
+  ++FHandOverDepth;
+  try {
+    Work();
+  } catch (...) {
+    --FHandOverDepth;
+    throw;
+  }
+  --FHandOverDepth;
+  // When a listener dropped every other reference, the parser must not be freed here: its
+  // destructor waits for the worker, which waits for this call. The last reference goes on the
+  // main-thread queue instead.
+  if (RefCount() == 1) rtl::TThread::ForceQueue(nullptr, [Hold]() {});
+}
+
+std::vector<std::pair<std::string, bool>>::iterator TPascalFileSectionParser::FindQueued(const std::string& Filename) {
+  return std::find_if(FFilesToParse.begin(), FFilesToParse.end(),
+                      [&](const auto& Entry) { return rtl::SameText(Entry.first, Filename); });
+}
+
+void TPascalFileSectionParser::RestartDelayTimer() {
+  FDelayTimer->SetEnabled(false);
+  if (!FFilesToParse.empty() && !FStopping) FDelayTimer->SetEnabled(true);
+}
+
+void TPascalFileSectionParser::AddFileToParse(const std::string& Filename) {
+  OV_ASSERT(rtl::IsMainThread(), "AddFileToParse called off the main thread (OvPasFileSectionParser)");
+  if (FStopping) return;
+  auto It = FindQueued(Filename);
+  if (It == FFilesToParse.end()) {
+    FFilesToParse.emplace_back(Filename, false);
+  } else if (It->second) {
+    // The running parse read older contents: it is dropped, and the file waits to be read again.
+    if (FThread) FThread->Cancel();
+    It->second = false;
+  }
+  FDelayTimer->SetEnabled(false);
+  if (GetLastParseResults(Filename))
+    FDelayTimer->SetEnabled(true);
+  else
+    FFileReadyEvent->SetEvent();
+}
+
+rtl::IPtr<IOvPasFileParseResults> TPascalFileSectionParser::GetLastParseResults(const std::string& Filename) {
+  for (const auto& [Name, Results] : FLastResults)
+    if (rtl::SameText(Name, Filename)) return Results;
+  return nullptr;
+}
+
+rtl::IPtr<IOvAPIMulticastInterfaceList<IOvPascalParserFileParsedEvents>> TPascalFileSectionParser::GetOnFileParsed() {
+  return rtl::IPtr<IOvAPIMulticastInterfaceList<IOvPascalParserFileParsedEvents>>(FOnFileParsed.Get());
+}
+
+void TPascalFileSectionParser::DelayTimerTick(rtl::TObject*) {
+  FDelayTimer->SetEnabled(false);
+  FFileReadyEvent->SetEvent();
+}
+
+bool TPascalFileSectionParser::FetchNextFile(std::string& Filename, rtl::TStrings& Lines) {
+  OV_ASSERT(rtl::IsMainThread(), "FetchNextFile runs on the main thread (OvPasFileSectionParser)");
+  if (FStopping) return false;
+  auto It = std::find_if(FFilesToParse.begin(), FFilesToParse.end(), [](const auto& Entry) { return !Entry.second; });
+  if (It == FFilesToParse.end()) return false;
+  Filename = It->first;
+  rtl::TStringList Contents;
+  bool Fetched = false;
+  if (FContents) {
+    try {
+      Fetched = FContents(Filename, Contents);
+    } catch (const std::exception&) {
+      Fetched = false;
+    }
+  }
+  if (Fetched) Lines.AddStrings(Contents);
+  // Marked as being parsed even when the contents could not be had, so that a request made meanwhile
+  // cancels this parse and is not lost when it is delivered.
+  It->second = true;
+  RestartDelayTimer();
+  return true;
+}
+
+void TPascalFileSectionParser::DeliverResults(const std::string& Filename, bool Success,
+                                              IOvPasFileParseResults* Results) {
+  OV_ASSERT(rtl::IsMainThread(), "DeliverResults runs on the main thread (OvPasFileSectionParser)");
+  if (FStopping) return;
+  auto It = FindQueued(Filename);
+  if (It != FFilesToParse.end()) FFilesToParse.erase(It);
+  RestartDelayTimer();
+  rtl::IPtr<IOvPasFileParseResults> Keep(Results);
+  ForEachListener(FOnFileParsed, [&](const rtl::IPtr<IOvPascalParserFileParsedEvents>& Listener) {
+    Listener->FileParsed(Filename, Success, Keep.Get());
+  });
+  if (!Success) return;
+  for (auto& [Name, Last] : FLastResults)
+    if (rtl::SameText(Name, Filename)) {
+      Last = Keep;
+      return;
+    }
+  FLastResults.emplace_back(Filename, Keep);
+}
+
+}  // namespace penmark

@@ -1,0 +1,1 @@
+ov_bench(stored_project_bench LIBS WardlingRtl)

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "beacon/scene/System.Beacon.Wardling.Scene.h"
+#include "rtl/Object.h"
+#include "win/Modules.h"
+
+namespace wardling {
+namespace {
+
+constexpr const char* ClassesUnit = "System.Beacon.Wardling.Scene.Classes.";
+
+// An object of the loaded package, created by its qualified class name, as its interface I.
+template <class I>
+rtl::IPtr<I> CreateByName(const std::string& AClassName) {
+  rtl::TObject* O = rtl::CreateObjectByName(ClassesUnit + AClassName);
+  void* P = nullptr;
+  if (!O->GetInterface(I::IID, &P)) {
+    // Not counted yet, so freeing is this caller's part.
+    O->Free();
+    return nullptr;
+  }
+  return rtl::IPtr<I>::Adopt(static_cast<I*>(P));
+}
+
+class RuntimePackage : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RuntimePackage, ClassesLiveFromLoadToUnload) {
+  const std::string File = GetParam();
+  ASSERT_EQ(rtl::GetClass(std::string(ClassesUnit) + "TScene"), nullptr);
+  win::HMODULE Module = win::LoadLibraryW(File);
+  ASSERT_NE(Module, nullptr) << File;
+  for (const char* Name : {"TLayer", "TScene", "TCamera", "TViewport"})
+    EXPECT_NE(rtl::GetClass(std::string(ClassesUnit) + Name), nullptr) << Name;
+
+  {
+    // A small picture built only through the package's classes and interfaces.
+    const rtl::IPtr<IScene> Scene = CreateByName<IScene>("TScene");
+    const rtl::IPtr<ICamera> Camera = CreateByName<ICamera>("TCamera");
+    const rtl::IPtr<IShape> Layer = CreateByName<IShape>("TLayer");
+    ASSERT_TRUE(Scene && Camera && Layer);
+    EXPECT_EQ(Scene->GetName(), "Scene");
+    Scene->AddChild(rtl::IPtr<INode>(Layer.Get()));
+    EXPECT_EQ(Layer->GetScene()->GetObject(), Scene->GetObject());
+    Camera->SetFrustum({0, 0, 100, 50});
+    Scene->GetViewport()->SetScreenSize(200, 100);
+    Scene->SetCamera(Camera);
+    const rtl::TPointF P = Scene->GlobalSpaceToViewportSpace(nullptr, {50, 25});
+    EXPECT_FLOAT_EQ(P.X, 100);
+    EXPECT_FLOAT_EQ(P.Y, 50);
+    EXPECT_FALSE(CreateByName<IScene>("TViewport"));  // a viewport is no scene
+  }
+
+  ASSERT_TRUE(win::FreeLibrary(Module));
+  EXPECT_EQ(win::GetModuleHandleW(File), nullptr) << "the package stayed loaded";
+  EXPECT_EQ(rtl::GetClass(std::string(ClassesUnit) + "TScene"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, RuntimePackage, ::testing::Values("wardlingrtl.bpl", "libbplwardlingrtl.so"));
+
+}  // namespace
+}  // namespace wardling
