@@ -113,7 +113,15 @@ void TOvProcess::ProcessDestroyed() {
     T->RemoveListener(this);
     T->ThreadDestroyed();
   }
+  // The next process's threads start again at the first colour.
+  if (FHSAProcess) ResetThreadColors();
   FHSAProcess.Reset();
+}
+
+void TOvProcess::RecolorThreads() {
+  ResetThreadColors();
+  const std::vector<rtl::IPtr<IOvThread>> Threads = FThreads;
+  for (const auto& T : Threads) T->ReInitColor();
 }
 
 THSAProcessState TOvProcess::State() const { return FHSAProcess ? FHSAProcess->GetProcessState() : PS::psNothing; }
@@ -147,6 +155,8 @@ void TOvProcess::AddThread(IHSAThread* HSAThread) {
 void TOvProcess::RemoveThread(IHSAThread* HSAThread) {
   rtl::IPtr<IOvThread> T = FindThread(HSAThread);
   if (!T) return;
+  // The thread's listener list may hold the last reference to this process: keep it for the call.
+  const rtl::IPtr<IOvProcess> Keep(this);
   for (const auto& L : ListenersCopy()) L->ThreadDestroyed(T.Get());
   T->RemoveListener(this);
   T->ThreadDestroyed();

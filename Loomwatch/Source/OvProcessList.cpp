@@ -105,6 +105,11 @@ void TProcessList::Clear() {
   FProcesses.clear();
 }
 
+void TProcessList::RecolorThreads() {
+  const std::vector<rtl::IPtr<IOvProcess>> Processes = FProcesses;
+  for (const auto& P : Processes) P->RecolorThreads();
+}
+
 void TProcessList::SetCurrentProcess(IOvProcess* Process) {
   IOvProcess* Current = FCurrentProcess.Get();
   if (Current == Process || (Current && Process && rtl::SameObject(Current, Process))) return;
