@@ -56,12 +56,9 @@ TPaintRegistries* Registries(bool Make) {
   return GRegistries;
 }
 
-// Never destroyed: the hub clears it from its own finalization, which may run after static
-// destructors.
-TEditorForViewLookup& EditorLookup() {
-  static TEditorForViewLookup* Lookup = new TEditorForViewLookup;
-  return *Lookup;
-}
+// Made when the hub installs its lookup and freed when it clears it: no static destructor runs for it
+// (the hub's finalization may come after them), and a library that carries it unloads leaving nothing.
+TEditorForViewLookup* GEditorLookup = nullptr;
 
 TViewKey KeyOf(IHSAEditView* View) { return TViewKey{rtl::IdentityOf(View), rtl::IPtr<IHSAEditView>(View)}; }
 
@@ -225,14 +222,17 @@ uint64_t TIDEEditorPaintNotifier::PaintPassOf(IHSAEditView* View) {
 }
 
 TEditorForViewLookup TIDEEditorPaintNotifier::SetEditorForViewLookup(TEditorForViewLookup Lookup) {
-  return std::exchange(EditorLookup(), std::move(Lookup));
+  TEditorForViewLookup Before = GEditorLookup ? std::move(*GEditorLookup) : TEditorForViewLookup();
+  delete GEditorLookup;
+  GEditorLookup = Lookup ? new TEditorForViewLookup(std::move(Lookup)) : nullptr;
+  return Before;
 }
 
 void TIDEEditorPaintNotifier::PaintLine(IHSAEditView* View, int32_t LineNumber, const std::string& LineText,
                                         vcl::TCanvas* Canvas, const rtl::TRect& TextRect,
                                         const rtl::TRect& LineRect, const rtl::TSize& CellSize) {
   if (FDestroyed || !View) return;
-  vcl::TWinControl* Editor = EditorLookup() ? EditorLookup()(View) : nullptr;
+  vcl::TWinControl* Editor = GEditorLookup && *GEditorLookup ? (*GEditorLookup)(View) : nullptr;
   if (TPaintRegistries* R = Registries(false)) {
     auto It = FindView(R->Canvases, View);
     if (It != R->Canvases.end())

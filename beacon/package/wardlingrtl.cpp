@@ -5,15 +5,18 @@
 #include "beacon/components/System.Beacon.Wardling.RttiUtils.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.Classes.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.Events.h"
+#include "beacon/scene/System.Beacon.Wardling.Scene.Shapes.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.h"
 
 namespace {
 __attribute__((constructor)) void LoadWardlingRtlPackage() {
   wardling::InitializeSystemBeaconWardlingSceneEvents();
   wardling::InitializeSystemBeaconWardlingSceneClasses();
+  wardling::InitializeSystemBeaconWardlingSceneShapes();
 }
 
 __attribute__((destructor)) void UnloadWardlingRtlPackage() {
+  wardling::FinalizeSystemBeaconWardlingSceneShapes();
   wardling::FinalizeSystemBeaconWardlingSceneClasses();
   wardling::FinalizeSystemBeaconWardlingScene();
   wardling::FinalizeSystemBeaconWardlingRttiUtils();

@@ -143,6 +143,8 @@ protected:
   virtual void ChangedChildrenOrder(const std::vector<rtl::IPtr<INode>>& ChildrenList);
   virtual void SettedMode(const TModeSet& AMode);
 
+  // The shapes' paint state raises the property changes of the shape that owns it.
+  friend class TBrush;
   void EmitPropertyChange(const rtl::IPtr<INode>& ANode, const std::string& APropertyName,
                           const rtl::TValue& AnOldValue, const rtl::TValue& ANewValue);
   void EmitNameChange(const rtl::IPtr<INode>& ANode, const std::string& AnOldName, const std::string& ANewName);

@@ -7,6 +7,7 @@
 #include "beacon/components/System.Beacon.Wardling.Bundle.h"
 #include "beacon/components/System.Beacon.Wardling.Serializer.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.Classes.h"
+#include "beacon/scene/System.Beacon.Wardling.Scene.Shapes.h"
 #include "rtl/ClassBuilder.h"
 #include "support/FuzzSupport.h"
 
@@ -87,6 +88,10 @@ void CheckProject(const std::string& Text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   rtl::RegisterClasses({fuzzstore::TAllKinds::StaticClass(), wardling::TNode::StaticClass()});
+  // The scene classes and shapes, as a stored project holds them.
+  wardling::InitializeSystemBeaconWardlingSceneEvents();
+  wardling::InitializeSystemBeaconWardlingSceneClasses();
+  wardling::InitializeSystemBeaconWardlingSceneShapes();
   return 0;
 }
 

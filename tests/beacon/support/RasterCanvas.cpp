@@ -1,11 +1,40 @@
 #include "beacon/support/RasterCanvas.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <fstream>
 #include <memory>
+#include <unistd.h>
 
 #include "beacon/support/RecordingCanvas.h"
+#include "rtl/Streams.h"
 
 namespace wardling::test {
+
+bool TRasterBitmap::LoadFromFile(const std::string& AFileName, const std::string&) {
+  try {
+    FImage = gfx::TImage::LoadPNG(AFileName);
+    return true;
+  } catch (const std::exception&) {
+    FImage = gfx::TImage();
+    return false;
+  }
+}
+
+bool TRasterBitmap::LoadFromStream(rtl::TStream* AStream, const std::string& AnImageName) {
+  std::string Bytes(static_cast<size_t>(AStream->GetSize() - AStream->GetPosition()), '\0');
+  AStream->Read(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+  const std::string File = "/tmp/raster_bitmap_" + std::to_string(::getpid()) + ".png";
+  std::ofstream(File, std::ios::binary) << Bytes;
+  const bool Loaded = LoadFromFile(File, AnImageName);
+  std::remove(File.c_str());
+  return Loaded;
+}
+
+rtl::TRectF TRasterBitmap::GetLocalRect() {
+  return {0, 0, static_cast<float>(FImage.Width()), static_cast<float>(FImage.Height())};
+}
 
 void TRasterCanvas::BeginScene(const rtl::IPtr<ILayer>& ALayer) {
   if (!ALayer || ALayer->GetCanvasType() != FMXLayerCanvasType) return;
@@ -25,12 +54,19 @@ void TRasterCanvas::EndScene() {
 rtl::IPtr<IPolygon> TRasterCanvas::CreatePolygon() { return rtl::NewAs<IPolygon, TRecordingPolygon>(); }
 
 rtl::IPtr<IBitmap> TRasterCanvas::CreateBitmap(const std::string& AFileName, const std::string& AnImageName) {
-  rtl::IPtr<IBitmap> B = rtl::NewAs<IBitmap, TRecordingBitmap>();
+  rtl::IPtr<IBitmap> B = rtl::NewAs<IBitmap, TRasterBitmap>();
   if (AFileName.empty()) return B;
   return B->LoadFromFile(AFileName, AnImageName) ? B : nullptr;
 }
 
+void TRasterCanvas::SetFillBitmap(const rtl::IPtr<IBitmap>& ABitmap, float AnOpacity) {
+  FOpacity = AnOpacity;
+  if (!ABitmap || ABitmap->GetCanvasType() != BitmapCanvasType) return;
+  if (auto* B = dynamic_cast<TRasterBitmap*>(ABitmap->GetObject())) FFillBitmap = B;
+}
+
 void TRasterCanvas::SetFillColor(TAlphaColor AColor, float AnOpacity) {
+  FFillBitmap = nullptr;
   FFillColor = AColor;
   FOpacity = AnOpacity;
 }
@@ -77,6 +113,28 @@ void TRasterCanvas::EndPath() {
 }
 
 void TRasterCanvas::Fill(const gfx::TPath& APath) {
+  if (FPainter && FFillBitmap && !FFillBitmap->Image().IsEmpty()) {
+    // Stretched over the bounds of the area, each pixel centre inside taking the image's pixel there.
+    double L = 1e30, T = 1e30, R = -1e30, B = -1e30;
+    for (const gfx::TPath::TElement& E : APath.Elements()) {
+      const int N = E.Kind == gfx::TPath::TKind::CurveTo ? 3 : E.Kind == gfx::TPath::TKind::Close ? 0 : 1;
+      for (int I = 0; I < N; ++I) {
+        L = std::min(L, E.X[I]), R = std::max(R, E.X[I]);
+        T = std::min(T, E.Y[I]), B = std::max(B, E.Y[I]);
+      }
+    }
+    gfx::TImage& Target = FPainter->Target();
+    const gfx::TImage& Source = FFillBitmap->Image();
+    if (R <= L || B <= T) return;
+    for (int Y = std::max(0, static_cast<int>(T)); Y < std::min(Target.Height(), static_cast<int>(B) + 1); ++Y)
+      for (int X = std::max(0, static_cast<int>(L)); X < std::min(Target.Width(), static_cast<int>(R) + 1); ++X) {
+        if (!gfx::PathContains(APath, X + 0.5, Y + 0.5, gfx::TFillRule::NonZero)) continue;
+        const int SX = std::clamp(static_cast<int>((X + 0.5 - L) / (R - L) * Source.Width()), 0, Source.Width() - 1);
+        const int SY = std::clamp(static_cast<int>((Y + 0.5 - T) / (B - T) * Source.Height()), 0, Source.Height() - 1);
+        Target.SetPixel(X, Y, Source.Pixel(SX, SY));
+      }
+    return;
+  }
   if (FPainter) FPainter->Fill(APath, gfx::TPaint::Solid(FFillColor), gfx::TFillRule::NonZero, FOpacity);
 }
 

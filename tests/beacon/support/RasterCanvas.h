@@ -1,8 +1,8 @@
 #pragma once
 // A canvas for pixel tests that draws through the Cairo raster core into the image of its layer.
 // Coordinates are mapped through the current matrix on the processor, so strokes keep their width in
-// pixels. Bitmap fills and strokes are not supported (the contract allows that); polygons and bitmaps
-// are the recording canvas's elements.
+// pixels. Its bitmaps hold PNG images; a bitmap fill is stretched over the bounds of the filled area
+// (bitmap strokes are not supported, which the contract allows). Polygons are the recording canvas's.
 #include <cstdint>
 #include <string>
 
@@ -12,6 +12,24 @@
 #include "rtl/InterfacedObject.h"
 
 namespace wardling::test {
+
+// A PNG image; streams are read through a scratch file.
+class TRasterBitmap : public rtl::TInterfacedObject, public IBitmap {
+  OV_INTERFACES(rtl::TInterfacedObject, ICanvasElement, IBitmap)
+public:
+  int32_t GetCanvasType() override { return BitmapCanvasType; }
+  rtl::TObject* GetObject() override { return this; }
+  int32_t GetWidth() override { return FImage.Width(); }
+  int32_t GetHeight() override { return FImage.Height(); }
+  bool LoadFromFile(const std::string& AFileName, const std::string& AnImageName) override;
+  bool LoadFromStream(rtl::TStream* AStream, const std::string& AnImageName) override;
+  rtl::TRectF GetLocalRect() override;
+
+  const gfx::TImage& Image() const { return FImage; }
+
+private:
+  gfx::TImage FImage;
+};
 
 // A layer of the FMX kind that owns an image of its own size.
 class TRasterLayer : public rtl::TInterfacedObject, public ILayer {
@@ -46,7 +64,7 @@ public:
   void SetMatrix(const rtl::TMatrix& AMatrix) override { FMatrix = AMatrix; }
   rtl::TMatrix GetMatrix() override { return FMatrix; }
   void SetFillColor(TAlphaColor AColor, float AnOpacity) override;
-  void SetFillBitmap(const rtl::IPtr<IBitmap>&, float) override {}
+  void SetFillBitmap(const rtl::IPtr<IBitmap>& ABitmap, float AnOpacity) override;
   void SetStrokeColor(TAlphaColor AColor, float AnOpacity) override;
   void SetStrokeBitmap(const rtl::IPtr<IBitmap>&, float) override {}
   void SetStrokeWidth(float AWidth, bool) override { FStroke.Width = AWidth; }
@@ -81,6 +99,7 @@ private:
   gfx::TPainter* FPainter = nullptr;
   rtl::TMatrix FMatrix = rtl::TMatrix::Identity();
   gfx::TColor FFillColor = 0xFFFFFFFF;
+  rtl::IPtr<TRasterBitmap> FFillBitmap;  // replaces the fill colour while set
   gfx::TColor FStrokeColor = 0xFF000000;
   double FOpacity = 1;  // one opacity for all drawing: the last one set
   gfx::TStrokeStyle FStroke;
