@@ -44,7 +44,7 @@ std::string_view TextOf(const TDiffStep& Step, TLineViews A, TLineViews B) {
 // The entries of the steps, each with its line's text.
 void AppendEntries(const std::vector<TDiffStep>& Steps, TLineViews A, TLineViews B,
                    std::vector<TLineDifference>& Output) {
-  Output.reserve(Output.size() + Steps.size());
+  if (Output.empty()) Output.reserve(Steps.size());
   for (const TDiffStep& S : Steps)
     Output.push_back({std::string(TextOf(S, A, B)), S.FOriginalLineNumber, S.FNewLineNumber, S.FStatus});
 }
@@ -62,7 +62,7 @@ class TDiffRun {
 public:
   TDiffRun(TLineViews A, TLineViews B, TStringEqualitySet Equality)
       : FA(A), FB(B), FCountA(static_cast<int32_t>(A.size())), FCountB(static_cast<int32_t>(B.size())),
-        FNumbers(Equality), FMatrix(Equality) {}
+        FEquality(Equality), FNumbers(Equality), FMatrix(Equality) {}
 
   // Every step of the comparison, in order.
   void Run(std::vector<TDiffStep>& Steps);
@@ -76,21 +76,29 @@ private:
     int32_t FromB = 0;
   };
 
-  // Numbers the lines from index From on in both texts.
-  void Number(int32_t From);
+  // Lines get numbers from index From on in both texts, as the windows come to them.
+  void StartNumbering(int32_t From);
+  // Numbers at least the lines before EndA and EndB (and, ahead of need, some more).
+  void EnsureNumbered(int32_t EndA, int32_t EndB);
+  bool Same(int32_t X, int32_t Y) const { return SameLines(FA[X], FB[Y], FEquality); }
   bool Subdivide(int32_t StartA, int32_t StartB, std::vector<TSubdivision>& Pieces, TRemainder& Rest);
   static void FindResyncRun(const std::vector<TDiffStep>& D, int32_t& First, int32_t& Last);
   void AppendRemainder(const TRemainder& Rest, std::vector<TDiffStep>& Steps) const;
   void InitPart(int32_t StartA, int32_t CountA, int32_t StartB, int32_t CountB, bool& CompletelyDifferent) {
+    EnsureNumbered(StartA + CountA, StartB + CountB);
     FMatrix.InitNumbers(FNumberedA, StartA, CountA, FNumberedB, StartB, CountB, CompletelyDifferent, true);
   }
 
   TLineViews FA, FB;
   int32_t FCountA, FCountB;
+  TStringEqualitySet FEquality;
   TLineNumbering FNumbers;
-  TNumberedLines FNumberedA, FNumberedB;  // from the numbered start on
-  const int32_t* FIdA = nullptr;
-  const int32_t* FIdB = nullptr;
+  // Lines FFrom .. FNumberedA - 1 and FFrom .. FNumberedB - 1 have numbers.
+  TNumberedLines FNumberedA, FNumberedB;
+  int32_t FFrom = 0, FNumberedEndA = 0, FNumberedEndB = 0;
+  // By number, the last old line that has it; the distance of the new lines from their old lines.
+  std::vector<int32_t> FLastInA;
+  int32_t FShift = 0;
   TComparerMatrix FMatrix;
   std::vector<TDiffStep> FWindow;  // the steps of one window
 };
@@ -106,7 +114,7 @@ void TDiffRun::Run(std::vector<TDiffStep>& Steps) {
   // The subdivision starts where the common prefix ends and backs up a few lines from there; nothing
   // before that is compared again.
   const int32_t Prefix = FMatrix.GetPrefix();
-  Number(std::max(0, Prefix - SubdivisionBackUp));
+  StartNumbering(std::max(0, Prefix - SubdivisionBackUp));
   std::vector<TSubdivision> Pieces;
   TRemainder Rest;
   if (!Subdivide(Prefix, Prefix, Pieces, Rest)) {
@@ -126,36 +134,45 @@ void TDiffRun::Run(std::vector<TDiffStep>& Steps) {
   if (Rest.Present) AppendRemainder(Rest, Steps);
 }
 
-void TDiffRun::Number(int32_t From) {
-  FNumbers.Reserve(static_cast<size_t>(std::max(0, FCountA - From) + std::max(0, FCountB - From)));
+void TDiffRun::StartNumbering(int32_t From) {
+  FFrom = FNumberedEndA = FNumberedEndB = From;
+  // Room for the old lines: most new lines are among them (the numbering grows when they are not).
+  FNumbers.Reserve(static_cast<size_t>(std::max(0, FCountA - From)));
+  FNumberedA.Numbers.assign(static_cast<size_t>(FCountA), -1);
+  FNumberedB.Numbers.assign(static_cast<size_t>(FCountB), -1);
+}
+
+void TDiffRun::EnsureNumbered(int32_t EndA, int32_t EndB) {
+  if (EndA <= FNumberedEndA && EndB <= FNumberedEndB) return;
+  // Twice as far as before each time, so the occurrences are indexed a few times only.
+  constexpr int32_t Ahead = 4096;
+  const int32_t ToA = std::min(FCountA, std::max({EndA, FNumberedEndA + Ahead, 2 * FNumberedEndA - FFrom}));
+  const int32_t ToB = std::min(FCountB, std::max({EndB, FNumberedEndB + Ahead, 2 * FNumberedEndB - FFrom}));
   std::vector<int32_t>& NA = FNumberedA.Numbers;
   std::vector<int32_t>& NB = FNumberedB.Numbers;
-  NA.assign(static_cast<size_t>(FCountA), -1);
-  NB.assign(static_cast<size_t>(FCountB), -1);
-  for (int32_t I = From; I < FCountA; ++I) NA[I] = FNumbers.Number(FA[I]);
+  for (int32_t I = FNumberedEndA; I < ToA; ++I) NA[I] = FNumbers.Number(FA[I]);
+  FLastInA.resize(static_cast<size_t>(FNumbers.Count()), -1);
+  for (int32_t I = FNumberedEndA; I < ToA; ++I) FLastInA[NA[I]] = I;
+  FNumberedEndA = ToA;
   // Most new lines are old lines a fixed distance away (the distance changes where lines were added or
   // removed): a new line identical to the old line at the last distance takes its number unhashed.
-  std::vector<int32_t> LastInA(static_cast<size_t>(FNumbers.Count()), -1);
-  for (int32_t I = From; I < FCountA; ++I) LastInA[NA[I]] = I;
-  int32_t Shift = 0;
-  for (int32_t I = From; I < FCountB; ++I) {
-    const int32_t Guess = I - Shift;
-    if (Guess >= From && Guess < FCountA && FA[Guess] == FB[I]) {
+  for (int32_t I = FNumberedEndB; I < ToB; ++I) {
+    const int32_t Guess = I - FShift;
+    if (Guess >= FFrom && Guess < FNumberedEndA && FA[Guess] == FB[I]) {
       NB[I] = NA[Guess];
       continue;
     }
     NB[I] = FNumbers.Number(FB[I]);
-    if (NB[I] < static_cast<int32_t>(LastInA.size()) && LastInA[NB[I]] >= 0) Shift = I - LastInA[NB[I]];
+    if (NB[I] < static_cast<int32_t>(FLastInA.size()) && FLastInA[NB[I]] >= 0) FShift = I - FLastInA[NB[I]];
   }
-  FNumberedB.IndexOccurrences(FNumbers.Count(), From);
-  FIdA = FNumberedA.Numbers.data();
-  FIdB = FNumberedB.Numbers.data();
+  FNumberedEndB = ToB;
+  FNumberedB.IndexOccurrences(FNumbers.Count(), FFrom, FNumberedEndB);
 }
 
 bool TDiffRun::Subdivide(int32_t StartA, int32_t StartB, std::vector<TSubdivision>& Pieces, TRemainder& Rest) {
   // One window per round; a loop rather than a call per piece, as a long file can have many pieces.
   for (;;) {
-    while (StartA < FCountA - 1 && StartB < FCountB - 1 && FIdA[StartA] == FIdB[StartB]) {
+    while (StartA < FCountA - 1 && StartB < FCountB - 1 && Same(StartA, StartB)) {
       ++StartA;
       ++StartB;
     }
@@ -236,13 +253,13 @@ void TDiffRun::FindResyncRun(const std::vector<TDiffStep>& D, int32_t& First, in
 void TDiffRun::AppendRemainder(const TRemainder& Rest, std::vector<TDiffStep>& Steps) const {
   int32_t FromA = Rest.FromA;
   int32_t FromB = Rest.FromB;
-  while (FromA < FCountA && FromB < FCountB && FIdA[FromA] == FIdB[FromB]) {
+  while (FromA < FCountA && FromB < FCountB && Same(FromA, FromB)) {
     ++FromA;
     ++FromB;
   }
   int32_t EndA = FCountA - 1;
   int32_t EndB = FCountB - 1;
-  while (EndA >= FromA && EndB >= FromB && FIdA[EndA] == FIdB[EndB]) {
+  while (EndA >= FromA && EndB >= FromB && Same(EndA, EndB)) {
     --EndA;
     --EndB;
   }
@@ -258,7 +275,7 @@ void TDiffRun::AppendRemainder(const TRemainder& Rest, std::vector<TDiffStep>& S
 void AppendCoalesced(const std::vector<TDiffStep>& T, TLineViews A, TLineViews B, TStringEqualitySet Equality,
                      std::vector<TLineDifference>& Output) {
   const size_t Count = T.size();
-  Output.reserve(Output.size() + Count);
+  if (Output.empty()) Output.reserve(Count);
   const auto Entry = [&](const TDiffStep& S) {
     return TLineDifference{std::string(TextOf(S, A, B)), S.FOriginalLineNumber, S.FNewLineNumber, S.FStatus};
   };
@@ -332,9 +349,9 @@ TLineDifference TLineDifference::Increment(const TLineDifference& LineDiff, int3
 
 // --- TNumberedLines -------------------------------------------------------------------------------
 
-void TNumberedLines::IndexOccurrences(int32_t Limit, int32_t From) {
+void TNumberedLines::IndexOccurrences(int32_t Limit, int32_t From, int32_t To) {
   FirstAt.assign(static_cast<size_t>(Limit) + 1, 0);
-  const int32_t Count = static_cast<int32_t>(Numbers.size());
+  const int32_t Count = To;
   for (int32_t I = From; I < Count; ++I) ++FirstAt[Numbers[I] + 1];
   for (int32_t N = 0; N < Limit; ++N) FirstAt[N + 1] += FirstAt[N];
   At.resize(static_cast<size_t>(std::max(0, Count - From)));
@@ -397,7 +414,7 @@ void TComparerMatrix::InitLines(TLineViews A, TLineViews B, bool& CompletelyDiff
   FOwnB.Numbers.clear();
   for (int32_t D = FStart; D <= FLastElemA; ++D) FOwnA.Numbers.push_back(Numbers.Number(A[D]));
   for (int32_t E = FStart; E <= FLastElemB; ++E) FOwnB.Numbers.push_back(Numbers.Number(B[E]));
-  FOwnB.IndexOccurrences(Numbers.Count(), 0);
+  FOwnB.IndexOccurrences(Numbers.Count(), 0, static_cast<int32_t>(FOwnB.Numbers.size()));
   FillTable(FOwnA.Numbers.data(), static_cast<int32_t>(FOwnA.Numbers.size()), FOwnB.Numbers.data(),
             static_cast<int32_t>(FOwnB.Numbers.size()), FOwnB, 0);
 }
@@ -586,10 +603,14 @@ void TComparerMatrix::Walk(std::vector<TDiffStep>& Steps) const {
     bool Added;
     if (I >= 0 && J >= 0) {
       if (FKeyA[I] == FKeyB[J]) {
-        *--Out = {FStart + I, FStart + J, TDiffStatus::dsEqual};
-        --Cur;
-        --I;
-        --J;
+        // A run of equal lines, diagonally; each step back is a cell one less.
+        const int32_t From = I;
+        do {
+          *--Out = {FStart + I, FStart + J, TDiffStatus::dsEqual};
+          --I;
+          --J;
+        } while (I >= 0 && J >= 0 && FKeyA[I] == FKeyB[J]);
+        Cur -= From - I;
         UpKnown = false;
         continue;
       }

@@ -68,8 +68,8 @@ struct TNumberedLines {
   // By number: the line of a number that occurs once, -1 for one that does not occur, -2 for one that
   // occurs more often (most lines of a text occur once).
   std::vector<int32_t> OnlyAt;
-  // Builds FirstAt, At and OnlyAt from the numbers of lines From on; every number is below Limit.
-  void IndexOccurrences(int32_t Limit, int32_t From);
+  // Builds FirstAt, At and OnlyAt from the numbers of lines From .. To - 1; every number is below Limit.
+  void IndexOccurrences(int32_t Limit, int32_t From, int32_t To);
 };
 
 // A piece of the old and new text: the index of its first line in the full texts and its length.

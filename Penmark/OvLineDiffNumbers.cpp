@@ -18,10 +18,17 @@ uint64_t FoldWord(uint64_t X) {
   return X ^ (Lower >> 2);  // 0x80 >> 2 is the case bit 0x20
 }
 
-// Up to eight bytes from P as one word, missing bytes zero.
-uint64_t LoadWord(const char* P, size_t N) {
+// Eight bytes from P as one word.
+uint64_t LoadWord(const char* P) {
+  uint64_t W;
+  std::memcpy(&W, P, 8);
+  return W;
+}
+
+// The last N (below eight) bytes from P as one word, missing bytes zero.
+uint64_t LoadTail(const char* P, size_t N) {
   uint64_t W = 0;
-  std::memcpy(&W, P, N < 8 ? N : 8);
+  std::memcpy(&W, P, N);
   return W;
 }
 
@@ -48,11 +55,11 @@ bool SameComparedParts(std::string_view A, std::string_view B, bool Fold) {
   if (A.size() != B.size()) return false;
   if (std::memcmp(A.data(), B.data(), A.size()) == 0) return true;
   if (!Fold) return false;
-  for (size_t K = 0; K < A.size(); K += 8) {
-    const size_t N = A.size() - K;
-    if (FoldWord(LoadWord(A.data() + K, N)) != FoldWord(LoadWord(B.data() + K, N))) return false;
-  }
-  return true;
+  size_t K = 0;
+  for (; K + 8 <= A.size(); K += 8)
+    if (FoldWord(LoadWord(A.data() + K)) != FoldWord(LoadWord(B.data() + K))) return false;
+  const size_t N = A.size() - K;
+  return N == 0 || FoldWord(LoadTail(A.data() + K, N)) == FoldWord(LoadTail(B.data() + K, N));
 }
 
 bool LinesEqual(std::string_view A, std::string_view B, TStringEqualitySet Equality) {
@@ -67,12 +74,14 @@ TLineNumbering::TLineNumbering(TStringEqualitySet Equality)
 
 uint64_t TLineNumbering::Hash(std::string_view Part) const {
   uint64_t H = 0x9e3779b97f4a7c15ull ^ Part.size();
-  for (size_t K = 0; K < Part.size(); K += 8) {
-    uint64_t W = LoadWord(Part.data() + K, Part.size() - K);
+  const auto Add = [&](uint64_t W) {
     if (FFold) W = FoldWord(W);
     H = (H ^ W) * 0x100000001b3ull;
     H ^= H >> 29;
-  }
+  };
+  size_t K = 0;
+  for (; K + 8 <= Part.size(); K += 8) Add(LoadWord(Part.data() + K));
+  if (K < Part.size()) Add(LoadTail(Part.data() + K, Part.size() - K));
   return Mix(H);
 }
 
@@ -81,13 +90,14 @@ void TLineNumbering::Reserve(size_t Lines) {
   while (Want < 2 * Lines) Want *= 2;
   if (Want <= FSlots.size()) return;
   FParts.reserve(Lines);
-  FHashes.reserve(Lines);
   FSlots.assign(Want, 0);
   FMask = Want - 1;
-  for (size_t Id = 0; Id < FHashes.size(); ++Id) {
-    size_t I = FHashes[Id] & FMask;
+  // The numbers handed out so far go into the larger table, their hashes computed again.
+  for (size_t Id = 0; Id < FParts.size(); ++Id) {
+    const uint64_t H = Hash(FParts[Id]);
+    size_t I = H & FMask;
     while (FSlots[I] != 0) I = (I + 1) & FMask;
-    FSlots[I] = (FHashes[Id] & 0xffffffff00000000ull) | (Id + 1);
+    FSlots[I] = (H & 0xffffffff00000000ull) | (Id + 1);
   }
 }
 
@@ -103,7 +113,6 @@ int32_t TLineNumbering::Number(std::string_view Line) {
     if (Slot == 0) {
       const int32_t Id = Count();
       FParts.push_back(Part);
-      FHashes.push_back(H);
       FSlots[I] = Tag | static_cast<uint64_t>(Id + 1);
       return Id;
     }
@@ -118,7 +127,6 @@ int32_t TLineNumbering::Number(std::string_view Line) {
 void TLineNumbering::Clear() {
   std::fill(FSlots.begin(), FSlots.end(), 0);
   FParts.clear();
-  FHashes.clear();
 }
 
 }  // namespace penmark

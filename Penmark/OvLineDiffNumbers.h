@@ -49,9 +49,8 @@ private:
   // its number plus one (0: free). Half full at most.
   std::vector<uint64_t> FSlots;
   uint64_t FMask = 0;
-  // By number: the compared part of the first line that got it, and its hash.
+  // By number: the compared part of the first line that got it.
   std::vector<std::string_view> FParts;
-  std::vector<uint64_t> FHashes;
 };
 
 }  // namespace penmark

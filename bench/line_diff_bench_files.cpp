@@ -2,9 +2,15 @@
 // line-change tracker does (CompareCoalesce, case and outer blanks ignored). Prints one line per entry:
 // its mark (+ added, - removed, = equal, ~ modified), old and new line number (0-based, -1 for none)
 // and its text; with --fingerprint only the entry count and a fingerprint of all entries. The files
-// are loaded into string lists (LoadFromFile), or with --views each read as one text and compared as
-// views of its lines, as the tracker keeps its snapshots. The benchmark runs it as a whole process
-// next to `diff -i -w` on the same files.
+// are loaded into string lists (LoadFromFile), or with --views each mapped into memory as one text (read
+// with ReadTextFile when it starts with a byte order mark) and compared as views of its lines, as the
+// tracker keeps its snapshots. The benchmark runs it as a whole process next to `diff -i -w` on the
+// same files.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +27,44 @@ namespace {
 constexpr penmark::TStringEqualitySet TrackerEquality{penmark::TStringEquality::seIgnoreCase,
                                                       penmark::TStringEquality::seIgnoreWhitespace};
 
-std::vector<std::string_view> LinesOf(const std::string& Text) {
+// A file's text: its bytes mapped into memory, or, for a file with a byte order mark (or one that cannot
+// be mapped), its text as ReadTextFile gives it.
+class TFileText {
+public:
+  explicit TFileText(const std::string& Name) {
+    const int Fd = open(Name.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat Info;
+    if (Fd >= 0 && fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode) && Info.st_size > 0) {
+      void* P = mmap(nullptr, static_cast<size_t>(Info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, Fd, 0);
+      if (P != MAP_FAILED) {
+        FMapped = P;
+        FSize = static_cast<size_t>(Info.st_size);
+      }
+    }
+    if (Fd >= 0) close(Fd);
+    const std::string_view Bytes = Text();
+    if (!FMapped || Bytes.starts_with("\xEF\xBB\xBF") || Bytes.starts_with("\xFF\xFE") ||
+        Bytes.starts_with("\xFE\xFF")) {
+      Release();
+      FRead = rtl::ReadTextFile(Name);
+    }
+  }
+  ~TFileText() { Release(); }
+  TFileText(const TFileText&) = delete;
+  TFileText& operator=(const TFileText&) = delete;
+  std::string_view Text() const { return FMapped ? std::string_view(static_cast<const char*>(FMapped), FSize) : FRead; }
+
+private:
+  void Release() {
+    if (FMapped) munmap(FMapped, FSize);
+    FMapped = nullptr;
+  }
+  void* FMapped = nullptr;
+  size_t FSize = 0;
+  std::string FRead;
+};
+
+std::vector<std::string_view> LinesOf(std::string_view Text) {
   std::vector<std::string_view> Lines;
   Lines.reserve(Text.size() / 32);
   rtl::ForEachTextLine(Text, "\n", [&](std::string_view L) { Lines.push_back(L); });
@@ -42,8 +85,9 @@ int main(int argc, char** argv) {
   try {
     std::vector<penmark::TLineDifference> Entries;
     if (Views) {
-      const std::string Old = rtl::ReadTextFile(Args[0]), New = rtl::ReadTextFile(Args[1]);
-      penmark::TStringListComparer::CompareCoalesce(LinesOf(Old), LinesOf(New), TrackerEquality, Entries);
+      const TFileText Old(Args[0]), New(Args[1]);
+      penmark::TStringListComparer::CompareCoalesce(LinesOf(Old.Text()), LinesOf(New.Text()), TrackerEquality,
+                                                    Entries);
     } else {
       rtl::TStringList Old, New;
       Old.LoadFromFile(Args[0]);
@@ -55,7 +99,9 @@ int main(int argc, char** argv) {
       return 0;
     }
     static const char Marks[] = {'+', '-', '=', '~'};
+    // Written a block at a time, as a command-line tool's output is.
     std::string Out;
+    Out.reserve(1 << 16);
     char Number[16];
     const auto AddNumber = [&](int32_t N) {
       Out.append(Number, static_cast<size_t>(std::to_chars(Number, Number + sizeof Number, N).ptr - Number));
@@ -69,6 +115,10 @@ int main(int argc, char** argv) {
       Out += ' ';
       Out += E.FData;
       Out += '\n';
+      if (Out.size() >= (1 << 16) - 256) {
+        std::fwrite(Out.data(), 1, Out.size(), stdout);
+        Out.clear();
+      }
     }
     std::fwrite(Out.data(), 1, Out.size(), stdout);
     return 0;

@@ -155,6 +155,8 @@ void TOvProcess::AddThread(IHSAThread* HSAThread) {
 void TOvProcess::RemoveThread(IHSAThread* HSAThread) {
   rtl::IPtr<IOvThread> T = FindThread(HSAThread);
   if (!T) return;
+  // The thread's listener list may hold the last reference to this process: keep it for the call.
+  const rtl::IPtr<IOvProcess> Keep(this);
   for (const auto& L : ListenersCopy()) L->ThreadDestroyed(T.Get());
   T->RemoveListener(this);
   T->ThreadDestroyed();

@@ -13,9 +13,14 @@ struct TPublicPropertyTable {
   std::map<std::string, std::vector<rtl::TPropInfo*>> ByClass;  // key: qualified name, ASCII lower case
 };
 
-// Lives for the process, like the metaclasses whose public properties it holds.
+// From first use to the unit's finalization (when the package that holds the unit is unloaded, its
+// classes go too); it owns the property descriptions.
+std::mutex GPublicPropertiesLock;
+TPublicPropertyTable* GPublicProperties = nullptr;
+
 TPublicPropertyTable& PublicProperties() {
-  static TPublicPropertyTable* Table = [] {
+  std::lock_guard<std::mutex> G(GPublicPropertiesLock);
+  if (!GPublicProperties) GPublicProperties = [] {
     auto* T = new TPublicPropertyTable;
     // The reference count of every counted object is public; designers hide it by name.
     rtl::TMetaClass Scratch;
@@ -26,7 +31,7 @@ TPublicPropertyTable& PublicProperties() {
         Scratch.OwnProperties.back());
     return T;
   }();
-  return *Table;
+  return *GPublicProperties;
 }
 
 std::vector<rtl::TPropInfo*> PublicPropertiesOf(rtl::TClass AClass) {
@@ -91,6 +96,12 @@ TRttiContext& GetSharedRttiContext() {
 void FinalizeSystemBeaconWardlingRttiUtils() {
   delete GSharedContext;
   GSharedContext = nullptr;
+  std::lock_guard<std::mutex> G(GPublicPropertiesLock);
+  if (GPublicProperties)
+    for (auto& [Class, Properties] : GPublicProperties->ByClass)
+      for (rtl::TPropInfo* P : Properties) delete P;
+  delete GPublicProperties;
+  GPublicProperties = nullptr;
 }
 
 // --- TProperty -------------------------------------------------------------------------------------------

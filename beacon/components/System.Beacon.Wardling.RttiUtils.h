@@ -60,8 +60,8 @@ private:
 TRttiContext& GetSharedRttiContext();
 void FinalizeSystemBeaconWardlingRttiUtils();
 
-// Adds a public property of the class with that unit-qualified name. Descriptions live for the process,
-// as the class's published ones do.
+// Adds a public property of the class with that unit-qualified name; the unit owns the description
+// until its finalization.
 void AddPublicProperty(const std::string& AQualifiedClassName, rtl::TPropInfo* AProperty);
 
 // Describes public properties in the body of OV_DEFINE_CLASS, with the same getters and setters that

@@ -26,7 +26,8 @@ int32_t ScenarioIntArg(const std::string& S, const char* What) {
 namespace {
 
 // The tables of other areas, consulted after this file's own commands.
-TScenarioCommandTable (*const CommandTables[])() = {InputScenarioCommands, DebugScenarioCommands};
+// The form commands come before the editor's: their 'screenshot' also takes the editor's one-argument form.
+TScenarioCommandTable (*const CommandTables[])() = {FormScenarioCommands, InputScenarioCommands, DebugScenarioCommands};
 
 const char* BaseHelp() {
   return R"(Scenario files hold one command per line. Blank lines and lines starting with '#' are

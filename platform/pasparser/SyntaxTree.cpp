@@ -66,24 +66,36 @@ TSyntaxNode* TSyntaxNode::FindNode(TSyntaxNodeType Typ) const {
 }
 
 bool TSyntaxNode::HasAttribute(TAttributeName Name) const {
-  for (const auto& [Key, Value] : FAttributes)
+  for (uint8_t I = 0; I < FAttributeCount; ++I)
+    if (FAttributes[I].first == Name) return true;
+  for (const auto& [Key, Value] : FMoreAttributes)
     if (Key == Name) return true;
   return false;
 }
 
 std::string_view TSyntaxNode::GetAttribute(TAttributeName Name) const {
-  for (const auto& [Key, Value] : FAttributes)
+  for (uint8_t I = 0; I < FAttributeCount; ++I)
+    if (FAttributes[I].first == Name) return FAttributes[I].second;
+  for (const auto& [Key, Value] : FMoreAttributes)
     if (Key == Name) return Value;
   return {};
 }
 
 void TSyntaxNode::SetAttribute(TAttributeName Name, std::string_view Value) {
-  for (auto& [Key, Old] : FAttributes)
+  for (uint8_t I = 0; I < FAttributeCount; ++I)
+    if (FAttributes[I].first == Name) {
+      FAttributes[I].second = Value;
+      return;
+    }
+  for (auto& [Key, Old] : FMoreAttributes)
     if (Key == Name) {
       Old = Value;
       return;
     }
-  FAttributes.emplace_back(Name, Value);
+  if (FAttributeCount < InlineAttributes)
+    FAttributes[FAttributeCount++] = {Name, Value};
+  else
+    FMoreAttributes.emplace_back(Name, Value);
 }
 
 TSyntaxNode* TSyntaxNode::AddChild(std::unique_ptr<TSyntaxNode> Child) {

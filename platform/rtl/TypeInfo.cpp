@@ -13,9 +13,16 @@ namespace rtl {
 namespace {
 bool SameAsciiText(const std::string& A, const std::string& B) { return CompareText(A, B) == 0; }
 
-// Type descriptions live for the whole process.
+// Type descriptions live for the whole process, also those a package made before it was unloaded; the
+// list holds them as the process's own, so that a leak check tells them from memory that was lost.
 TTypeInfo* NewType(TTypeKind Kind, std::string Name) {
+  static std::mutex Lock;
+  static std::vector<TTypeInfo*>* All = new std::vector<TTypeInfo*>;
   auto* T = new TTypeInfo;
+  {
+    std::lock_guard<std::mutex> G(Lock);
+    All->push_back(T);
+  }
   T->Kind = Kind;
   T->Name = std::move(Name);
   return T;
@@ -128,6 +135,15 @@ TClass ClassBeingDefined(const std::type_info& Type) {
   for (auto& [T, C] : GBeingDefined)
     if (*T == Type) return C;
   return nullptr;
+}
+void KeepMetaClass(TClass C) {
+  // Metaclasses live for the whole process, also those of a package that was unloaded (loaded again,
+  // it defines its classes anew). This list holds them as the process's own, so that a leak check
+  // tells them from memory that was lost.
+  static std::mutex Lock;
+  static std::vector<TClass>* All = new std::vector<TClass>;
+  std::lock_guard<std::mutex> G(Lock);
+  All->push_back(C);
 }
 void NoteClassBeingDefined(const std::type_info& Type, TClass C) {
   if (C) {

@@ -294,6 +294,20 @@ void TCustomActionList::UpdateActions() {
     if (IndexOf(A) >= 0) A->Update();
 }
 
+bool TCustomActionList::IsShortCut(TShortCut Value) {
+  if (Value == 0) return false;
+  std::vector<TContainedAction*> List = FActions;
+  for (TContainedAction* A : List) {
+    auto* C = dynamic_cast<TCustomAction*>(A);
+    if (!C || IndexOf(A) < 0 || C->GetShortCut() != Value) continue;
+    C->Update();
+    if (!C->GetEnabled()) continue;
+    C->Execute();
+    return true;
+  }
+  return false;
+}
+
 void TCustomActionList::SetImages(TCustomImageList* Value) {
   if (Value == FImages) return;
   if (FImages) FImages->RemoveFreeNotification(this);

@@ -8,12 +8,14 @@
 #include "gfx/Painter.h"
 #include "rtl/ClassBuilder.h"
 #include "rtl/SysUtils.h"
+#include "vcl/ActnList.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 
 namespace vcl {
 
 OV_DEFINE_CLASS(TControlCanvas, "Vcl.Controls") {}
+OV_DEFINE_CLASS(TMargins, "Vcl.Controls") {}
 OV_DEFINE_CLASS(TControl, "Vcl.Controls") {}
 OV_DEFINE_CLASS(TWinControl, "Vcl.Controls") {}
 OV_DEFINE_CLASS(TCustomControl, "Vcl.Controls") {}
@@ -25,6 +27,9 @@ std::unordered_map<win::HWND, TWinControl*>& HandleMap() {
   static auto* Map = new std::unordered_map<win::HWND, TWinControl*>;
   return *Map;
 }
+
+// The graphic control that took the mouse with a button press, until the release.
+TControl* GraphicCapture = nullptr;
 
 bool IsMouseMessage(win::UINT Msg) { return Msg >= win::WM_MOUSEFIRST && Msg <= win::WM_MOUSELAST; }
 
@@ -76,12 +81,65 @@ TControl::TControl(rtl::TComponent* AOwner)
                     TControlStyleItem::csDoubleClicks},
       FFont(rtl::Create<TFont>()) {
   FWindowProc = rtl::MakeMethod(this, &TControl::WndProc);
+  FMargins = rtl::Create<TMargins>();
+  FMargins->OnChange = [this] {
+    if (FParent && FAlignWithMargins && FAlign != TAlign::alNone) FParent->Realign();
+  };
 }
 
+// Tells the control of every change of its action.
+class TControlActionLink : public TActionLink {
+  OV_CLASS(TControlActionLink, TActionLink)
+public:
+  explicit TControlActionLink(TControl* AClient) : TActionLink(AClient), FControl(AClient) {}
+  void Change() override {
+    if (FAction) FControl->ActionChange(FAction);
+  }
+
+private:
+  TControl* FControl;
+};
+OV_DEFINE_CLASS(TControlActionLink, "Vcl.Controls") {}
+
 TControl::~TControl() {
+  if (GraphicCapture == this) GraphicCapture = nullptr;
+  if (FActionLink) {
+    FActionLink->Free();
+    FActionLink = nullptr;
+  }
   SetPopupMenu(nullptr);
   if (FParent) FParent->RemoveControl(this);
   FFont->Free();
+  FMargins->Free();
+}
+
+void TMargins::Assign(rtl::TPersistent* Source) {
+  if (auto* M = dynamic_cast<TMargins*>(Source)) {
+    SetBounds(M->FLeft, M->FTop, M->FRight, M->FBottom);
+    return;
+  }
+  rtl::TPersistent::Assign(Source);
+}
+
+void TMargins::SetBounds(int ALeft, int ATop, int ARight, int ABottom) {
+  if (ALeft == FLeft && ATop == FTop && ARight == FRight && ABottom == FBottom) return;
+  FLeft = ALeft;
+  FTop = ATop;
+  FRight = ARight;
+  FBottom = ABottom;
+  if (OnChange) OnChange();
+}
+
+void TMargins::Set(int& Field, int Value) {
+  if (Field == Value) return;
+  Field = Value;
+  if (OnChange) OnChange();
+}
+
+void TControl::SetAlignWithMargins(bool Value) {
+  if (Value == FAlignWithMargins) return;
+  FAlignWithMargins = Value;
+  if (FParent && FAlign != TAlign::alNone) FParent->Realign();
 }
 
 void TControl::SetParent(TWinControl* AParent) {
@@ -100,13 +158,13 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   AHeight = std::max(0, AHeight);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
   rtl::TRect Old = GetBoundsRect();
-  bool Sized = AWidth != FWidth || AHeight != FHeight;
   FLeft = ALeft;
   FTop = ATop;
   FWidth = AWidth;
   FHeight = AHeight;
   BoundsChanged(Old);
-  if (Sized) Resize();
+  // The class library reports moves as well as sizes through OnResize; callers lay out from it.
+  Resize();
   if (FParent && FAlign != TAlign::alNone) FParent->Realign();
 }
 
@@ -210,6 +268,34 @@ void TControl::SetPopupMenu(TPopupMenu* Value) {
 void TControl::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
   inherited::Notification(AComponent, Operation);
   if (Operation == rtl::TOperation::opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
+  if (Operation == rtl::TOperation::opRemove && FActionLink && AComponent == FActionLink->GetAction()) {
+    FActionLink->Free();
+    FActionLink = nullptr;
+  }
+}
+
+TBasicAction* TControl::GetAction() const { return FActionLink ? FActionLink->GetAction() : nullptr; }
+
+void TControl::SetAction(TBasicAction* Value) {
+  if (Value == GetAction()) return;
+  if (!Value) {
+    FActionLink->Free();
+    FActionLink = nullptr;
+    return;
+  }
+  if (!FActionLink) FActionLink = rtl::Create<TControlActionLink>(this);
+  FActionLink->SetAction(Value);
+  Value->FreeNotification(this);
+  ActionChange(Value);
+}
+
+void TControl::ActionChange(TBasicAction* Sender) {
+  auto* A = dynamic_cast<TCustomAction*>(Sender);
+  if (!A) return;
+  SetCaption(A->GetCaption());
+  SetHint(A->GetHint());
+  SetEnabled(A->GetEnabled());
+  SetVisible(A->GetVisible());
 }
 
 void TControl::Invalidate() {
@@ -254,7 +340,14 @@ void TControl::SetWindowProc(TWndMethod Value) {
 }
 
 void TControl::Click() {
-  if (OnClick) OnClick(this);
+  // A handler of its own wins over the action; the action's own handler runs through the action.
+  TBasicAction* A = GetAction();
+  if (OnClick && (!A || OnClick != A->OnExecute))
+    OnClick(this);
+  else if (FActionLink && A)
+    FActionLink->Execute(this);
+  else if (OnClick)
+    OnClick(this);
 }
 
 void TControl::DblClick() {
@@ -556,26 +649,36 @@ void TWinControl::AlignControls(rtl::TRect& Rect) {
   auto Place = [&](TAlign A) {
     for (TControl* C : std::vector<TControl*>(FControls)) {
       if (C->FAlign != A || !C->FVisible) continue;
-      int W = C->FWidth, H = C->FHeight;
+      // With margins the control is placed inside the space minus its margins, and the space it
+      // takes from the rest includes them.
+      int ML = 0, MT = 0, MR = 0, MB = 0;
+      if (C->FAlignWithMargins) {
+        ML = C->FMargins->GetLeft();
+        MT = C->FMargins->GetTop();
+        MR = C->FMargins->GetRight();
+        MB = C->FMargins->GetBottom();
+      }
+      const int W = C->FWidth, H = C->FHeight;
+      const int SpanW = std::max(0, Rect.Width() - ML - MR), SpanH = std::max(0, Rect.Height() - MT - MB);
       switch (A) {
         case TAlign::alTop:
-          C->SetBounds(Rect.Left, Rect.Top, Rect.Width(), H);
-          Rect.Top += H;
+          C->SetBounds(Rect.Left + ML, Rect.Top + MT, SpanW, H);
+          Rect.Top += H + MT + MB;
           break;
         case TAlign::alBottom:
-          C->SetBounds(Rect.Left, Rect.Bottom - H, Rect.Width(), H);
-          Rect.Bottom -= H;
+          C->SetBounds(Rect.Left + ML, Rect.Bottom - H - MB, SpanW, H);
+          Rect.Bottom -= H + MT + MB;
           break;
         case TAlign::alLeft:
-          C->SetBounds(Rect.Left, Rect.Top, W, Rect.Height());
-          Rect.Left += W;
+          C->SetBounds(Rect.Left + ML, Rect.Top + MT, W, SpanH);
+          Rect.Left += W + ML + MR;
           break;
         case TAlign::alRight:
-          C->SetBounds(Rect.Right - W, Rect.Top, W, Rect.Height());
-          Rect.Right -= W;
+          C->SetBounds(Rect.Right - W - MR, Rect.Top + MT, W, SpanH);
+          Rect.Right -= W + ML + MR;
           break;
         case TAlign::alClient:
-          C->SetBounds(Rect.Left, Rect.Top, std::max(0, Rect.Width()), std::max(0, Rect.Height()));
+          C->SetBounds(Rect.Left + ML, Rect.Top + MT, SpanW, SpanH);
           break;
         default:
           break;
@@ -674,6 +777,8 @@ bool TWinControl::DoKeyDown(win::TMessage& Message) {
   TShiftState Shift = KeyboardStateToShiftState();
   TCustomForm* Form = GetParentForm(this);
   if (Form) {
+    // Action shortcuts come before the form's key preview, as the class library dispatches them.
+    if (Key != 0 && Form->IsShortCut(ShortCut(Key, Shift))) return true;
     if (Form != this && Form->GetKeyPreview()) {
       static_cast<TWinControl*>(Form)->KeyDown(Key, Shift);
       if (Key == 0) return true;
@@ -838,8 +943,22 @@ void TWinControl::WndProc(win::TMessage& Message) {
   if (IsMouseMessage(Message.Msg) && Message.Msg != win::WM_MOUSEWHEEL) {
     // Over a graphic child: the child gets it, in its own coordinates.
     rtl::TPoint P{win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam)};
-    if (TControl* C = ControlAtPos(P, false)) {
+    // A graphic child pressed with a button keeps the mouse until the release (a drag may leave it).
+    TControl* C = GraphicCapture && GraphicCapture->FParent == this ? GraphicCapture : ControlAtPos(P, false);
+    if (C) {
+      const bool Down = Message.Msg == win::WM_LBUTTONDOWN || Message.Msg == win::WM_RBUTTONDOWN ||
+                        Message.Msg == win::WM_MBUTTONDOWN;
+      const bool Up = Message.Msg == win::WM_LBUTTONUP || Message.Msg == win::WM_RBUTTONUP ||
+                      Message.Msg == win::WM_MBUTTONUP;
+      if (Down && !GraphicCapture && C->FControlStyle.Contains(TControlStyleItem::csCaptureMouse)) {
+        GraphicCapture = C;
+        win::SetCapture(GetHandle());
+      }
       Message.Result = C->Perform(Message.Msg, Message.WParam, win::MakeLParam(P.X - C->FLeft, P.Y - C->FTop));
+      if (Up && GraphicCapture == C) {
+        GraphicCapture = nullptr;
+        if (win::GetCapture() == FHandle) win::ReleaseCapture();
+      }
       return;
     }
   }

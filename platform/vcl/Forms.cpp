@@ -7,7 +7,9 @@
 
 #include "rtl/ClassBuilder.h"
 #include "rtl/Threads.h"
+#include "vcl/ActnList.h"
 #include "vcl/AppEvnts.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Menus.h"
 
 namespace vcl {
@@ -147,8 +149,32 @@ TModalResult TCustomForm::ShowModal() {
     }
   } Leave{this};
   Show();
+  // With a dialog responder installed the scripted user acts on the form instead of the loop's input;
+  // a close that OnCloseQuery or OnClose refuses asks it again.
+  const bool Scripted = GetDialogResponder() != nullptr;
+  auto AskResponder = [this] {
+    Application->ProcessMessages();
+    TDialogRequest R;
+    R.Kind = TDialogKind::dkModalForm;
+    R.Caption = GetCaption();
+    R.Form = this;
+    try {
+      const TDialogAnswer A = AskDialog(R);
+      if (A.Result != mrNone) FModalResult = A.Result;
+    } catch (...) {
+      Hide();
+      throw;
+    }
+    // A responder that left the form without a result closes it as the user's Escape would.
+    if (FModalResult == mrNone) FModalResult = mrCancel;
+  };
   for (;;) {
-    Application->HandleMessage();
+    if (FModalResult == mrNone) {
+      if (Scripted)
+        AskResponder();
+      else
+        Application->HandleMessage();
+    }
     if (Application->Terminated()) FModalResult = mrCancel;
     if (FModalResult == mrNone) continue;
     // Closing a modal form: OnCloseQuery and OnClose may keep it open.
@@ -231,6 +257,22 @@ void TCustomForm::SetActiveControl(TWinControl* Value) {
     win::SetFocus(Target);
   }
 }
+
+namespace {
+bool OwnedShortCut(rtl::TComponent* Owner, uint16_t Value) {
+  for (int I = 0; I < Owner->ComponentCount(); ++I) {
+    rtl::TComponent* C = Owner->Components(I);
+    if (auto* L = dynamic_cast<TCustomActionList*>(C)) {
+      if (L->IsShortCut(Value)) return true;
+    } else if (!dynamic_cast<TCustomForm*>(C) && OwnedShortCut(C, Value)) {
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+bool TCustomForm::IsShortCut(uint16_t Value) { return Value != 0 && OwnedShortCut(this, Value); }
 
 bool TCustomForm::SetFocusedControl(TWinControl* Control) {
   if (Control && Control != this && GetParentForm(Control) != this) return false;

@@ -261,6 +261,31 @@ TEST(LineDiff, OneTableHoldsAMiddleOfAtMost251Lines) {
   }
 }
 
+TEST(LineDiff, TableCellsAreLongestCommonSubsequencesAcrossWordBoundaries) {
+  // The table keeps 64 columns in a word: widths around word boundaries, and wider than any window of
+  // the comparison (ForceInit on whole texts), against the table filled cell by cell.
+  std::mt19937 R(1109);
+  for (const int Width : {1, 63, 64, 65, 128, 129, 255, 300}) {
+    SCOPED_TRACE(Width);
+    Lines A(40 + R() % 200), B(Width);
+    for (auto& L : A) L = std::string(1, static_cast<char>('a' + R() % 3));
+    for (auto& L : B) L = std::string(1, static_cast<char>('a' + R() % 3));
+    // Distinct first and last lines, so the window is both texts whole.
+    A.front() = "first old", B.front() = "first new", A.back() = "last old", B.back() = "last new";
+    TComparerMatrix M(Exact);
+    bool CompletelyDifferent = false;
+    M.Init(*MakeList(A), *MakeList(B), CompletelyDifferent, true);
+    ASSERT_EQ(M.GetStart(), 0);
+    ASSERT_EQ(M.GetLastElemB(), Width - 1);
+    std::vector<std::vector<int>> Cells(A.size() + 1, std::vector<int>(B.size() + 1, 0));
+    for (size_t X = 1; X <= A.size(); ++X)
+      for (size_t Y = 1; Y <= B.size(); ++Y) {
+        Cells[X][Y] = A[X - 1] == B[Y - 1] ? Cells[X - 1][Y - 1] + 1 : std::max(Cells[X - 1][Y], Cells[X][Y - 1]);
+        ASSERT_EQ(M.GetValue(static_cast<int32_t>(X - 1), static_cast<int32_t>(Y - 1)), Cells[X][Y]) << X - 1 << "," << Y - 1;
+      }
+  }
+}
+
 // --- changes larger than one window --------------------------------------------------------------
 
 int CountStatus(const Entries& D, TDiffStatus S) {

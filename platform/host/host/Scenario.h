@@ -72,6 +72,8 @@ struct TScenarioCommandTable {
 // The code editor's input commands (ScenarioInput.cpp) and the debugger's (DebugScenario.cpp).
 TScenarioCommandTable InputScenarioCommands();
 TScenarioCommandTable DebugScenarioCommands();
+// Pictures of forms and frames and the scripted answers to dialogs (ScenarioForms.cpp).
+TScenarioCommandTable FormScenarioCommands();
 
 // For commands: a failing line, and a number argument (EScenarioError naming What when it is none).
 [[noreturn]] void ScenarioFail(const std::string& Why);

@@ -147,7 +147,11 @@ private:
   TSyntaxNode* FParent = nullptr;
   bool FValued = false;
   std::string_view FValue;
-  std::vector<std::pair<TAttributeName, std::string_view>> FAttributes;
+  // Most nodes carry at most three attributes: those are kept in the node, more in FMoreAttributes.
+  static constexpr size_t InlineAttributes = 3;
+  std::pair<TAttributeName, std::string_view> FAttributes[InlineAttributes];
+  uint8_t FAttributeCount = 0;
+  std::vector<std::pair<TAttributeName, std::string_view>> FMoreAttributes;
   std::vector<std::unique_ptr<TSyntaxNode>> FChildren;
   std::shared_ptr<TStringPool> FPool;
 };

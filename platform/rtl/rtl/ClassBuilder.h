@@ -128,6 +128,7 @@ private:
 template <class T>
 TClass DefineClass(const char* Name, const char* Unit, void (*Describe)(TClassBuilder<T>&)) {
   auto* M = new TMetaClass;  // metaclasses live for the whole process
+  detail::KeepMetaClass(M);
   M->Name = Name;
   M->UnitName = Unit;
   // A parent that is itself still describing its properties (it publishes a property of this class)

@@ -157,6 +157,7 @@ namespace detail {
 // the class itself finds it here instead of recursing into StaticClass.
 TClass ClassBeingDefined(const std::type_info& Type);
 void NoteClassBeingDefined(const std::type_info& Type, TClass C);
+void KeepMetaClass(TClass C);
 }  // namespace detail
 template <class T>
 struct TTypeInfoOf<T*> {

@@ -208,6 +208,8 @@ public:
   virtual bool UpdateAction(TBasicAction* Action);
   // Updates every action of the list (what the application does when idle).
   void UpdateActions();
+  // Updates and runs the first enabled action with that shortcut; answers whether one ran.
+  bool IsShortCut(TShortCut Value);
 
   TCustomImageList* GetImages() const { return FImages; }
   void SetImages(TCustomImageList* Value);

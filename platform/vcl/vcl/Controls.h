@@ -37,6 +37,8 @@ class TControl;
 class TWinControl;
 class TPopupMenu;
 class TCustomForm;
+class TBasicAction;
+class TControlActionLink;
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
@@ -100,6 +102,29 @@ private:
   TControl* FControl = nullptr;
 };
 
+// The space an aligned control keeps around itself when AlignWithMargins is on (3 pixels a side by
+// default, as on the platform).
+class TMargins : public rtl::TPersistent {
+  OV_CLASS(TMargins, rtl::TPersistent)
+public:
+  void Assign(rtl::TPersistent* Source) override;
+  int GetLeft() const { return FLeft; }
+  int GetTop() const { return FTop; }
+  int GetRight() const { return FRight; }
+  int GetBottom() const { return FBottom; }
+  void SetLeft(int Value) { Set(FLeft, Value); }
+  void SetTop(int Value) { Set(FTop, Value); }
+  void SetRight(int Value) { Set(FRight, Value); }
+  void SetBottom(int Value) { Set(FBottom, Value); }
+  void SetBounds(int ALeft, int ATop, int ARight, int ABottom);
+  // The owning control's realignment.
+  std::function<void()> OnChange;
+
+private:
+  void Set(int& Field, int Value);
+  int FLeft = 3, FTop = 3, FRight = 3, FBottom = 3;
+};
+
 class TControl : public rtl::TComponent {
   OV_CLASS(TControl, rtl::TComponent)
 public:
@@ -120,7 +145,7 @@ public:
   void SetTop(int Value) { SetBounds(FLeft, Value, FWidth, FHeight); }
   void SetWidth(int Value) { SetBounds(FLeft, FTop, Value, FHeight); }
   void SetHeight(int Value) { SetBounds(FLeft, FTop, FWidth, Value); }
-  // Moves and sizes the control in its parent's client coordinates; a change of size calls Resize,
+  // Moves and sizes the control in its parent's client coordinates; any change calls Resize (OnResize),
   // and realigns the parent's and the control's aligned children.
   virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
   rtl::TRect GetBoundsRect() const { return rtl::TRect(FLeft, FTop, FLeft + FWidth, FTop + FHeight); }
@@ -140,6 +165,11 @@ public:
 
   TAlign GetAlign() const { return FAlign; }
   void SetAlign(TAlign Value);
+  // Aligned with margins: the parent places the control inside its margins.
+  TMargins* GetMargins() const { return FMargins; }
+  void SetMargins(TMargins* Value) { FMargins->Assign(Value); }
+  bool GetAlignWithMargins() const { return FAlignWithMargins; }
+  void SetAlignWithMargins(bool Value);
 
   bool GetVisible() const { return FVisible; }
   virtual void SetVisible(bool Value);
@@ -189,7 +219,12 @@ public:
   // previous WindowProc. An empty method restores WndProc.
   void SetWindowProc(TWndMethod Value);
 
-  // Runs OnClick.
+  // The action the control is bound to: it takes the action's caption, hint, enabled and visible
+  // states (and what descendants add), and Click executes it unless OnClick is another handler.
+  TBasicAction* GetAction() const;
+  void SetAction(TBasicAction* Value);
+
+  // Runs OnClick (or the bound action).
   virtual void Click();
   virtual void DblClick();
 
@@ -209,6 +244,8 @@ public:
 
 protected:
   void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
+  // The bound action changed (or was bound): copies its properties into the control.
+  virtual void ActionChange(TBasicAction* Sender);
   virtual void Resize();
   virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -228,11 +265,14 @@ protected:
 
 private:
   friend class TWinControl;
+  friend class TControlActionLink;
   void HandleMouseMessage(win::TMessage& Message);
 
   TWinControl* FParent = nullptr;
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   TAlign FAlign = TAlign::alNone;
+  TMargins* FMargins = nullptr;
+  bool FAlignWithMargins = false;
   bool FVisible = true;
   bool FEnabled = true;
   bool FShowHint = false;
@@ -243,6 +283,7 @@ private:
   TFont* FFont = nullptr;
   TCursor FCursor = crDefault;
   TPopupMenu* FPopupMenu = nullptr;
+  TControlActionLink* FActionLink = nullptr;
   TWndMethod FWindowProc;
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// TTimer, TPaintBox and TPanel.
+// TTimer, TPaintBox, TPanel and TSplitter.
 //
 // A timer fires OnTimer every Interval milliseconds of the rtl clock while it is enabled and has an
 // OnTimer handler. It runs on a window timer of its own hidden window, so it fires from the main loop
@@ -81,6 +81,36 @@ class TPanel : public TCustomPanel {
   OV_CLASS(TPanel, TCustomPanel)
 public:
   explicit TPanel(rtl::TComponent* AOwner = nullptr) : TCustomPanel(AOwner) {}
+};
+
+enum class TResizeStyle { rsNone, rsLine, rsUpdate, rsPattern };
+
+// A bar between aligned controls: dragging it resizes the control it is aligned against (the one just
+// before it on its side), never below MinSize, and OnMoved runs when the drag ends.
+class TSplitter : public TGraphicControl {
+  OV_CLASS(TSplitter, TGraphicControl)
+public:
+  explicit TSplitter(rtl::TComponent* AOwner = nullptr);
+  int GetMinSize() const { return FMinSize; }
+  void SetMinSize(int Value) { FMinSize = Value < 1 ? 1 : Value; }
+  TResizeStyle GetResizeStyle() const { return FResizeStyle; }
+  void SetResizeStyle(TResizeStyle Value) { FResizeStyle = Value; }
+  // The control the splitter resizes now (nullptr when none is aligned against it).
+  TControl* FindControl() const;
+  rtl::TNotifyEvent OnMoved;
+
+protected:
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
+private:
+  TControl* FControl = nullptr;  // being resized during a drag
+  rtl::TPoint FDownPos;
+  int FStartSize = 0;
+  int FMinSize = 30;
+  TResizeStyle FResizeStyle = TResizeStyle::rsPattern;
 };
 
 }  // namespace vcl

@@ -120,6 +120,10 @@ public:
 
   TCanvas* GetCanvas() const { return FCanvas; }
 
+  // Runs the enabled action whose shortcut is Value from the action lists the form owns (also
+  // those of its frames and other owned components, depth first); answers whether one ran.
+  bool IsShortCut(uint16_t Value);
+
   rtl::TNotifyEvent OnCreate;
   rtl::TNotifyEvent OnDestroy;
   rtl::TNotifyEvent OnShow;

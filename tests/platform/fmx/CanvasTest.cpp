@@ -94,6 +94,23 @@ TEST(Canvas, RectSidesShapeCornersLikeTheRectangle) {
 
 // An opacity or thickness that is not a number paints nothing, on the canvas and on the painter
 // beneath it (by the clamps, not by what the rasterizer happens to make of NaN).
+// Path data with coordinates of 1e22 (which crashed the rasterizer when filled) fills and strokes
+// without harm, and the canvas goes on painting.
+TEST(Canvas, PathsFarOffTheSurfacePaintSafely) {
+  NoAntialias AA;
+  TPathData P;
+  P.SetPathString("M1 4444044444t1-11044444444422205-11044444444222205 0-11044444444422205 0");
+  TBitmap B(40, 40);
+  TCanvas* C = B.Canvas();
+  TBrush Red(TBrushKind::Solid, TAlphaColors::Red);
+  TStrokeBrush S(TBrushKind::Solid, TAlphaColors::Black);
+  S.SetThickness(3);
+  C->FillPath(P, 1, &Red);
+  C->DrawPath(P, 1, &S);
+  C->FillRect({0, 0, 5, 5}, 1, &Red);
+  EXPECT_TRUE(Painted(B, 2, 2));
+}
+
 TEST(Canvas, NaNOpacityOrThicknessPaintsNothing) {
   NoAntialias AA;
   TBrush Fill(TBrushKind::Solid, TAlphaColors::Blue);

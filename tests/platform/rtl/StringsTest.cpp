@@ -389,6 +389,16 @@ TEST(StringList, TextSplitsAtCrLfAndCrlfAndATrailingBreakAddsNoLine) {
   EXPECT_EQ(L.ToStringArray(), (std::vector<std::string>{"a", "b\nc"}));
 }
 
+TEST(StringList, SetTextOnASortedListSortsAndDropsDuplicatesAndStringRefReadsInPlace) {
+  TStringList Sorted(TDuplicates::dupIgnore, true, false);
+  Sorted.SetText("b\na\nB\nc");
+  EXPECT_EQ(Sorted.ToStringArray(), (std::vector<std::string>{"a", "b", "c"}));
+  const std::string& First = Sorted.StringRef(0);
+  EXPECT_EQ(&First, &Sorted.StringRef(0)) << "the line itself, not a copy";
+  EXPECT_THROW(Sorted.StringRef(3), EListError);
+  EXPECT_THROW(Sorted.StringRef(-1), EListError);
+}
+
 TEST(StringList, IndexErrorsNameTheIndex) {
   TStringList L;
   L.Add("a");

@@ -1,0 +1,117 @@
+// Scenario commands about the class library's windows: pictures of forms and frames, and the answers
+// the scripted user gives to dialogs.
+#include <ostream>
+
+#include "ScenarioCommands.h"
+#include "rtl/SysUtils.h"
+#include "vcl/ControlPicture.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+
+namespace host::scenario {
+
+namespace {
+
+// The runner's user: installed at the first 'dialog' line, for the rest of the process.
+vcl::TScriptedResponder* Responder = nullptr;
+
+vcl::TScriptedResponder& TheResponder() {
+  if (!Responder) {
+    Responder = new vcl::TScriptedResponder;
+    vcl::SetDialogResponder(Responder);
+  }
+  return *Responder;
+}
+
+vcl::TModalResult ParseAnswer(const std::string& S) {
+  struct TName {
+    const char* Name;
+    vcl::TModalResult Result;
+  };
+  static constexpr TName Names[] = {{"ok", vcl::mrOk},         {"cancel", vcl::mrCancel}, {"yes", vcl::mrYes},
+                                    {"no", vcl::mrNo},         {"abort", vcl::mrAbort},   {"retry", vcl::mrRetry},
+                                    {"ignore", vcl::mrIgnore}, {"close", vcl::mrClose},   {"all", vcl::mrAll}};
+  for (const TName& N : Names)
+    if (rtl::SameText(S, N.Name)) return N.Result;
+  Fail("unknown answer '" + S + "' (ok, cancel, yes, no, abort, retry, ignore, close, all)");
+}
+
+const TCommand* EditorScreenshot() {
+  const TScenarioCommandTable T = InputScenarioCommands();
+  for (size_t I = 0; I < T.Count; ++I)
+    if (std::string(T.Commands[I].Name) == "screenshot") return &T.Commands[I];
+  return nullptr;
+}
+
+const TCommand Commands[] = {
+    // One name for both pictures: with a form name it is this one, with a file alone the editor's.
+    {"screenshot", 1, 2, "screenshot [<form name>] <file.png>",
+     [](TContext& C, const TArgs& A, const std::string& Rest) {
+       if (A.size() == 1) {
+         const TCommand* Editor = EditorScreenshot();
+         if (!Editor) Fail("there is no edit window");
+         Editor->Run(C, A, Rest);
+         return;
+       }
+       vcl::Application->ProcessMessages();
+       vcl::TWinControl* Window = vcl::FindNamedWindow(A[0]);
+       if (!Window) Fail("there is no form or frame named '" + A[0] + "'");
+       try {
+         vcl::PaintToPNG(Window, A[1]);
+       } catch (const std::exception& E) {
+         Fail(E.what());
+       }
+     }},
+    {"dialog", 3, 4, "dialog <message|input|form|open|save> <match> <answer> [<value>]",
+     [](TContext&, const TArgs& A, const std::string&) {
+       vcl::TScriptedResponder& R = TheResponder();
+       const vcl::TModalResult Answer = ParseAnswer(A[2]);
+       const std::string Value = A.size() > 3 ? A[3] : std::string();
+       const std::string& Kind = A[0];
+       if (rtl::SameText(Kind, "message"))
+         R.ExpectMessage(A[1], Answer);
+       else if (rtl::SameText(Kind, "input"))
+         R.ExpectInput(A[1], Value, Answer == vcl::mrOk);
+       else if (rtl::SameText(Kind, "open"))
+         R.ExpectFile(vcl::TDialogKind::dkOpenFile, A[1], Value, Answer == vcl::mrOk);
+       else if (rtl::SameText(Kind, "save"))
+         R.ExpectFile(vcl::TDialogKind::dkSaveFile, A[1], Value, Answer == vcl::mrOk);
+       else if (rtl::SameText(Kind, "form"))
+         R.ExpectForm(A[1], [Answer](vcl::TCustomForm*) { return Answer; });
+       else
+         Fail("unknown dialog kind '" + Kind + "'");
+     }},
+};
+
+bool Print(TContext& C, const TArgs& A) {
+  if (!rtl::SameText(A[0], "dialogs")) return false;
+  if (Responder) {
+    for (const std::string& S : Responder->Seen()) C.Out << "answered " << S << "\n";
+    for (const std::string& S : Responder->Pending()) C.Out << "expected " << S << "\n";
+  }
+  return true;
+}
+
+}  // namespace
+
+}  // namespace host::scenario
+
+namespace host {
+
+TScenarioCommandTable FormScenarioCommands() {
+  return {scenario::Commands, std::size(scenario::Commands),
+          R"(  screenshot <form name> <file.png>
+                            save a form, or a frame or panel a form owns, found by its name, as a
+                            PNG file (with the file alone: the edit window)
+  dialog <kind> <match> <answer> [<value>]
+                            the next dialog is of the kind (message, input, form, open, save) and
+                            shows <match> in its caption or text (a form: its name or class); the
+                            user answers ok, cancel, yes, no, abort, retry, ignore, close or all,
+                            entering <value> (input text, file name); a dialog nobody expected
+                            fails the line that opened it
+  print dialogs             the dialogs answered so far and the answers still waiting
+)",
+          scenario::Print};
+}
+
+}  // namespace host
