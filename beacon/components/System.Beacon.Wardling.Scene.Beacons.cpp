@@ -250,6 +250,8 @@ TCreator GetDefaultClassLoader() {
     };
     static const TEntry Table[] = {
         {"System.Beacon.Wardling.Scene.Classes.TScene", [] { return static_cast<rtl::TObject*>(rtl::Create<TScene>()); }},
+        {"System.Beacon.Wardling.Scene.Beacons.TConnectingNodes",
+         [] { return static_cast<rtl::TObject*>(rtl::Create<TConnectingNodes>()); }},
         {"System.Beacon.Wardling.Scene.Beacons.TMap", [] { return static_cast<rtl::TObject*>(rtl::Create<TMap>()); }},
         {"System.Beacon.Wardling.Scene.Beacons.TBeacon", [] { return static_cast<rtl::TObject*>(rtl::Create<TBeacon>()); }},
         {"System.Beacon.Wardling.Scene.Beacons.TPathsLayer",
@@ -258,6 +260,9 @@ TCreator GetDefaultClassLoader() {
          [] { return static_cast<rtl::TObject*>(rtl::Create<TZonesLayer>()); }},
         {"System.Beacon.Wardling.Scene.Beacons.TBeaconsLayer",
          [] { return static_cast<rtl::TObject*>(rtl::Create<TBeaconsLayer>()); }},
+        {"System.Beacon.Wardling.Scene.Beacons.TMapPath", [] { return static_cast<rtl::TObject*>(rtl::Create<TMapPath>()); }},
+        {"System.Beacon.Wardling.Scene.Beacons.TMapPathNode",
+         [] { return static_cast<rtl::TObject*>(rtl::Create<TMapPathNode>()); }},
         {"System.Beacon.Wardling.Scene.Beacons.TPathZone", [] { return static_cast<rtl::TObject*>(rtl::Create<TPathZone>()); }},
         {"System.Beacon.Wardling.Scene.Beacons.TCircularZone",
          [] { return static_cast<rtl::TObject*>(rtl::Create<TCircularZone>()); }},
@@ -271,11 +276,12 @@ TCreator GetDefaultClassLoader() {
 }
 
 namespace {
-std::array<rtl::TClass, 8> BeaconClasses() {
-  return {
-      TZone::StaticClass(),       TBeacon::StaticClass(),     TMap::StaticClass(),
-      TBeaconsLayer::StaticClass(), TZonesLayer::StaticClass(), TPathsLayer::StaticClass(),
-      TCircularZone::StaticClass(), TPathZone::StaticClass()};
+// In the order the classes are made available.
+std::array<rtl::TClass, 11> BeaconClasses() {
+  return {TZone::StaticClass(),          TBeacon::StaticClass(),        TMapPath::StaticClass(),
+          TMap::StaticClass(),           TBeaconsLayer::StaticClass(),  TZonesLayer::StaticClass(),
+          TPathsLayer::StaticClass(),    TMapPathNode::StaticClass(),   TConnectingNodes::StaticClass(),
+          TCircularZone::StaticClass(),  TPathZone::StaticClass()};
 }
 }  // namespace
 

@@ -243,6 +243,183 @@ class TBeaconsProperties : public rtl::TObject {
   OV_CLASS(TBeaconsProperties, rtl::TObject)
 };
 
+
+// --- Walkable paths, path nodes and links between maps -----------------------------------------------
+
+using TDescriptionList = std::vector<TDescriptionPair>;
+
+struct IMapPathNode : virtual IShape {
+  static constexpr rtl::TGUID IID = OV_GUID("{C9F0A39F-B9E7-4074-B6DB-1A6C28D59C3E}");
+  virtual std::string GetInformationItems() = 0;
+  virtual void SetInformationItems(const std::string& AValue) = 0;
+};
+
+struct IMapPath : virtual IConnectedControlPointsShape {
+  static constexpr rtl::TGUID IID = OV_GUID("{8C7D69FA-BBD6-48F0-8C43-31346BDA7C30}");
+  virtual void SetHighLitPath(const std::vector<int32_t>& APath) = 0;
+  virtual std::vector<int32_t> GetHighLitPath() = 0;
+  virtual std::vector<rtl::TPointF> GetPathGlobalPoints() = 0;
+  virtual std::vector<std::pair<int32_t, int32_t>> GetPathEdges() = 0;
+  virtual std::vector<TDescriptionList> GetNodesDescriptionLists() = 0;
+  virtual std::vector<std::pair<std::string, std::vector<std::pair<std::string, int32_t>>>> GetNodesDescriptionList() = 0;
+};
+
+struct IConnectingNodes : virtual ISceneNode {
+  static constexpr rtl::TGUID IID = OV_GUID("{3ACCB10E-3AF8-47DF-9EC3-3C6D955DE2EA}");
+  virtual void AddConnection(const std::string& A, const std::string& B) = 0;
+  virtual void RemoveConnection(const std::string& A, const std::string& B) = 0;
+  virtual std::vector<TStringPair> GetConnections() = 0;
+  virtual void SetConnections(const std::vector<TStringPair>& AConnections) = 0;
+  virtual bool ContainsNode(const std::string& AName) = 0;
+  virtual void RemoveNode(const std::string& AName) = 0;
+  virtual void UpdateNode(const std::string& AnOldName, const std::string& ANewName) = 0;
+  virtual int32_t GetConnectionCount() = 0;
+  virtual void HighLitPath(const std::vector<rtl::TPointF>& APoints) = 0;
+};
+
+class TMapPath;
+
+// The companion node of one control point of a map path: its name, description list and handle.
+class TMapPathNode : public TSceneNode, public virtual IMapPathNode, public virtual IPathNode, public IDesignShape {
+  OV_CLASS(TMapPathNode, TSceneNode)
+  OV_INTERFACES(TSceneNode, INode, ISceneNode, IShape, IPathNode, IMapPathNode, IDesignShape)
+public:
+  static void Dummy() {}
+
+  int32_t GetControlPointIndex() override { return FControlPointIndex; }
+  // Stores and repaints.
+  void SetControlPointIndex(int32_t AnIndex) override;
+  std::string GetInformationItems() override { return FDescriptionList; }
+  void SetInformationItems(const std::string& AValue) override;
+
+  // No geometry of its own: it stands on its control point.
+  rtl::TRectF GetRect() override { return {-0.25f, -0.25f, 0.25f, 0.25f}; }
+  void SetRect(const rtl::TRectF&) override {}
+  rtl::TMatrix GetLocalMatrix() override;
+  rtl::TPointF GetDisplacement() override;
+  // Moves the parent path's control point (between will move and did move).
+  void SetDisplacement(const rtl::TPointF& APoint) override;
+  rtl::TPointF GetScaling() override { return {1, 1}; }
+  void SetScaling(const rtl::TPointF&) override {}
+  float GetRotation() override { return 0; }
+  void SetRotation(float) override {}
+  bool GetEnableFill() override { return false; }
+  void SetEnableFill(bool) override {}
+  bool GetAllowRectModification() override { return false; }
+  bool ContainsRect() override { return false; }
+  bool ContainsDisplacement() override { return true; }
+  bool ContainsLocalPoint(const rtl::TPointF& ALocalPoint) override;
+  // Removes its control point from the parent path first.
+  void Detach() override;
+
+  rtl::TPointF GetCenterInGlobalSpace() override { return TSceneNode::GetCenterInGlobalSpace(); }
+  std::string GetName() override { return TSceneNode::GetName(); }
+  rtl::TRectF GetGlobalRect() override { return TSceneNode::GetGlobalRect(); }
+
+  // The stored index, written without the repaint (for the stored form).
+  int32_t FControlPointIndex = -1;
+
+protected:
+  void DoPaint(const rtl::IPtr<ICanvas>& ACanvas, const rtl::TMatrix& AParentMatrix) override;
+
+private:
+  // The parent when it is a map path, read from the parent link (none once the parent died).
+  TMapPath* PathParent() const;
+  std::string FDescriptionList;
+};
+
+// A polyline graph on one map: its control points are the walkable places, its connections the
+// walkable segments; each control point has a TMapPathNode child.
+class TMapPath : public TConnectedControlPointsShape, public virtual IMapPath, public IDesignMapPath {
+  OV_CLASS(TMapPath, TConnectedControlPointsShape)
+  OV_INTERFACES(TConnectedControlPointsShape, INode, ISceneNode, IShape, IControlPointsShape,
+                IConnectedControlPointsShape, IMapPath, IDesignMapPath)
+public:
+  static void Dummy() {}
+
+  bool AddControlPoint(const rtl::TPointF& APoint) override;
+  bool BeginControlPointInsertion(int32_t AnIndex) override;
+  void MovedControlPointOnePositionBack(int32_t AnOldIndex, int32_t ANewIndex) override;
+  void EndControlPointInsertion(int32_t AnIndex) override;
+  bool RemoveControlPoint(int32_t AnIndex) override;
+  rtl::IPtr<IPathNode> GetControlPointNode(int32_t AnIndex) override;
+  rtl::IPtr<IPathNode> GetControlPointNode(const std::string& AName) override {
+    return TConnectedControlPointsShape::GetControlPointNode(AName);
+  }
+  int32_t GetControlPointNodeIndex(const rtl::IPtr<INode>& ANode) override;
+  void AddNodeConnections(const std::vector<TStringPair>& AConnections) override;
+  std::vector<TStringPair> GetNodeConnections() override;
+  std::vector<rtl::IPtr<INode>> GetControlPointNodes() override;
+  void AdjustNodes() override { FControlPointNodes.clear(); }
+  // Matches the nodes with the control points again when their numbers differ (after loading).
+  void CorrectChildren();
+
+  void SetHighLitPath(const std::vector<int32_t>& APath) override;
+  std::vector<int32_t> GetHighLitPath() override { return FHighLitPath; }
+  std::vector<rtl::TPointF> GetPathGlobalPoints() override;
+  std::vector<std::pair<int32_t, int32_t>> GetPathEdges() override;
+  std::vector<TDescriptionList> GetNodesDescriptionLists() override;
+  std::vector<std::pair<std::string, std::vector<std::pair<std::string, int32_t>>>> GetNodesDescriptionList() override;
+  std::string GetName() override { return TConnectedControlPointsShape::GetName(); }
+
+  void DoPaintBeforeChildren(const rtl::IPtr<ICanvas>& ACanvas, const rtl::TMatrix& AMatrix) override;
+
+protected:
+  void AddedChild(const rtl::IPtr<INode>& ANode, bool AddedInFront) override;
+  void DoPaint(const rtl::IPtr<ICanvas>& ACanvas, const rtl::TMatrix& AParentMatrix) override;
+
+private:
+  rtl::IPtr<TMapPathNode> NewNode(int32_t AnIndex);
+
+  std::vector<rtl::IPtr<IPathNode>> FControlPointNodes;
+  std::vector<int32_t> FHighLitPath;
+  bool FInserting = false;
+};
+
+// Links between path nodes of different maps, by the nodes' names.
+class TConnectingNodes : public TSceneNode, public virtual IConnectingNodes {
+  OV_CLASS(TConnectingNodes, TSceneNode)
+  OV_INTERFACES(TSceneNode, INode, ISceneNode, IShape, IConnectingNodes)
+public:
+  TConnectingNodes();
+  static void Dummy() {}
+
+  void AddConnection(const std::string& A, const std::string& B) override;
+  void RemoveConnection(const std::string& A, const std::string& B) override;
+  std::vector<TStringPair> GetConnections() override { return FConnections; }
+  void SetConnections(const std::vector<TStringPair>& AConnections) override;
+  bool ContainsNode(const std::string& AName) override;
+  void RemoveNode(const std::string& AName) override;
+  void UpdateNode(const std::string& AnOldName, const std::string& ANewName) override;
+  int32_t GetConnectionCount() override { return static_cast<int32_t>(FConnections.size()); }
+  void HighLitPath(const std::vector<rtl::TPointF>& APoints) override;
+  // Resolves every link's nodes in the scene; "Invalid Object" when a name finds no shape.
+  void CorrectConnections();
+  void ClearConnectionObjects() { FConnectionObjects.clear(); }
+  int32_t GetResolvedCount() const { return static_cast<int32_t>(FConnectionObjects.size()); }
+
+  rtl::TRectF GetRect() override;
+  void SetRect(const rtl::TRectF&) override {}
+  rtl::TPointF GetDisplacement() override { return {}; }
+  void SetDisplacement(const rtl::TPointF&) override {}
+
+protected:
+  void DoPaint(const rtl::IPtr<ICanvas>& ACanvas, const rtl::TMatrix& AParentMatrix) override;
+
+private:
+  std::vector<TStringPair> FConnections;
+  std::vector<std::pair<rtl::TWeak<IShape>, rtl::TWeak<IShape>>> FConnectionObjects;
+  std::vector<rtl::TPointF> FHighLitPath;
+};
+
+inline constexpr const char* SInvalidObject = "Invalid Object";
+
+// The global graph of a scene: one vertex per path node (by name), the path connections and the links
+// between maps as edges. A vertex's map index counts the scene's maps in the order they are met.
+void GetAllPaths(const rtl::IPtr<IScene>& AScene, std::vector<TPathNodeInfo>& ANodes,
+                 std::vector<TPathEdge>& AEdges);
+std::vector<rtl::TPointF> FilterPositions(const std::vector<TPathNodeInfo>& ANodes);
+
 // The class loader of stored projects: a new instance for the unit-qualified names of the project's
 // classes (ASCII case ignored), nil for any other name.
 TCreator GetDefaultClassLoader();

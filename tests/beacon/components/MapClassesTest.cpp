@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BeaconUnitsTest.h"
 #include "beacon/components/System.Beacon.Wardling.Scene.Beacons.h"
 #include "beacon/components/System.Beacon.Wardling.Serializer.h"
 #include "beacon/support/RecordingCanvas.h"
@@ -14,19 +15,7 @@
 namespace wardling {
 namespace {
 
-class MapClasses : public ::testing::Test {
-protected:
-  void SetUp() override {
-    InitializeSystemBeaconWardlingSceneClasses();
-    InitializeSystemBeaconWardlingSceneShapes();
-    InitializeSystemBeaconWardlingSceneBeacons();
-  }
-  void TearDown() override {
-    FinalizeSystemBeaconWardlingSceneBeacons();
-    FinalizeSystemBeaconWardlingSceneShapes();
-    FinalizeSystemBeaconWardlingSceneClasses();
-  }
-};
+class MapClasses : public test::BeaconUnitsTest {};
 
 TEST_F(MapClasses, DescriptionListText) {
   const std::vector<TDescriptionPair> List = {{"a", "b"}, {"c", ""}};
