@@ -335,10 +335,41 @@ void TConnectingNodes::CorrectConnections() {
   auto Resolve = [&](const std::string& AName) {
     const rtl::IPtr<IShape> Shape = rtl::Supports<IShape>(TNodeHelper::FindNodeWithName(Root, AName, true, false));
     if (!Shape) throw rtl::EComponentError(SInvalidObject);
-    return rtl::TWeak<IShape>(Shape);
+    return Shape;
   };
-  for (const auto& C : FConnections) FConnectionObjects.push_back({Resolve(C.Key), Resolve(C.Value)});
+  for (const auto& C : FConnections) {
+    const rtl::IPtr<IShape> A = Resolve(C.Key), B = Resolve(C.Value);
+    for (const auto& End : {A, B}) {
+      End->ConnectNameChange(rtl::MakeMethod(this, &TConnectingNodes::NodeChangedName));
+      End->ConnectDestroying(rtl::MakeMethod(this, &TConnectingNodes::NodeDestroyed));
+      End->ConnectDidMove(rtl::MakeMethod(this, &TConnectingNodes::NodeMoved));
+    }
+    FConnectionObjects.push_back({rtl::TWeak<IShape>(A), rtl::TWeak<IShape>(B)});
+  }
 }
+
+void TConnectingNodes::ClearConnectionObjects() {
+  auto Objects = std::move(FConnectionObjects);
+  FConnectionObjects.clear();
+  for (const auto& [A, B] : Objects)
+    for (IShape* End : {A.Get(), B.Get()})
+      if (End) End->DisconnectEventObject(this);
+}
+
+void TConnectingNodes::BeforeDestruction() {
+  ClearConnectionObjects();  // the watched nodes must not call a freed links object
+  TSceneNode::BeforeDestruction();
+}
+
+void TConnectingNodes::NodeChangedName(const rtl::IPtr<INode>&, const std::string& AnOldName,
+                                       const std::string& ANewName) {
+  UpdateNode(AnOldName, ANewName);
+  Repaint();
+}
+
+void TConnectingNodes::NodeDestroyed(const rtl::IPtr<INode>&) { ClearConnectionObjects(); }
+
+void TConnectingNodes::NodeMoved(const rtl::IPtr<ISceneNode>&) { Repaint(); }
 
 rtl::TRectF TConnectingNodes::GetRect() {
   bool Any = false;

@@ -394,8 +394,12 @@ public:
   int32_t GetConnectionCount() override { return static_cast<int32_t>(FConnections.size()); }
   void HighLitPath(const std::vector<rtl::TPointF>& APoints) override;
   // Resolves every link's nodes in the scene; "Invalid Object" when a name finds no shape.
+  // Each resolved node is watched: a rename renames the link's end, a freed node drops the resolved
+  // nodes, a move repaints.
   void CorrectConnections();
-  void ClearConnectionObjects() { FConnectionObjects.clear(); }
+  // Stops watching the resolved nodes and forgets them.
+  void ClearConnectionObjects();
+  void BeforeDestruction() override;
   int32_t GetResolvedCount() const { return static_cast<int32_t>(FConnectionObjects.size()); }
 
   rtl::TRectF GetRect() override;
@@ -407,6 +411,10 @@ protected:
   void DoPaint(const rtl::IPtr<ICanvas>& ACanvas, const rtl::TMatrix& AParentMatrix) override;
 
 private:
+  void NodeChangedName(const rtl::IPtr<INode>& ANode, const std::string& AnOldName, const std::string& ANewName);
+  void NodeDestroyed(const rtl::IPtr<INode>& ANode);
+  void NodeMoved(const rtl::IPtr<ISceneNode>& ANode);
+
   std::vector<TStringPair> FConnections;
   std::vector<std::pair<rtl::TWeak<IShape>, rtl::TWeak<IShape>>> FConnectionObjects;
   std::vector<rtl::TPointF> FHighLitPath;

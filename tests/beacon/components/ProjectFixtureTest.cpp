@@ -9,6 +9,7 @@
 #include "beacon/components/System.Beacon.Wardling.Scene.Beacons.h"
 #include "beacon/components/System.Beacon.Wardling.Serializer.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.Helpers.h"
+#include "rtl/Exceptions.h"
 
 namespace wardling {
 namespace {
@@ -153,6 +154,26 @@ TEST_F(ProjectFixture, RoundTripAndQueries) {
   P.SetCurrentMapIndex(1);
   EXPECT_TRUE(P.IsCloseToPoi({100.5f, 10}, 0));
   EXPECT_FALSE(P.IsCloseToPoi({100, 5}, 0));
+}
+
+TEST_F(ProjectFixture, LinksFollowTheNodesTheyName) {
+  const auto Scene = MakeScene();
+  const auto Links = rtl::Supports<IConnectingNodes>(Scene->GetChildAt(0));
+  auto* L = dynamic_cast<TConnectingNodes*>(rtl::GetObjectOf(Links.Get()));
+  ASSERT_TRUE(L);
+  L->CorrectConnections();
+  EXPECT_EQ(L->GetResolvedCount(), 1);
+  EXPECT_EQ(L->GetRect(), rtl::TRectF(20, 0, 100, 0));  // from a2 to b0, in global coordinates
+  const rtl::IPtr<INode> A2 = TNodeHelper::FindNodeWithName(rtl::IPtr<INode>(static_cast<INode*>(Scene.Get())), "a2", true, false);
+  ASSERT_TRUE(A2);
+  A2->SetName("Gate");
+  EXPECT_TRUE(Links->ContainsNode("gate"));
+  EXPECT_FALSE(Links->ContainsNode("a2"));
+  L->CorrectConnections();
+  EXPECT_EQ(L->GetResolvedCount(), 1);
+  // A link naming a node that is not there cannot be resolved.
+  Links->AddConnection("Gate", "nowhere");
+  EXPECT_THROW(L->CorrectConnections(), rtl::EComponentError);
 }
 
 TEST_F(ProjectFixture, PathNodesFollowTheirControlPoints) {
