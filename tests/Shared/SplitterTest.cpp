@@ -9,6 +9,7 @@
 #include "rtl/Exceptions.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/Graphics.h"
 #include "win/Windows.h"
 
 namespace penmark {
@@ -204,6 +205,38 @@ TEST_F(Splitter, AdjacentControlIsBeyondTheAlignmentEdgeOnTheSameAxis) {
   S->SetAlign(TAlign::alTop);
   S->SetBounds(0, 100, 400, 6);
   EXPECT_EQ(S->GetAdjacentControl(), Top);
+}
+
+
+TEST_F(Splitter, PaintsItsColourUnlessItsOwnerPaintsItAndRepaintsOnStateChangesForThatOwner) {
+  S->SetColor(vcl::clRed);
+  Left->SetColor(vcl::clWhite);
+  vcl::TBitmap Shot(400, 300);
+  Form->PaintTo(Shot.GetCanvas(), 0, 0);
+  EXPECT_EQ(Shot.GetPixel(122, 40), vcl::clRed);
+
+  struct TPainter {
+    std::vector<std::string> Calls;
+    void Paint(TOvSplitter*, vcl::TCanvas* Canvas, const rtl::TRect& R, TOvSplitterDirection D,
+               TOvSplitterMouseoverState M) {
+      Calls.push_back(std::to_string(R.Width()) + "x" + std::to_string(R.Height()) +
+                      (D == TOvSplitterDirection::sdLeftRight ? " left-right " : " up-down ") +
+                      std::to_string(static_cast<int>(M)));
+      Canvas->GetBrush()->SetColor(vcl::clBlue);
+      Canvas->FillRect(R);
+    }
+  } P;
+  S->OnPaint = rtl::MakeMethod(&P, &TPainter::Paint);
+  Form->PaintTo(Shot.GetCanvas(), 0, 0);
+  EXPECT_EQ(Shot.GetPixel(122, 40), vcl::clBlue);
+  ASSERT_FALSE(P.Calls.empty());
+  EXPECT_EQ(P.Calls.back(), "6x300 left-right 0");
+  // Hovering asks for a paint, which the owner draws with the new state.
+  P.Calls.clear();
+  Move(122, 40);
+  vcl::Application->ProcessMessages();
+  ASSERT_FALSE(P.Calls.empty());
+  EXPECT_EQ(P.Calls.back(), "6x300 left-right 1");
 }
 
 }  // namespace
