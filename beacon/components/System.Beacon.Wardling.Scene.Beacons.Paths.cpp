@@ -164,6 +164,12 @@ void TMapPath::AddedChild(const rtl::IPtr<INode>& ANode, bool AddedInFront) {
 void TMapPath::CorrectChildren() {
   const auto Count = static_cast<std::size_t>(GetControlPointCount());
   if (FControlPointNodes.size() == Count) return;
+  // Nodes of slots beyond the last control point stand for no point any more.
+  for (std::size_t I = Count; I < FControlPointNodes.size(); ++I)
+    if (const rtl::IPtr<IPathNode> Stale = FControlPointNodes[I]) {
+      Stale->SetControlPointIndex(-1);
+      RemoveChild(rtl::IPtr<INode>(static_cast<INode*>(Stale.Get())));
+    }
   std::vector<rtl::IPtr<IPathNode>> Slots(Count);
   for (const rtl::IPtr<INode>& Child : GetChildren()) {
     const auto Node = rtl::Supports<IPathNode>(Child);

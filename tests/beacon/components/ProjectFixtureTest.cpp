@@ -195,6 +195,11 @@ TEST_F(ProjectFixture, PathNodesFollowTheirControlPoints) {
   ASSERT_TRUE(Path->AddControlPointAtIndex(0, {-1, 0}));
   EXPECT_EQ(Path->GetControlPointNodes().size(), 3u);
   for (int32_t I = 0; I < 3; ++I) EXPECT_EQ(Path->GetControlPointNode(I)->GetControlPointIndex(), I);
+  // Points replaced as a whole: the nodes are matched again, the one without a point leaves.
+  Path->SetControlPoints({{0, 0}, {4, 4}});
+  EXPECT_EQ(Path->GetControlPointNodes().size(), 2u);
+  EXPECT_EQ(Path->GetChildren().size(), 2u);
+  EXPECT_EQ(Path->GetControlPointNode(1)->GetDisplacement(), rtl::TPointF(4, 4));
 
   const auto Links = rtl::New<TConnectingNodes>();
   Links->AddConnection("x", "y");
