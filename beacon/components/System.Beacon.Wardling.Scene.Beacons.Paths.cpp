@@ -258,10 +258,10 @@ std::vector<std::pair<std::string, std::vector<std::pair<std::string, int32_t>>>
   std::vector<std::pair<std::string, std::vector<std::pair<std::string, int32_t>>>> Merged;
   const auto Lists = GetNodesDescriptionLists();
   for (std::size_t Slot = 0; Slot < Lists.size(); ++Slot)
-    for (const auto& [Key, Value] : Lists[Slot]) {
-      auto It = std::find_if(Merged.begin(), Merged.end(), [&](const auto& E) { return SameAscii(E.first, Key); });
-      if (It == Merged.end()) It = Merged.insert(Merged.end(), {Key, {}});
-      It->second.push_back({Value, static_cast<int32_t>(Slot)});
+    for (const TDescriptionPair& Pair : Lists[Slot]) {
+      auto It = std::find_if(Merged.begin(), Merged.end(), [&](const auto& E) { return SameAscii(E.first, Pair.first); });
+      if (It == Merged.end()) It = Merged.insert(Merged.end(), {Pair.first, {}});
+      It->second.push_back({Pair.second, static_cast<int32_t>(Slot)});
     }
   return Merged;
 }
