@@ -91,18 +91,21 @@ void TRouteCalculator::CalculateMinimalPath(int32_t AStart, int32_t AEnd) {
   // A d-ary heap of reached, unvisited points ordered by (distance, index), with each point's place
   // kept so a shorter distance moves it up instead of adding a second entry. Entries carry their
   // distance, so ordering them reads the heap alone.
-  // Equal distances are common (grid-like paths), so the order (distance, index) is one comparison of
-  // a 128-bit key without a branch on equality: distances here are never negative or NaN, so the bits
-  // of a distance order like the distance.
+  // Equal distances are common (grid-like paths), so the order (distance, index) is compared without
+  // branches, on integers: distances here are never negative or NaN, so the bits of a distance order
+  // like the distance.
   struct TEntry {
-    unsigned __int128 Key;
-    int32_t Point() const { return static_cast<int32_t>(static_cast<uint32_t>(Key)); }
-    bool operator<(const TEntry& O) const { return Key < O.Key; }
+    uint64_t Bits;
+    int32_t P;
+    int32_t Point() const { return P; }
+    bool operator<(const TEntry& O) const {
+      return static_cast<bool>((Bits < O.Bits) | ((Bits == O.Bits) & (P < O.P)));
+    }
   };
   auto MakeEntry = [](double D, int32_t P) {
     uint64_t Bits;
     std::memcpy(&Bits, &D, sizeof Bits);
-    return TEntry{(static_cast<unsigned __int128>(Bits) << 32) | static_cast<uint32_t>(P)};
+    return TEntry{Bits, P};
   };
   std::vector<TEntry> Heap;
   // Place: the point's heap slot; -1 not in the heap, Taken once visited.
