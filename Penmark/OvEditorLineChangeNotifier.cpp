@@ -25,6 +25,12 @@ constexpr TStringEqualitySet DiffEquality{TStringEquality::seIgnoreCase, TString
 
 TOwnedStringList NewLines() { return TOwnedStringList(rtl::Create<rtl::TStringList>()); }
 
+// The text of the view's buffer as a snapshot (also when it is empty); Previous, when given, is the
+// snapshot it follows, whose size it will have about.
+TSnapshotPtr ViewSnapshot(IHSAEditView* View, const TTextSnapshot* Previous = nullptr) {
+  return TTextSnapshot::FromText(ReadEditViewText(View), Previous ? Previous->Lines.size() + 16 : 0);
+}
+
 rtl::IPtr<rtl::IEqualityComparer<std::string>> FileNameComparer() {
   return rtl::NewAs<rtl::IEqualityComparer<std::string>, TKQCompatStringComp>();
 }
@@ -46,6 +52,26 @@ struct TFirstFailure {
 };
 
 }  // namespace
+
+// --- TTextSnapshot ------------------------------------------------------------------------------
+
+std::shared_ptr<TTextSnapshot> TTextSnapshot::FromText(std::string Text, size_t LinesHint) {
+  auto S = std::make_shared<TTextSnapshot>();
+  // The text as the lines joined give it: kept as it is when it already is (line feeds only, one
+  // after the last line), made anew otherwise.
+  if (Text.find('\r') == std::string::npos && (Text.empty() || Text.back() == '\n')) {
+    S->Text = std::move(Text);
+  } else {
+    S->Text.reserve(Text.size() + 1);
+    rtl::ForEachTextLine(Text, rtl::LineBreak, [&](std::string_view Line) {
+      S->Text += Line;
+      S->Text += rtl::LineBreak;
+    });
+  }
+  S->Lines.reserve(LinesHint);
+  rtl::ForEachTextLine(S->Text, rtl::LineBreak, [&](std::string_view Line) { S->Lines.push_back(Line); });
+  return S;
+}
 
 TEditorLinesChangedNotifier::TEditorLinesChangedNotifier(IOvLineChangedCallback* Callback,
                                                          IOvFileModifiedCallback* ContentsCallback,
@@ -112,9 +138,9 @@ void TEditorLinesChangedNotifier::UnregisterWithIDE() {
 
 // --- snapshots -----------------------------------------------------------------------------------
 
-rtl::TStringList* TEditorLinesChangedNotifier::Snapshot(const std::string& Filename) const {
+TSnapshotPtr TEditorLinesChangedNotifier::Snapshot(const std::string& Filename) const {
   auto It = FFileContents.find(Filename);
-  return It != FFileContents.end() ? It->second.get() : nullptr;
+  return It != FFileContents.end() ? It->second : nullptr;
 }
 
 bool TEditorLinesChangedNotifier::HasSnapshot(const std::string& Filename) const {
@@ -132,9 +158,7 @@ void TEditorLinesChangedNotifier::SnapshotView(IHSAEditView* View) {
   if (!Buffer) return;
   const std::string Filename = Buffer->GetFileName();
   if (Snapshot(Filename)) return;
-  TOwnedStringList Lines = NewLines();
-  GetEditViewLines(View, Lines.get());  // an empty text is a snapshot too
-  FFileContents.emplace(Filename, std::move(Lines));
+  FFileContents.emplace(Filename, ViewSnapshot(View));  // an empty text is a snapshot too
 }
 
 bool TEditorLinesChangedNotifier::EnsureHasFileContents(const std::string& Filename) {
@@ -142,16 +166,18 @@ bool TEditorLinesChangedNotifier::EnsureHasFileContents(const std::string& Filen
   rtl::IPtr<IHSAEditView> View = FindViewForFile(Filename);
   if (View && View->GetBuffer()) {
     // The editor's text, even when empty: the file on disk may still hold text the user deleted.
-    TOwnedStringList Lines = NewLines();
-    GetEditViewLines(View, Lines.get());
-    FFileContents.emplace(Filename, std::move(Lines));
+    FFileContents.emplace(Filename, ViewSnapshot(View));
     return true;
   }
   if (rtl::FileExists(Filename)) {
     TOwnedStringList Lines = NewLines();
     try {
       Lines->LoadFromFile(Filename);
-      if (Lines->Count() > 0) FFileContents.emplace(Filename, std::move(Lines));
+      if (Lines->Count() > 0) {
+        std::shared_ptr<TTextSnapshot> S = TTextSnapshot::FromText(Lines->GetText());
+        S->FromDisk = std::move(Lines);
+        FFileContents.emplace(Filename, std::move(S));
+      }
     } catch (const std::exception&) {
       // An unreadable file simply has no snapshot.
     }
@@ -168,20 +194,29 @@ void TEditorLinesChangedNotifier::FileClosed(const std::string& Filename) {
 
 std::string TEditorLinesChangedNotifier::GetCodeLine(const std::string& Filename, int32_t LogicalLine) {
   if (!EnsureHasFileContents(Filename)) return {};
-  rtl::TStringList* Lines = Snapshot(Filename);
-  if (LogicalLine < 1 || LogicalLine > Lines->Count()) return {};
-  return Lines->Strings(LogicalLine - 1);
+  const TSnapshotPtr S = Snapshot(Filename);
+  if (LogicalLine < 1 || LogicalLine > static_cast<int32_t>(S->Lines.size())) return {};
+  return std::string(S->Lines[static_cast<size_t>(LogicalLine - 1)]);
 }
 
 bool TEditorLinesChangedNotifier::GetFileContents(const std::string& Filename, rtl::TStrings* Strings) {
   if (!EnsureHasFileContents(Filename)) return false;
-  if (Strings) Strings->Assign(Snapshot(Filename));
+  if (!Strings) return true;
+  const TSnapshotPtr S = Snapshot(Filename);
+  if (S->FromDisk) {
+    Strings->Assign(S->FromDisk.get());
+    return true;
+  }
+  // The list the snapshot stands for: a fresh list with the text's lines.
+  TOwnedStringList Lines = NewLines();
+  Lines->SetText(S->Text);
+  Strings->Assign(Lines.get());
   return true;
 }
 
 std::string TEditorLinesChangedNotifier::GetFileContentsStr(const std::string& Filename) {
   if (!EnsureHasFileContents(Filename)) return {};
-  return Snapshot(Filename)->GetText();
+  return Snapshot(Filename)->Text;
 }
 
 // --- host notifications --------------------------------------------------------------------------
@@ -236,12 +271,10 @@ void TEditorLinesChangedNotifier::ProcessPendingChanges() {
   std::vector<std::string> Files = std::exchange(FInvalidatedFiles, {});
   if (Files.empty()) return;
 
-  std::vector<std::string> OldTexts;
+  // The old texts are the snapshots themselves, held while they are replaced.
+  std::vector<TSnapshotPtr> OldTexts;
   OldTexts.reserve(Files.size());
-  for (const std::string& F : Files) {
-    rtl::TStringList* S = Snapshot(F);
-    OldTexts.push_back(S ? S->GetText() : std::string());
-  }
+  for (const std::string& F : Files) OldTexts.push_back(Snapshot(F));
 
   TFirstFailure Failure;
   for (const std::string& F : Files)
@@ -254,14 +287,16 @@ void TEditorLinesChangedNotifier::ProcessPendingChanges() {
 
   bool AllHaveSnapshots = true;
   rtl::IPtr<IOvFileModifiedCallback> Contents = FContentsCallback;
+  const std::string NoText;
   for (size_t K = 0; K < Files.size(); ++K) {
-    rtl::TStringList* S = Snapshot(Files[K]);
+    const TSnapshotPtr S = Snapshot(Files[K]);
     if (!S) {
       AllHaveSnapshots = false;
       continue;
     }
     // Also when the text is the same again.
-    if (Contents) Failure.Run([&] { Contents->FileContentsChanged(Files[K], OldTexts[K], S->GetText()); });
+    if (Contents)
+      Failure.Run([&] { Contents->FileContentsChanged(Files[K], OldTexts[K] ? OldTexts[K]->Text : NoText, S->Text); });
   }
   Failure.Rethrow();
   // A changed file that no view of the hub shows and that had no snapshot.
@@ -275,11 +310,11 @@ void TEditorLinesChangedNotifier::CompareFile(const std::string& Filename) {
   // Without a view there is nothing to compare with and the snapshot stays. A view whose text is now
   // empty is compared all the same: deleting everything is a change like any other.
   if (!View || !View->GetBuffer()) return;
-  TOwnedStringList NewText = NewLines();
-  GetEditViewLines(View, NewText.get());
+  const TSnapshotPtr OldText = Snapshot(Filename);
+  TSnapshotPtr NewText = ViewSnapshot(View, OldText.get());
 
   std::vector<TLineDifference> Differences;
-  TStringListComparer::CompareCoalesce(*Snapshot(Filename), *NewText, DiffEquality, Differences);
+  TStringListComparer::CompareCoalesce(OldText->Lines, NewText->Lines, DiffEquality, Differences);
 
   Callback->FileLinesBeginDiff(Filename);
   TFirstFailure Failure;

@@ -10,7 +10,9 @@
 //
 // Main thread only (host notifications and a VCL timer).
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -74,6 +76,25 @@ struct IOvEditorLinesChangedNotifier : IReleaseReferences {
   virtual std::string GetFileContentsStr(const std::string& Filename) = 0;
 };
 
+// A file's text as the tracker keeps it: one text, each line followed by a line break (what the lines
+// joined give), and its lines as views into it. Comparing, answering a line and reporting the text need
+// no list of strings; a list is made only for a caller that asks for one.
+struct TTextSnapshot {
+  std::string Text;
+  std::vector<std::string_view> Lines;
+  // The list the text was loaded into from disk, which also knows the file's encoding; none for the
+  // text of an editor.
+  TOwnedStringList FromDisk;
+
+  // The snapshot of a text as a string list splits it (at CR, LF and CRLF); room for LinesHint lines
+  // is made at once.
+  static std::shared_ptr<TTextSnapshot> FromText(std::string Text, size_t LinesHint = 0);
+  TTextSnapshot() = default;
+  TTextSnapshot(const TTextSnapshot&) = delete;
+  TTextSnapshot& operator=(const TTextSnapshot&) = delete;
+};
+using TSnapshotPtr = std::shared_ptr<const TTextSnapshot>;
+
 class TEditorLinesChangedNotifier : public hostapi::TNotifierObjectFor<hostapi::IHSNEditServicesNotifier>,
                                     public IOvEditorLinesChangedNotifier {
   OV_CLASS(TEditorLinesChangedNotifier, hostapi::TNotifierObject)
@@ -125,7 +146,7 @@ public:
   const std::vector<std::string>& GetInvalidatedFiles() const { return FInvalidatedFiles; }
 
 private:
-  using TSnapshotMap = std::unordered_map<std::string, TOwnedStringList, rtl::TComparerHash<std::string>,
+  using TSnapshotMap = std::unordered_map<std::string, TSnapshotPtr, rtl::TComparerHash<std::string>,
                                           rtl::TComparerEqual<std::string>>;
 
   void TimerTick(rtl::TObject* Sender);
@@ -134,7 +155,8 @@ private:
   void SnapshotView(hostapi::IHSAEditView* View);
   void CompareFile(const std::string& Filename);
   void MarkChanged(const std::string& Filename);
-  rtl::TStringList* Snapshot(const std::string& Filename) const;
+  // Held by the caller, the snapshot stays whole while it is replaced.
+  TSnapshotPtr Snapshot(const std::string& Filename) const;
 
   int32_t FNotifierIndex = -1;
   TSnapshotMap FFileContents;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "Penmark/OvEditorNotifierEditorState.h"
 #include "Penmark/OvIDEMethodHooks.h"
 #include "Penmark/OvTimerProvider.h"
 #include "Shared/OvHSAPIUtils.h"
@@ -11,6 +12,7 @@
 #include "rtl/ClassBuilder.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Controls.h"
+#include "vcl/AppEvnts.h"
 #include "vcl/Forms.h"
 
 namespace penmark {
@@ -20,17 +22,12 @@ using hostapi::IHSAEditView;
 using hostapi::IHSAModuleNotifier;
 using vcl::TWinControl;
 
-OV_DEFINE_CLASS(TEditorFileDiffList, "OvEditorNotifier") {}
 OV_DEFINE_CLASS(TEditorNotifier, "OvEditorNotifier") {}
 
 namespace {
 
 TEditorNotifier* GEditorNotifier = nullptr;
 int GInstanceCount = 0;
-
-[[noreturn]] void NotAvailable(const char* Operation) {
-  throw rtl::ENotSupportedException(std::string("The editor notifier does not offer ") + Operation + " yet");
-}
 
 // The file name of a view's buffer; "" for a view without one.
 std::string FileNameOf(IHSAEditView* View) {
@@ -59,12 +56,6 @@ auto NewFileNameMap() {
 
 }  // namespace
 
-// --- TEditorFileDiffList -------------------------------------------------------------------------
-
-rtl::IPtr<IOvEditorFileDiffEvents> TEditorFileDiffList::AddDefault(ILineAttachedItemDiffHandlerHost*) {
-  throw rtl::ENotSupportedException("The standard file-diff listener is not available yet");
-}
-
 // --- construction and destruction ----------------------------------------------------------------
 
 TEditorNotifier::TEditorNotifier(rtl::TComponent* AOwner)
@@ -79,9 +70,15 @@ TEditorNotifier::TEditorNotifier(rtl::TComponent* AOwner)
 void TEditorNotifier::AfterConstruction() {
   TNonRefcountedComponent::AfterConstruction();
   FOnEditView = rtl::New<TMulticastInterfaceList<IOvEditorEditViewEvents>>();
-  FOnFileDiff = rtl::New<TEditorFileDiffList>();
+  FOnFileDiff = rtl::New<TOvFileDiffMulticastInterfaceList>();
   FOnFileOpenClose = rtl::New<TMulticastInterfaceList<IOvEditorFileEvents>>();
   FOnFileContents = rtl::New<TMulticastInterfaceList<IOvFileChangedEvents>>();
+  // No application events and no window hooks yet: they come with the first listeners.
+  FOnEditorMouse = rtl::New<TMulticastInterfaceList<IOvEditorMouseEvents>>(
+      static_cast<IMulticastInterfaceListCallback<IOvEditorMouseEvents>*>(this));
+  FOnEditorKeyboard = rtl::New<TMulticastInterfaceList<IOvEditorKeyboardEvents>>(
+      static_cast<IMulticastInterfaceListCallback<IOvEditorKeyboardEvents>*>(this));
+  FOnEditorScroll = rtl::New<TMulticastInterfaceList<IOvEditorScrollEvents>>();
 
   rtl::IPtr<hostapi::IHSAIDENotifier> OpenClose = rtl::NewAs<hostapi::IHSAIDENotifier, TIDEFileOpenCloseNotifier>(
       static_cast<IOvOpenCloseNotifierCallback*>(this));
@@ -101,6 +98,9 @@ void TEditorNotifier::AfterConstruction() {
 }
 
 TEditorNotifier::~TEditorNotifier() {
+  // The parser's worker is stopped first: its pending fetches read the line-change tracker.
+  FPascalParser.reset();
+  RemoveScrollHooks();
   TIDEEditorPaintNotifier::SetEditorForViewLookup(nullptr);
   SetCodeLineSource(nullptr);
 
@@ -112,7 +112,9 @@ TEditorNotifier::~TEditorNotifier() {
     Tracker->ReleaseReferences();
     Tracker->UnregisterWithIDE();
   }
+  rtl::FreeAndNil(FAppEvents);
   FEditorToViewMap.clear();
+  FEditorToStateMap.clear();
   for (auto& [Editor, Handler] : FEditorOnResizeMap) {
     Editor->OnResize = Handler;
     Editor->RemoveFreeNotification(this);
@@ -125,6 +127,13 @@ TEditorNotifier::~TEditorNotifier() {
   FOnFileDiff.Reset();
   FOnFileOpenClose.Reset();
   FOnFileContents.Reset();
+  FOnEditorMouse.Reset();
+  FOnEditorKeyboard.Reset();
+  FOnEditorScroll.Reset();
+  FOnIDELoaded.Reset();
+  // A plug-in may hold the provider beyond the hub: the readiness timer must not call into a dead hub.
+  if (FTimerProvider && FIDELoadTimer != 0) FTimerProvider->RemoveTimer(FIDELoadTimer);
+  FIDELoadTimer = 0;
   FTimerProvider.Reset();
   if (FCounted) --GInstanceCount;
   if (GEditorNotifier == this) GEditorNotifier = nullptr;
@@ -139,16 +148,29 @@ rtl::HRESULT TEditorNotifier::QueryInterface(const rtl::TGUID& IID, void** Obj) 
 bool TEditorNotifier::GetInterface(const rtl::TGUID& IID, void** Obj) {
   if (IID == IOvTimerProvider::IID) {
     // The provider is counted: a plug-in that holds it keeps it alive, whatever the hub does.
-    if (!FTimerProvider) FTimerProvider = rtl::NewAs<IOvTimerProvider, TOvTimerProvider>();
-    FTimerProvider->AddRef();
-    *Obj = FTimerProvider.Get();
+    IOvTimerProvider* Provider = TimerProvider();
+    Provider->AddRef();
+    *Obj = Provider;
+    return true;
+  }
+  if (IID == IOvPascalParserProvider::IID) {
+    if (!FPascalParser)
+      FPascalParser = std::make_unique<TPascalParserProvider>(
+          [this](const std::string& Filename, rtl::TStrings& Lines) { return GetFileContents(Filename, &Lines); });
+    *Obj = static_cast<IOvPascalParserProvider*>(FPascalParser.get());
     return true;
   }
   return rtl::detail::QueryList<TEditorNotifier, IOvEditorNotifier, IOvEditorNotifier2, IOvEditorNotifier3,
                                 IOvOpenCloseNotifierCallback, IOvFileRenamedNotifierCallback,
-                                IOvLineChangedCallback, IOvFileModifiedCallback, IOvViewActivatedCallback>(
+                                IOvLineChangedCallback, IOvFileModifiedCallback, IOvViewActivatedCallback,
+                                IOvIDENotifier>(
              this, IID, Obj) ||
          TNonRefcountedComponent::GetInterface(IID, Obj);
+}
+
+IOvTimerProvider* TEditorNotifier::TimerProvider() {
+  if (!FTimerProvider) FTimerProvider = rtl::NewAs<IOvTimerProvider, TOvTimerProvider>();
+  return FTimerProvider.Get();
 }
 
 // --- queries -------------------------------------------------------------------------------------
@@ -289,6 +311,7 @@ rtl::IPtr<IOvFileDiffMulticastInterfaceList> TEditorNotifier::GetOnFileDiff() {
   return rtl::IPtr<IOvFileDiffMulticastInterfaceList>(static_cast<IOvFileDiffMulticastInterfaceList*>(FOnFileDiff.Get()));
 }
 
+
 rtl::IPtr<IOvAPIMulticastInterfaceList<IOvEditorFileEvents>> TEditorNotifier::GetOnFileOpenClose() {
   return rtl::IPtr<IOvAPIMulticastInterfaceList<IOvEditorFileEvents>>(FOnFileOpenClose.Get());
 }
@@ -297,22 +320,41 @@ rtl::IPtr<IOvAPIMulticastInterfaceList<IOvFileChangedEvents>> TEditorNotifier::G
   return rtl::IPtr<IOvAPIMulticastInterfaceList<IOvFileChangedEvents>>(FOnFileContents.Get());
 }
 
-// --- what is not offered yet ---------------------------------------------------------------------
+// --- editor states -------------------------------------------------------------------------------
 
-rtl::IPtr<IOvEditorState> TEditorNotifier::GetEditorState(TWinControl*) { NotAvailable("editor states"); }
+rtl::IPtr<IOvEditorState> TEditorNotifier::GetEditorState(TWinControl* Editor) {
+  rtl::IPtr<IHSAEditView> View = MappedView(Editor);
+  auto It = std::find_if(FEditorToStateMap.begin(), FEditorToStateMap.end(), [&](const auto& E) { return E.first == Editor; });
+  if (It != FEditorToStateMap.end() && It->second && View) {
+    IOvEditorState* State = It->second.Get();
+    if (State->GetCodeEditor() == Editor && rtl::SameObject(State->GetView().Get(), View.Get()) &&
+        State->GetTopLine() == View->GetTopRow() && State->GetBottomLine() == View->GetBottomRow() &&
+        State->GetLeftColumn() == View->GetLeftColumn() && State->GetRightColumn() == View->GetRightColumn())
+      return It->second;
+  }
+  DropEditorState(Editor);
+  rtl::IPtr<IOvEditorState> State;
+  if (View) State = rtl::NewAs<IOvEditorState, TEditorState>(Editor, View.Get());
+  FEditorToStateMap.emplace_back(Editor, State);
+  return State;
+}
 
-void TEditorNotifier::InvalidateEditorState(TWinControl*) { NotAvailable("editor states"); }
+void TEditorNotifier::InvalidateEditorState(TWinControl* Editor) { DropEditorState(Editor); }
+
+void TEditorNotifier::DropEditorState(TWinControl* Editor) {
+  std::erase_if(FEditorToStateMap, [&](const auto& E) { return E.first == Editor; });
+}
 
 rtl::IPtr<IOvAPIMulticastInterfaceList<IOvEditorMouseEvents>> TEditorNotifier::GetOnEditorMouse() {
-  NotAvailable("mouse events");
+  return rtl::IPtr<IOvAPIMulticastInterfaceList<IOvEditorMouseEvents>>(FOnEditorMouse.Get());
 }
 
 rtl::IPtr<IOvAPIMulticastInterfaceList<IOvEditorKeyboardEvents>> TEditorNotifier::GetOnEditorKeyboard() {
-  NotAvailable("keyboard events");
+  return rtl::IPtr<IOvAPIMulticastInterfaceList<IOvEditorKeyboardEvents>>(FOnEditorKeyboard.Get());
 }
 
 rtl::IPtr<IOvAPIMulticastInterfaceList<IOvEditorScrollEvents>> TEditorNotifier::GetOnEditorScroll() {
-  NotAvailable("scroll events");
+  return rtl::IPtr<IOvAPIMulticastInterfaceList<IOvEditorScrollEvents>>(FOnEditorScroll.Get());
 }
 
 // --- editors and views ---------------------------------------------------------------------------
@@ -332,6 +374,9 @@ void TEditorNotifier::InternalHookedSetEditView(rtl::TObject* Sender, rtl::TObje
       ForgetEditor(Editor);
     }
     ChainResizeHandler(Editor);
+    DropEditorState(Editor);
+    // Every bound view reports its painted lines to the painter.
+    if (View) TIDEEditorPaintNotifier::EnsureHasNotifier(View.Get(), PaintLineCallback());
     ForEachListener(FOnEditView, [&](const rtl::IPtr<IOvEditorEditViewEvents>& L) { L->SetEditView(Editor, View.Get()); });
   } catch (const std::exception&) {
     // The host's own call has completed; what went wrong here stays here.
@@ -345,6 +390,8 @@ void TEditorNotifier::RegisterEditor(TWinControl* Editor, IHSAEditView* View) {
     It->second = View;
   else
     FEditorToViewMap.emplace_back(Editor, rtl::IPtr<IHSAEditView>(View));
+  DropEditorState(Editor);
+  CheckScrollHooks();
   if (std::find(FKnownEditors.begin(), FKnownEditors.end(), Editor) == FKnownEditors.end()) {
     FKnownEditors.push_back(Editor);
     Editor->FreeNotification(this);
@@ -356,6 +403,11 @@ void TEditorNotifier::ForgetEditor(TWinControl* Editor) {
                                         [&](const auto& E) { return E.first == Editor; }),
                          FEditorToViewMap.end());
   FKnownEditors.erase(std::remove(FKnownEditors.begin(), FKnownEditors.end(), Editor), FKnownEditors.end());
+  DropEditorState(Editor);
+  if (FLastMouseDownControl == Editor) {
+    FLastMouseDownControl = nullptr;
+    FLastMouseDownPos = rtl::TPoint(-1, -1);
+  }
 }
 
 void TEditorNotifier::ChainResizeHandler(TWinControl* Editor) {

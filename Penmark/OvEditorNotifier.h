@@ -14,11 +14,16 @@
 // The hub is a component whose interface references do not count; it is created on first use and
 // freed by the library's unit finalization. Main thread only.
 //
-// Not answered yet: the keyboard, mouse and scroll events, the IDE-loaded event (IOvIDENotifier), the
-// editor-state cache and the Pascal parser provider. Their operations raise ENotSupportedException
-// and the hub answers no query for IOvIDENotifier or IOvPascalParserProvider.
+// Its second half (OvEditorNotifierInput.cpp) turns input in the code editors into events: keys and
+// mouse buttons through the application's message loop while somebody listens, scrolling through two
+// main-thread window hooks and the move-to-cursor detour, and one IDE-loaded event once the host's
+// main form is up, checked on a logical timer.
+//
+// IOvPascalParserProvider is answered by a provider the hub owns (made on the first query); it keeps
+// the Pascal parser.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -26,43 +31,20 @@
 
 #include "Penmark/OvEditorLineChangeNotifier.h"
 #include "Penmark/OvIDENotifiers.h"
+#include "Penmark/OvPasFileSectionParser.h"
 #include "Penmark/OvPluginAPIPrivate.h"
 #include "Shared/OvMulticastInterfaceList.h"
 #include "Shared/OvRefcountedObjects.h"
 #include "rtl/GenericsDefaults.h"
 #include "rtl/Method.h"
+#include "win/Windows.h"
 
 namespace vcl {
+class TApplicationEvents;
 class TWinControl;
-}
+}  // namespace vcl
 
 namespace penmark {
-
-// The file-diff listener list as the hub hands it out. AddDefault, the library's standard listener
-// that moves line-attached items, comes with the line-attached item diff handler; until then it raises
-// ENotSupportedException.
-class TEditorFileDiffList : public TOvFileDiffMulticastInterfaceList, public IOvFileDiffMulticastInterfaceList {
-  OV_CLASS(TEditorFileDiffList, TOvFileDiffMulticastInterfaceList)
-  OV_INTERFACES(TOvFileDiffMulticastInterfaceList, IOvFileDiffMulticastInterfaceList)
-public:
-  TEditorFileDiffList() = default;
-
-  void Add(const TOvItem<IOvEditorFileDiffEvents>& Item) override { TOvFileDiffMulticastInterfaceList::Add(Item); }
-  void AddAtStart(const TOvItem<IOvEditorFileDiffEvents>& Item) override {
-    TOvFileDiffMulticastInterfaceList::AddAtStart(Item);
-  }
-  void Remove(const TOvItem<IOvEditorFileDiffEvents>& Item) override {
-    TOvFileDiffMulticastInterfaceList::Remove(Item);
-  }
-  rtl::IPtr<IOvAPIEnumerator<IOvEditorFileDiffEvents>> GetEnumerator() override {
-    return TOvFileDiffMulticastInterfaceList::GetEnumerator();
-  }
-  TOvItem<IOvEditorFileDiffEvents> GetItem(int32_t Index) override {
-    return TOvFileDiffMulticastInterfaceList::GetItem(Index);
-  }
-  int32_t GetCount() override { return TOvFileDiffMulticastInterfaceList::GetCount(); }
-  rtl::IPtr<IOvEditorFileDiffEvents> AddDefault(ILineAttachedItemDiffHandlerHost* Host) override;
-};
 
 class TEditorNotifier : public TNonRefcountedComponent,
                         public IOvEditorNotifier3,
@@ -70,7 +52,11 @@ class TEditorNotifier : public TNonRefcountedComponent,
                         public IOvFileRenamedNotifierCallback,
                         public IOvLineChangedCallback,
                         public IOvFileModifiedCallback,
-                        public IOvViewActivatedCallback {
+                        public IOvViewActivatedCallback,
+                        public IOvIDENotifier,
+                        public IMulticastInterfaceListCallback<IOvEditorMouseEvents>,
+                        public IMulticastInterfaceListCallback<IOvEditorKeyboardEvents>,
+                        public IMulticastInterfaceListCallback<IOvIDEEvents> {
   OV_CLASS(TEditorNotifier, TNonRefcountedComponent)
 public:
   // The class name by which a control counts as one of the IDE's code editors (case-sensitive).
@@ -111,6 +97,8 @@ public:
   // Focuses the file's topmost editor, its form first when that is not the active form.
   void FocusEditor(const std::string& Filename) override;
   bool IsIDEEditor(vcl::TWinControl* Control) override;
+  // The cached geometry while the editor's view, top and bottom rows and left and right columns stay
+  // the same; a new state otherwise; none for an editor without a view.
   rtl::IPtr<IOvEditorState> GetEditorState(vcl::TWinControl* Editor) override;
   rtl::IPtr<IOvAPIMulticastInterfaceList<IOvEditorEditViewEvents>> GetOnEditView() override;
   rtl::IPtr<IOvFileDiffMulticastInterfaceList> GetOnFileDiff() override;
@@ -128,7 +116,30 @@ public:
   rtl::IPtr<IOvAPIReadOnlyList<vcl::TWinControl>> GetKnownEditors() override;
   rtl::IPtr<IOvAPIReadOnlyList<hostapi::IHSAEditView>> GetKnownViews() override;
 
+  // --- IOvIDENotifier ---
+  // Made on the first call, with the readiness timer (50 ms); listeners get IDELoaded once the host's
+  // main form is visible, each in its own guard, and then leave the list.
+  rtl::IPtr<IOvAPIMulticastInterfaceList<IOvIDEEvents>> GetOnIDELoaded() override;
+
+  // --- list change callbacks: the application events follow the mouse and keyboard listeners, a new
+  // IDE-loaded listener (re)starts the readiness timer ---
+  void ItemAdded(IOvMulticastInterfaceListInternal<IOvEditorMouseEvents>* List,
+                 const TOvItem<IOvEditorMouseEvents>& Item) override;
+  void ItemRemoved(IOvMulticastInterfaceListInternal<IOvEditorMouseEvents>* List,
+                   const TOvItem<IOvEditorMouseEvents>& Item) override;
+  void ItemAdded(IOvMulticastInterfaceListInternal<IOvEditorKeyboardEvents>* List,
+                 const TOvItem<IOvEditorKeyboardEvents>& Item) override;
+  void ItemRemoved(IOvMulticastInterfaceListInternal<IOvEditorKeyboardEvents>* List,
+                   const TOvItem<IOvEditorKeyboardEvents>& Item) override;
+  void ItemAdded(IOvMulticastInterfaceListInternal<IOvIDEEvents>* List, const TOvItem<IOvIDEEvents>& Item) override;
+  void ItemRemoved(IOvMulticastInterfaceListInternal<IOvIDEEvents>* List, const TOvItem<IOvIDEEvents>& Item) override;
+
   // --- what the IDE method hooks hand over ---
+  // The host is about to move View to its cursor (Begin) or has done so (End). The scroll messages the
+  // move sends in between are not reported on their own: at the end every scroll listener gets
+  // EditorScrolled vertical and then horizontal for the view's editor, both in one guard.
+  void InternalBeginMoveViewToCursor();
+  void InternalEndMoveViewToCursor(hostapi::IHSAEditView* View);
   // The host has bound EditView (its internal view object, or nil) to the control Sender. Does
   // nothing unless Sender is an IDE editor; swallows every exception.
   void InternalHookedSetEditView(rtl::TObject* Sender, rtl::TObject* EditView);
@@ -162,6 +173,12 @@ public:
   hostapi::IHSAModuleNotifier* GetFileRenamedNotifier(const std::string& Filename) const;
   // Whether FileOpened was raised for the file (name without regard to case) since it was last closed.
   bool GetFileOpenedEventFired(const std::string& Filename) const;
+  // The application-events object (exists while mouse or keyboard listeners do) and the window hooks.
+  vcl::TApplicationEvents* GetAppEvents() const { return FAppEvents; }
+  bool GetScrollHooksInstalled() const { return FInstalledWndProcHook != nullptr; }
+  TOvTimerId GetIDELoadTimer() const { return FIDELoadTimer; }
+  // Runs the readiness check now (the timer's callback).
+  void IDELoadCheck(rtl::TObject* Sender);
 
 protected:
   // Forgets a known editor control that is being destroyed.
@@ -174,6 +191,19 @@ private:
   using TViewMap = std::vector<std::pair<vcl::TWinControl*, rtl::IPtr<hostapi::IHSAEditView>>>;
 
   void RegisterEditor(vcl::TWinControl* Editor, hostapi::IHSAEditView* View);
+  void DropEditorState(vcl::TWinControl* Editor);
+  // The hub's timer provider, made on the first need.
+  IOvTimerProvider* TimerProvider();
+  // --- input (OvEditorNotifierInput.cpp) ---
+  void CheckAppEvents();
+  void AppMessage(win::MSG& Msg, bool& Handled);
+  void KeyboardDispatch(vcl::TWinControl* Control, win::MSG& Msg, bool& Handled);
+  void MouseDispatch(vcl::TWinControl* Control, win::MSG& Msg, bool& Handled);
+  void CheckScrollHooks();
+  void RemoveScrollHooks();
+  win::LRESULT CallWndProcHook(int Code, win::WPARAM WParam, win::LPARAM LParam);
+  win::LRESULT KeyboardHook(int Code, win::WPARAM WParam, win::LPARAM LParam);
+  void RaiseScrolled(vcl::TWinControl* Editor, bool Vertical);
   void ForgetEditor(vcl::TWinControl* Editor);
   void ChainResizeHandler(vcl::TWinControl* Editor);
   void EditorResize(rtl::TObject* Sender);
@@ -183,17 +213,31 @@ private:
   void ReleaseRenameWatchers();
 
   TViewMap FEditorToViewMap;
+  std::vector<std::pair<vcl::TWinControl*, rtl::IPtr<IOvEditorState>>> FEditorToStateMap;
   std::map<vcl::TWinControl*, rtl::TNotifyEvent> FEditorOnResizeMap;
   int32_t FOpenCloseNotifierIndex = -1;
   rtl::IPtr<IOvEditorLinesChangedNotifier> FLineChangedNotifier;
   TFileNameMap<rtl::IPtr<hostapi::IHSAModuleNotifier>> FFileRenamedNotifiers;
   rtl::IPtr<TMulticastInterfaceList<IOvEditorEditViewEvents>> FOnEditView;
-  rtl::IPtr<TEditorFileDiffList> FOnFileDiff;
+  rtl::IPtr<TOvFileDiffMulticastInterfaceList> FOnFileDiff;
   rtl::IPtr<TMulticastInterfaceList<IOvEditorFileEvents>> FOnFileOpenClose;
   TFileNameMap<bool> FFileOpenedEventFiredFor;
   rtl::IPtr<TMulticastInterfaceList<IOvFileChangedEvents>> FOnFileContents;
+  rtl::IPtr<TMulticastInterfaceList<IOvEditorMouseEvents>> FOnEditorMouse;
+  rtl::IPtr<TMulticastInterfaceList<IOvEditorKeyboardEvents>> FOnEditorKeyboard;
+  vcl::TApplicationEvents* FAppEvents = nullptr;
+  rtl::IPtr<TMulticastInterfaceList<IOvEditorScrollEvents>> FOnEditorScroll;
+  win::HHOOK FInstalledWndProcHook = nullptr;
+  win::HHOOK FInstalledKeyboardHook = nullptr;
   std::vector<vcl::TWinControl*> FKnownEditors;
+  vcl::TWinControl* FLastMouseDownControl = nullptr;
+  rtl::TPoint FLastMouseDownPos{-1, -1};
   rtl::IPtr<IOvTimerProvider> FTimerProvider;
+  std::unique_ptr<TPascalParserProvider> FPascalParser;
+  rtl::IPtr<TMulticastInterfaceList<IOvIDEEvents>> FOnIDELoaded;
+  TOvTimerId FIDELoadTimer = 0;
+  // While the host moves a view to its cursor: its scroll messages are reported by the move itself.
+  int FMovingViewToCursor = 0;
   bool FCounted = false;
 };
 

@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "Penmark/OvEditorNotifier.h"
+#include "Penmark/OvEditorPainter.h"
+#include "Penmark/OvEditorPainterPaintContext.h"
 #include "Shared/OvHSAPIUtils.h"
 #include "detours/Detours.h"
 #include "rtl/ClassBuilder.h"
@@ -105,8 +107,19 @@ void TIDEMethodHooks::HookedSetEditView(rtl::TObject* Sender, rtl::TObject* Edit
 }
 
 void TIDEMethodHooks::HookedMoveViewToCursor(hostapi::IHSAEditView* Self) {
-  // The host's own move. The hub's scroll events, which will follow it here, are not offered yet.
-  GInstance->FTrampolineMoveViewToCursor(Self);
+  TEditorNotifier* Hub = EditorNotifierNoCreate();
+  if (Hub) Hub->InternalBeginMoveViewToCursor();
+  try {
+    GInstance->FTrampolineMoveViewToCursor(Self);
+  } catch (...) {
+    if (Hub && EditorNotifierNoCreate() == Hub) Hub->InternalEndMoveViewToCursor(nullptr);
+    throw;
+  }
+  // The host's call has completed; the hub reports the move (and nothing may reach the host).
+  try {
+    if (Hub && EditorNotifierNoCreate() == Hub) Hub->InternalEndMoveViewToCursor(Self);
+  } catch (const std::exception&) {
+  }
 }
 
 void TIDEMethodHooks::InstallMoveViewToCursorHook() {
@@ -117,6 +130,18 @@ void TIDEMethodHooks::InstallMoveViewToCursorHook() {
   if (!TopView) return;
   FTrampolineMoveViewToCursor =
       detours::InterceptCreate(TopView, MoveViewToCursorMethodName, &TIDEMethodHooks::HookedMoveViewToCursor);
+}
+
+// --- the paint-line callback ---------------------------------------------------------------------
+
+TPaintLineCallback PaintLineCallback() {
+  return [](vcl::TWinControl* Editor, int32_t, int32_t LogicalLineNum) {
+    try {
+      rtl::IPtr<IOvEditPaintContext> Context = rtl::NewAs<IOvEditPaintContext, TEditPaintContext>(Editor, -1, LogicalLineNum);
+      EditorPainter()->DoOnAfterPaintLine(Context.Get());
+    } catch (const std::exception&) {
+    }
+  };
 }
 
 // --- the instance --------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 
 #include "hostapi/HostAPI.h"
 #include "hostapi/HostKernel.h"
+#include "Penmark/OvIDENotifiers.h"
 #include "rtl/Object.h"
 
 namespace penmark {
@@ -79,6 +80,11 @@ private:
   TLineIsElidedProc FLineIsElided = nullptr;
   TPointFromEdPosProc FPointFromEditorPos = nullptr;
 };
+
+// The callback every edit-view paint notifier of the hub gets: after the host painted a line it makes a
+// paint context for (Editor, -1, logical line) and hands it to the painter's listeners (creating the
+// painter if needed); whatever goes wrong there is swallowed, so the host's painting never sees it.
+TPaintLineCallback PaintLineCallback();
 
 // The instance, created with the host's core package on the first call.
 TIDEMethodHooks* IDEMethodHooks();

@@ -35,7 +35,11 @@ struct TPaintNotifierEntry {
 struct TPaintCanvasEntry {
   TViewKey Key;
   vcl::TCanvas* Canvas = nullptr;
+  uint64_t Pass = 0;
 };
+
+// Numbers the paint passes: each pass of a view gets the next one at its first painted line.
+uint64_t GLastPaintPass = 0;
 
 // The unit's two registries; a few views at a time, so plain lists.
 struct TPaintRegistries {
@@ -52,12 +56,9 @@ TPaintRegistries* Registries(bool Make) {
   return GRegistries;
 }
 
-// Never destroyed: the hub clears it from its own finalization, which may run after static
-// destructors.
-TEditorForViewLookup& EditorLookup() {
-  static TEditorForViewLookup* Lookup = new TEditorForViewLookup;
-  return *Lookup;
-}
+// Made when the hub installs its lookup and freed when it clears it: no static destructor runs for it
+// (the hub's finalization may come after them), and a library that carries it unloads leaving nothing.
+TEditorForViewLookup* GEditorLookup = nullptr;
 
 TViewKey KeyOf(IHSAEditView* View) { return TViewKey{rtl::IdentityOf(View), rtl::IPtr<IHSAEditView>(View)}; }
 
@@ -213,21 +214,31 @@ vcl::TCanvas* TIDEEditorPaintNotifier::CanvasForView(IHSAEditView* View) {
   return It != R->Canvases.end() ? It->Canvas : nullptr;
 }
 
+uint64_t TIDEEditorPaintNotifier::PaintPassOf(IHSAEditView* View) {
+  TPaintRegistries* R = Registries(false);
+  if (!R || !View) return 0;
+  auto It = FindView(R->Canvases, View);
+  return It != R->Canvases.end() ? It->Pass : 0;
+}
+
 TEditorForViewLookup TIDEEditorPaintNotifier::SetEditorForViewLookup(TEditorForViewLookup Lookup) {
-  return std::exchange(EditorLookup(), std::move(Lookup));
+  TEditorForViewLookup Before = GEditorLookup ? std::move(*GEditorLookup) : TEditorForViewLookup();
+  delete GEditorLookup;
+  GEditorLookup = Lookup ? new TEditorForViewLookup(std::move(Lookup)) : nullptr;
+  return Before;
 }
 
 void TIDEEditorPaintNotifier::PaintLine(IHSAEditView* View, int32_t LineNumber, const std::string& LineText,
                                         vcl::TCanvas* Canvas, const rtl::TRect& TextRect,
                                         const rtl::TRect& LineRect, const rtl::TSize& CellSize) {
   if (FDestroyed || !View) return;
-  vcl::TWinControl* Editor = EditorLookup() ? EditorLookup()(View) : nullptr;
+  vcl::TWinControl* Editor = GEditorLookup && *GEditorLookup ? (*GEditorLookup)(View) : nullptr;
   if (TPaintRegistries* R = Registries(false)) {
     auto It = FindView(R->Canvases, View);
     if (It != R->Canvases.end())
       It->Canvas = Canvas;
     else
-      R->Canvases.push_back(TPaintCanvasEntry{KeyOf(View), Canvas});
+      R->Canvases.push_back(TPaintCanvasEntry{KeyOf(View), Canvas, ++GLastPaintPass});
   }
   // The host numbers the lines of the file; which editor line that is, the painter works out.
   if (Editor && FCallback) FCallback(Editor, -1, LineNumber);

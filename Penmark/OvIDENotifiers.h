@@ -144,6 +144,9 @@ public:
   // The canvas the host paints the view with, between its first painted line and the end of that
   // paint pass; nil otherwise.
   static vcl::TCanvas* CanvasForView(hostapi::IHSAEditView* View);
+  // The number of the view's paint pass now running (passes are numbered from 1 across all views and
+  // never reused); 0 outside a pass. While it stays the same, the view has not scrolled or changed.
+  static uint64_t PaintPassOf(hostapi::IHSAEditView* View);
   // How a painted view's editor is found: the editor event hub installs its view map when it starts
   // and an empty lookup when it goes. Without one no line reaches the callback. Answers the lookup
   // installed before.

@@ -1,8 +1,11 @@
 #include "Penmark/OvLineDiff.h"
 
 #include <algorithm>
-#include <unordered_map>
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
 
+#include "Penmark/OvLineDiffNumbers.h"
 #include "rtl/Exceptions.h"
 
 namespace penmark {
@@ -25,57 +28,276 @@ constexpr int32_t ResyncRunLength = 5;
 // Lines of context a subdivision backs up before the next difference.
 constexpr int32_t SubdivisionBackUp = 3;
 
-bool IsTrimmed(unsigned char C) { return C <= ' '; }
-
-std::string_view Trim(std::string_view S) {
-  size_t B = 0, E = S.size();
-  while (B < E && IsTrimmed(static_cast<unsigned char>(S[B]))) ++B;
-  while (E > B && IsTrimmed(static_cast<unsigned char>(S[E - 1]))) --E;
-  return S.substr(B, E - B);
+// The lines of a list as views.
+std::vector<std::string_view> ViewsOf(const rtl::TStringList& L) {
+  std::vector<std::string_view> Views;
+  const int32_t Count = L.Count();
+  Views.reserve(static_cast<size_t>(Count));
+  for (int32_t I = 0; I < Count; ++I) Views.emplace_back(L.StringRef(I));
+  return Views;
 }
 
-char AsciiUpper(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
+std::string_view TextOf(const TDiffStep& Step, TLineViews A, TLineViews B) {
+  return Step.FStatus == TDiffStatus::dsAdded ? B[Step.FNewLineNumber] : A[Step.FOriginalLineNumber];
+}
 
-// A hash under which lines that count as equal collide.
-struct TLineHash {
-  TStringEqualitySet Equality;
-  size_t operator()(std::string_view S) const {
-    if (Equality.Contains(TStringEquality::seIgnoreWhitespace)) S = Trim(S);
-    const bool Fold = Equality.Contains(TStringEquality::seIgnoreCase);
-    uint64_t H = 14695981039346656037ull;
-    for (char C : S) {
-      H ^= static_cast<unsigned char>(Fold ? AsciiUpper(C) : C);
-      H *= 1099511628211ull;
-    }
-    return static_cast<size_t>(H);
+// The entries of the steps, each with its line's text.
+void AppendEntries(const std::vector<TDiffStep>& Steps, TLineViews A, TLineViews B,
+                   std::vector<TLineDifference>& Output) {
+  Output.reserve(Output.size() + Steps.size());
+  for (const TDiffStep& S : Steps)
+    Output.push_back({std::string(TextOf(S, A, B)), S.FOriginalLineNumber, S.FNewLineNumber, S.FStatus});
+}
+
+// Removes and adds every line: what is left when a comparison gives up.
+void AppendAllRemovedAllAdded(int32_t CountA, int32_t CountB, std::vector<TDiffStep>& Steps) {
+  for (int32_t I = 0; I < CountA; ++I) Steps.push_back({I, -1, TDiffStatus::dsRemoved});
+  for (int32_t I = 0; I < CountB; ++I) Steps.push_back({-1, I, TDiffStatus::dsAdded});
+}
+
+// One comparison of two texts: the whole as one window when its differing middle is small enough,
+// otherwise cut into pieces at runs of equal lines. The lines are numbered once, so every window after
+// the first compares numbers, and one table's memory serves every window.
+class TDiffRun {
+public:
+  TDiffRun(TLineViews A, TLineViews B, TStringEqualitySet Equality)
+      : FA(A), FB(B), FCountA(static_cast<int32_t>(A.size())), FCountB(static_cast<int32_t>(B.size())),
+        FNumbers(Equality), FMatrix(Equality) {}
+
+  // Every step of the comparison, in order.
+  void Run(std::vector<TDiffStep>& Steps);
+
+private:
+  // Where a rest of both texts without any run of equal lines begins; it is reported as removed and
+  // added lines after the pieces.
+  struct TRemainder {
+    bool Present = false;
+    int32_t FromA = 0;
+    int32_t FromB = 0;
+  };
+
+  // Numbers the lines from index From on in both texts.
+  void Number(int32_t From);
+  bool Subdivide(int32_t StartA, int32_t StartB, std::vector<TSubdivision>& Pieces, TRemainder& Rest);
+  static void FindResyncRun(const std::vector<TDiffStep>& D, int32_t& First, int32_t& Last);
+  void AppendRemainder(const TRemainder& Rest, std::vector<TDiffStep>& Steps) const;
+  void InitPart(int32_t StartA, int32_t CountA, int32_t StartB, int32_t CountB, bool& CompletelyDifferent) {
+    FMatrix.InitNumbers(FNumberedA, StartA, CountA, FNumberedB, StartB, CountB, CompletelyDifferent, true);
   }
+
+  TLineViews FA, FB;
+  int32_t FCountA, FCountB;
+  TLineNumbering FNumbers;
+  TNumberedLines FNumberedA, FNumberedB;  // from the numbered start on
+  const int32_t* FIdA = nullptr;
+  const int32_t* FIdB = nullptr;
+  TComparerMatrix FMatrix;
+  std::vector<TDiffStep> FWindow;  // the steps of one window
 };
 
-struct TLineSame {
-  TStringEqualitySet Equality;
-  bool operator()(std::string_view A, std::string_view B) const { return LinesEqual(A, B, Equality); }
-};
+void TDiffRun::Run(std::vector<TDiffStep>& Steps) {
+  bool CompletelyDifferent = false;
+  FMatrix.InitLines(FA, FB, CompletelyDifferent, false);
+  if (!CompletelyDifferent) {
+    FMatrix.Walk(Steps);
+    return;
+  }
 
-// Lines From .. To (inclusive) of Source; empty when To < From.
-TOwnedStringList CopyLines(const rtl::TStrings& Source, int32_t From, int32_t To) {
-  TOwnedStringList R(rtl::Create<rtl::TStringList>());
-  for (int32_t I = From; I <= To; ++I) R->Add(Source.Get(I));
-  return R;
+  // The subdivision starts where the common prefix ends and backs up a few lines from there; nothing
+  // before that is compared again.
+  const int32_t Prefix = FMatrix.GetPrefix();
+  Number(std::max(0, Prefix - SubdivisionBackUp));
+  std::vector<TSubdivision> Pieces;
+  TRemainder Rest;
+  if (!Subdivide(Prefix, Prefix, Pieces, Rest)) {
+    AppendAllRemovedAllAdded(FCountA, FCountB, Steps);
+    return;
+  }
+  for (const TSubdivision& Piece : Pieces) {
+    InitPart(Piece.AStart, Piece.ACount, Piece.BStart, Piece.BCount, CompletelyDifferent);
+    FWindow.clear();
+    FMatrix.Walk(FWindow);
+    for (TDiffStep S : FWindow) {
+      if (S.FOriginalLineNumber >= 0) S.FOriginalLineNumber += Piece.AStart;
+      if (S.FNewLineNumber >= 0) S.FNewLineNumber += Piece.BStart;
+      Steps.push_back(S);
+    }
+  }
+  if (Rest.Present) AppendRemainder(Rest, Steps);
+}
+
+void TDiffRun::Number(int32_t From) {
+  FNumbers.Reserve(static_cast<size_t>(std::max(0, FCountA - From) + std::max(0, FCountB - From)));
+  std::vector<int32_t>& NA = FNumberedA.Numbers;
+  std::vector<int32_t>& NB = FNumberedB.Numbers;
+  NA.assign(static_cast<size_t>(FCountA), -1);
+  NB.assign(static_cast<size_t>(FCountB), -1);
+  for (int32_t I = From; I < FCountA; ++I) NA[I] = FNumbers.Number(FA[I]);
+  // Most new lines are old lines a fixed distance away (the distance changes where lines were added or
+  // removed): a new line identical to the old line at the last distance takes its number unhashed.
+  std::vector<int32_t> LastInA(static_cast<size_t>(FNumbers.Count()), -1);
+  for (int32_t I = From; I < FCountA; ++I) LastInA[NA[I]] = I;
+  int32_t Shift = 0;
+  for (int32_t I = From; I < FCountB; ++I) {
+    const int32_t Guess = I - Shift;
+    if (Guess >= From && Guess < FCountA && FA[Guess] == FB[I]) {
+      NB[I] = NA[Guess];
+      continue;
+    }
+    NB[I] = FNumbers.Number(FB[I]);
+    if (NB[I] < static_cast<int32_t>(LastInA.size()) && LastInA[NB[I]] >= 0) Shift = I - LastInA[NB[I]];
+  }
+  FNumberedB.IndexOccurrences(FNumbers.Count(), From);
+  FIdA = FNumberedA.Numbers.data();
+  FIdB = FNumberedB.Numbers.data();
+}
+
+bool TDiffRun::Subdivide(int32_t StartA, int32_t StartB, std::vector<TSubdivision>& Pieces, TRemainder& Rest) {
+  // One window per round; a loop rather than a call per piece, as a long file can have many pieces.
+  for (;;) {
+    while (StartA < FCountA - 1 && StartB < FCountB - 1 && FIdA[StartA] == FIdB[StartB]) {
+      ++StartA;
+      ++StartB;
+    }
+    const int32_t DifferA = StartA;
+    const int32_t DifferB = StartB;
+    StartA = std::max(0, StartA - SubdivisionBackUp);
+    StartB = std::max(0, StartB - SubdivisionBackUp);
+
+    // The windows: lines Start .. Start + WindowSpan, as far as the texts go.
+    const int32_t CountA = std::min(FCountA - 1, StartA + WindowSpan) - StartA + 1;
+    const int32_t CountB = std::min(FCountB - 1, StartB + WindowSpan) - StartB + 1;
+    bool CompletelyDifferent = false;
+    InitPart(StartA, CountA, StartB, CountB, CompletelyDifferent);
+    FWindow.clear();
+    FMatrix.Walk(FWindow);
+    const std::vector<TDiffStep>& D = FWindow;
+
+    int32_t First = -1;
+    int32_t Last = -1;
+    FindResyncRun(D, First, Last);
+    if (First < 1 && (CountA == ShortWindowCount || CountB == ShortWindowCount)) return false;
+    const int32_t DCount = static_cast<int32_t>(D.size());
+    if (First == DCount && Last == DCount) return true;
+
+    if (First < 0) {
+      // No run to cut at. When both windows hold the rest of their texts, their diff is complete.
+      // Otherwise no point is known where the two texts are in step again, so the rest from the first
+      // difference up to the texts' common end is reported as removed and added lines.
+      if (StartA + CountA == FCountA && StartB + CountB == FCountB) {
+        Pieces.push_back({StartA, CountA, StartB, CountB});
+      } else {
+        Rest.Present = true;
+        Rest.FromA = DifferA;
+        Rest.FromB = DifferB;
+      }
+      return true;
+    }
+
+    // Cut at the fifth equal line of the run.
+    const TDiffStep& Cut = D[First];
+    Pieces.push_back({StartA, std::min(CountA - 1, Cut.FOriginalLineNumber) + 1, StartB,
+                      std::min(CountB - 1, Cut.FNewLineNumber) + 1});
+
+    OV_ASSERT(Last < DCount);
+    const int32_t NextA = StartA + D[Last].FOriginalLineNumber;
+    const int32_t NextB = StartB + D[Last].FNewLineNumber;
+    // Go on while either text has lines after the run: the lines the other text has beyond its end
+    // are changes too.
+    if (!(Last > 0 && (NextA < FCountA - 1 || NextB < FCountB - 1))) return true;
+    StartA = NextA;
+    StartB = NextB;
+  }
+}
+
+void TDiffRun::FindResyncRun(const std::vector<TDiffStep>& D, int32_t& First, int32_t& Last) {
+  const int32_t Count = static_cast<int32_t>(D.size());
+  const auto IsEqual = [&](int32_t K) { return D[K].FStatus == TDiffStatus::dsEqual; };
+  if (std::all_of(D.begin(), D.end(), [](const TDiffStep& S) { return S.FStatus == TDiffStatus::dsEqual; })) {
+    First = Last = Count;
+    return;
+  }
+  First = Last = -1;
+  int32_t Run = 0;
+  for (int32_t K = 0; K < Count; ++K) {
+    if (!IsEqual(K)) {
+      Run = 0;
+      continue;
+    }
+    if (++Run < ResyncRunLength) continue;
+    First = K;
+    int32_t End = K;
+    while (End + 1 < Count && IsEqual(End + 1)) ++End;
+    Last = End + 1 < Count ? End : First;
+    return;
+  }
+}
+
+void TDiffRun::AppendRemainder(const TRemainder& Rest, std::vector<TDiffStep>& Steps) const {
+  int32_t FromA = Rest.FromA;
+  int32_t FromB = Rest.FromB;
+  while (FromA < FCountA && FromB < FCountB && FIdA[FromA] == FIdB[FromB]) {
+    ++FromA;
+    ++FromB;
+  }
+  int32_t EndA = FCountA - 1;
+  int32_t EndB = FCountB - 1;
+  while (EndA >= FromA && EndB >= FromB && FIdA[EndA] == FIdB[EndB]) {
+    --EndA;
+    --EndB;
+  }
+  for (int32_t I = FromA; I <= EndA; ++I) Steps.push_back({I, -1, TDiffStatus::dsRemoved});
+  for (int32_t I = FromB; I <= EndB; ++I) Steps.push_back({-1, I, TDiffStatus::dsAdded});
+  // Context after the change, as a window has it, so that the last entry tells how far the lines after
+  // it moved.
+  for (int32_t K = 1; K <= ContextAfter && EndA + K < FCountA && EndB + K < FCountB; ++K)
+    Steps.push_back({EndA + K, EndB + K, TDiffStatus::dsEqual});
+}
+
+// The coalescing pass over the steps of a comparison, with each entry's text.
+void AppendCoalesced(const std::vector<TDiffStep>& T, TLineViews A, TLineViews B, TStringEqualitySet Equality,
+                     std::vector<TLineDifference>& Output) {
+  const size_t Count = T.size();
+  Output.reserve(Output.size() + Count);
+  const auto Entry = [&](const TDiffStep& S) {
+    return TLineDifference{std::string(TextOf(S, A, B)), S.FOriginalLineNumber, S.FNewLineNumber, S.FStatus};
+  };
+  size_t I = 0;
+  while (I < Count) {
+    const TDiffStep& S = T[I];
+    if (S.FStatus == TDiffStatus::dsRemoved) {
+      size_t K = I + 1;
+      while (K < Count && T[K].FStatus == TDiffStatus::dsRemoved &&
+             T[K].FOriginalLineNumber == T[K - 1].FOriginalLineNumber + 1)
+        ++K;
+      if (K < Count && T[K].FStatus == TDiffStatus::dsAdded) {
+        Output.push_back(TLineDifference::CreateModified(std::string(B[T[K].FNewLineNumber]), S.FOriginalLineNumber,
+                                                         T[K].FNewLineNumber));
+        I = K + 1;
+        continue;
+      }
+      Output.push_back(Entry(S));
+      ++I;
+      continue;
+    }
+    if (S.FStatus == TDiffStatus::dsAdded && I + 1 < Count && T[I + 1].FStatus == TDiffStatus::dsEqual) {
+      const std::string_view Added = B[S.FNewLineNumber];
+      const std::string_view Next = A[T[I + 1].FOriginalLineNumber];
+      if (SameLines(Next, Added, Equality)) {
+        // An inserted copy of a line: the existing line moved to the copy's place, the line after it is new.
+        Output.push_back(TLineDifference::CreateEqual(std::string(Added), T[I + 1].FOriginalLineNumber,
+                                                      S.FNewLineNumber));
+        Output.push_back(TLineDifference::CreateAdded(std::string(Next), T[I + 1].FNewLineNumber));
+        I += 2;
+        continue;
+      }
+    }
+    Output.push_back(Entry(S));
+    ++I;
+  }
 }
 
 }  // namespace
-
-bool LinesEqual(std::string_view A, std::string_view B, TStringEqualitySet Equality) {
-  if (Equality.Contains(TStringEquality::seIgnoreWhitespace)) {
-    A = Trim(A);
-    B = Trim(B);
-  }
-  if (A.size() != B.size()) return false;
-  if (!Equality.Contains(TStringEquality::seIgnoreCase)) return A == B;
-  for (size_t I = 0; I < A.size(); ++I)
-    if (AsciiUpper(A[I]) != AsciiUpper(B[I])) return false;
-  return true;
-}
 
 // --- TLineDifference -------------------------------------------------------------------------------
 
@@ -108,294 +330,327 @@ TLineDifference TLineDifference::Increment(const TLineDifference& LineDiff, int3
   return R;
 }
 
+// --- TNumberedLines -------------------------------------------------------------------------------
+
+void TNumberedLines::IndexOccurrences(int32_t Limit, int32_t From) {
+  FirstAt.assign(static_cast<size_t>(Limit) + 1, 0);
+  const int32_t Count = static_cast<int32_t>(Numbers.size());
+  for (int32_t I = From; I < Count; ++I) ++FirstAt[Numbers[I] + 1];
+  for (int32_t N = 0; N < Limit; ++N) FirstAt[N + 1] += FirstAt[N];
+  At.resize(static_cast<size_t>(std::max(0, Count - From)));
+  std::vector<int32_t> Next(FirstAt.begin(), FirstAt.end() - 1);
+  for (int32_t I = From; I < Count; ++I) At[Next[Numbers[I]]++] = I;
+  OnlyAt.resize(static_cast<size_t>(Limit));
+  for (int32_t N = 0; N < Limit; ++N) {
+    const int32_t Occurrences = FirstAt[N + 1] - FirstAt[N];
+    OnlyAt[N] = Occurrences == 0 ? -1 : Occurrences == 1 ? At[FirstAt[N]] : -2;
+  }
+}
+
 // --- TComparerMatrix -------------------------------------------------------------------------------
 
 TComparerMatrix::TComparerMatrix(TStringEqualitySet Equality) : FEquality(Equality) {}
 
-void TComparerMatrix::Init(const rtl::TStringList& A, const rtl::TStringList& B, bool& CompletelyDifferent,
-                           bool ForceInit) {
-  CompletelyDifferent = false;
-  FArray.clear();
-  FKeysA.clear();
-  FKeysB.clear();
+template <class TSame>
+bool TComparerMatrix::FindWindow(int32_t CountA, int32_t CountB, bool ForceInit, TSame&& Same) {
+  FRows = FCols = FWords = 0;
+  FKeyA = FKeyB = nullptr;
   FStart = 0;
   FLastElemA = -1;
   FLastElemB = -1;
 
-  const int32_t CountA = A.Count();
-  const int32_t CountB = B.Count();
   // The last line of either text never joins the common prefix.
   int32_t J = 0;
-  while (J < CountA - 1 && J < CountB - 1 && LinesEqual(A.Get(J), B.Get(J), FEquality)) ++J;
+  while (J < CountA - 1 && J < CountB - 1 && Same(J, J)) ++J;
+  FPrefix = J;
   int32_t IA = CountA - 1;
   int32_t IB = CountB - 1;
-  while (IA >= J && IB >= J && LinesEqual(A.Get(IA), B.Get(IB), FEquality)) {
+  while (IA >= J && IB >= J && Same(IA, IB)) {
     --IA;
     --IB;
   }
-  if (!ForceInit && (IA - J > MaxMiddleSpan || IB - J > MaxMiddleSpan)) {
-    CompletelyDifferent = true;
-    return;
-  }
+  if (!ForceInit && (IA - J > MaxMiddleSpan || IB - J > MaxMiddleSpan)) return false;
 
   const int32_t After = ForceInit ? ContextAfterForced : ContextAfter;
   FStart = std::max(0, J - ContextBefore);
   FLastElemA = std::min(IA + After, CountA - 1);
   FLastElemB = std::min(IB + After, CountB - 1);
-  const int32_t Rows = FLastElemA - FStart + 1;
-  const int32_t Cols = FLastElemB - FStart + 1;
+  return true;
+}
+
+void TComparerMatrix::Init(const rtl::TStringList& A, const rtl::TStringList& B, bool& CompletelyDifferent,
+                           bool ForceInit) {
+  const std::vector<std::string_view> VA = ViewsOf(A), VB = ViewsOf(B);
+  InitLines(VA, VB, CompletelyDifferent, ForceInit);
+}
+
+void TComparerMatrix::InitLines(TLineViews A, TLineViews B, bool& CompletelyDifferent, bool ForceInit) {
+  CompletelyDifferent =
+      !FindWindow(static_cast<int32_t>(A.size()), static_cast<int32_t>(B.size()), ForceInit,
+                  [&](int32_t X, int32_t Y) { return SameLines(A[X], B[Y], FEquality); });
   // A side is empty only when its text is (its last index is then -1): every cell is 0.
-  if (Rows <= 0 || Cols <= 0) return;
+  if (CompletelyDifferent || FLastElemA < FStart || FLastElemB < FStart) return;
+  // Only the window's lines get numbers.
+  TLineNumbering Numbers(FEquality);
+  Numbers.Reserve(static_cast<size_t>(FLastElemA - FStart + 1 + FLastElemB - FStart + 1));
+  FOwnA.Numbers.clear();
+  FOwnB.Numbers.clear();
+  for (int32_t D = FStart; D <= FLastElemA; ++D) FOwnA.Numbers.push_back(Numbers.Number(A[D]));
+  for (int32_t E = FStart; E <= FLastElemB; ++E) FOwnB.Numbers.push_back(Numbers.Number(B[E]));
+  FOwnB.IndexOccurrences(Numbers.Count(), 0);
+  FillTable(FOwnA.Numbers.data(), static_cast<int32_t>(FOwnA.Numbers.size()), FOwnB.Numbers.data(),
+            static_cast<int32_t>(FOwnB.Numbers.size()), FOwnB, 0);
+}
 
-  std::vector<std::string> Window;
-  Window.reserve(static_cast<size_t>(Rows) + Cols);
-  for (int32_t D = FStart; D <= FLastElemA; ++D) Window.push_back(A.Get(D));
-  for (int32_t E = FStart; E <= FLastElemB; ++E) Window.push_back(B.Get(E));
-  std::unordered_map<std::string_view, int32_t, TLineHash, TLineSame> Keys(Window.size() * 2, TLineHash{FEquality},
-                                                                          TLineSame{FEquality});
-  std::vector<int32_t> WindowKeys;
-  WindowKeys.reserve(Window.size());
-  for (const std::string& Line : Window)
-    WindowKeys.push_back(Keys.try_emplace(Line, static_cast<int32_t>(Keys.size())).first->second);
-  FKeysA.assign(WindowKeys.begin(), WindowKeys.begin() + Rows);
-  FKeysB.assign(WindowKeys.begin() + Rows, WindowKeys.end());
+void TComparerMatrix::InitNumbers(const TNumberedLines& A, int32_t StartA, int32_t CountA, const TNumberedLines& B,
+                                  int32_t StartB, int32_t CountB, bool& CompletelyDifferent, bool ForceInit) {
+  const int32_t* NA = A.Numbers.data() + StartA;
+  const int32_t* NB = B.Numbers.data() + StartB;
+  CompletelyDifferent = !FindWindow(CountA, CountB, ForceInit, [&](int32_t X, int32_t Y) { return NA[X] == NB[Y]; });
+  if (CompletelyDifferent || FLastElemA < FStart || FLastElemB < FStart) return;
+  FillTable(NA + FStart, FLastElemA - FStart + 1, NB + FStart, FLastElemB - FStart + 1, B, StartB + FStart);
+}
 
-  // Row by row; cells left of and above the window count 0.
-  FArray.resize(static_cast<size_t>(Rows) * Cols);
-  const int32_t* KeysB = FKeysB.data();
-  for (int32_t D = FStart; D <= FLastElemA; ++D) {
-    int32_t* Row = RowToWrite(D);
-    const int32_t KeyA = FKeysA[D - FStart];
-    if (D == FStart) {
-      Row[0] = KeyA == KeysB[0] ? 1 : 0;
-      for (int32_t Y = 1; Y < Cols; ++Y) Row[Y] = KeyA == KeysB[Y] ? 1 : Row[Y - 1];
-      continue;
+inline __attribute__((always_inline)) int32_t TComparerMatrix::Cell(int32_t X, int32_t Y) const {
+  if (X < 0 || Y < 0) return 0;
+  const uint64_t* Row = &FArray[static_cast<size_t>(X) * FWords];
+  const int32_t Bits = Y + 1;
+  int32_t Set = 0;
+  for (int32_t K = 0; K < Bits / 64; ++K) Set += __builtin_popcountll(Row[K]);
+  if (Bits % 64) Set += __builtin_popcountll(Row[Bits / 64] & ((uint64_t{1} << (Bits % 64)) - 1));
+  return Bits - Set;
+}
+
+namespace {
+
+// A + B + Carry; Carry becomes the carry out.
+inline uint64_t AddWithCarry(uint64_t A, uint64_t B, unsigned char& Carry) {
+#if defined(__x86_64__)
+  unsigned long long Sum;
+  Carry = _addcarry_u64(Carry, A, B, &Sum);
+  return Sum;
+#else
+  uint64_t S1, S2;
+  const bool C1 = __builtin_add_overflow(A, B, &S1);
+  const bool C2 = __builtin_add_overflow(S1, static_cast<uint64_t>(Carry), &S2);
+  Carry = C1 || C2;
+  return S2;
+#endif
+}
+
+// The table row after row, 64 columns at a time: with V the row above (all bits set above the first
+// row) and M the match row of the old line (bit Y set where column Y is equal to it), the row is
+// (V + (V & M)) | (V & ~M), the carry running from word to word; a line without a match keeps the row
+// above. A match row is made from where the line's number occurs among the columns. W words a row,
+// fixed so the loops unroll; 0 for Words words.
+template <int W>
+void FillRows(uint64_t* Out, const int32_t* KeysA, int32_t Rows, int32_t Cols, int32_t Words,
+              const TNumberedLines& ColumnsIn, int32_t First, std::vector<uint64_t>& Scratch) {
+  const int32_t N = W > 0 ? W : Words;
+  uint64_t Fixed[W > 0 ? W : 1];
+  if constexpr (W == 0) Scratch.resize(static_cast<size_t>(Words));
+  uint64_t* M = W > 0 ? Fixed : Scratch.data();
+  const int32_t* FirstAt = ColumnsIn.FirstAt.data();
+  const int32_t* At = ColumnsIn.At.data();
+  const int32_t* OnlyAt = ColumnsIn.OnlyAt.data();
+  const int32_t End = First + Cols;
+  // Lines that recur all over a text (blank lines, "end;") have long lists of occurrences and come back
+  // row after row: their match rows are kept, a few of them.
+  constexpr int32_t Kept = 8;
+  constexpr int32_t LongList = 8;
+  int32_t KeptKey[Kept];
+  uint64_t KeptRow[Kept][W > 0 ? W : 1];
+  for (int32_t& K : KeptKey) K = -1;
+  // The match row of a number into M; false when it has no match among the columns.
+  const auto MatchRow = [&](int32_t Key) {
+    if (const int32_t Only = OnlyAt[Key]; Only != -2) {
+      if (Only < First || Only >= End) return false;
+      const uint32_t Column = static_cast<uint32_t>(Only - First);
+      for (int32_t K = 0; K < N; ++K) M[K] = static_cast<uint32_t>(K) == Column / 64 ? uint64_t{1} << (Column % 64) : 0;
+      return true;
     }
-    const int32_t* Above = Row - Cols;
-    Row[0] = KeyA == KeysB[0] ? 1 : Above[0];
-    for (int32_t Y = 1; Y < Cols; ++Y)
-      Row[Y] = KeyA == KeysB[Y] ? Above[Y - 1] + 1 : std::max(Above[Y], Row[Y - 1]);
+    const int32_t* P = At + FirstAt[Key];
+    const int32_t* Last = At + FirstAt[Key + 1];
+    const bool Long = Last - P > LongList;
+    if (W > 0 && Long && KeptKey[Key % Kept] == Key) {
+      for (int32_t K = 0; K < N; ++K) M[K] = KeptRow[Key % Kept][K];
+      return true;
+    }
+    if (Long) P = std::lower_bound(P, Last, First);
+    while (P != Last && *P < First) ++P;
+    if (P == Last || *P >= End) return false;
+    for (int32_t K = 0; K < N; ++K) M[K] = 0;
+    for (; P != Last && *P < End; ++P) {
+      const uint32_t Column = static_cast<uint32_t>(*P - First);
+      M[Column / 64] |= uint64_t{1} << (Column % 64);
+    }
+    if (W > 0 && Long) {
+      KeptKey[Key % Kept] = Key;
+      for (int32_t K = 0; K < N; ++K) KeptRow[Key % Kept][K] = M[K];
+    }
+    return true;
+  };
+
+  if constexpr (W > 0) {
+    uint64_t V[W];
+    for (int32_t K = 0; K < W; ++K) V[K] = ~uint64_t{0};
+    for (int32_t X = 0; X < Rows; ++X) {
+      // A line that occurs once in the new text, as most do: its match row has one bit, made in place.
+      if (const int32_t Only = OnlyAt[KeysA[X]]; Only != -2) {
+        const uint32_t Column = static_cast<uint32_t>(Only - First);
+        if (Only >= First && Only < End) {
+          unsigned char Carry = 0;
+#pragma GCC unroll 4
+          for (int32_t K = 0; K < W; ++K) {
+            const uint64_t Bit = static_cast<uint32_t>(K) == Column / 64 ? uint64_t{1} << (Column % 64) : 0;
+            V[K] = AddWithCarry(V[K], V[K] & Bit, Carry) | (V[K] & ~Bit);
+          }
+        }
+      } else if (MatchRow(KeysA[X])) {
+        unsigned char Carry = 0;
+#pragma GCC unroll 4
+        for (int32_t K = 0; K < W; ++K) V[K] = AddWithCarry(V[K], V[K] & M[K], Carry) | (V[K] & ~M[K]);
+      }
+#pragma GCC unroll 4
+      for (int32_t K = 0; K < W; ++K) Out[static_cast<size_t>(X) * W + K] = V[K];
+    }
+  } else {
+    for (int32_t X = 0; X < Rows; ++X) {
+      uint64_t* Row = Out + static_cast<size_t>(X) * Words;
+      const bool Matched = MatchRow(KeysA[X]);
+      unsigned char Carry = 0;
+      for (int32_t K = 0; K < Words; ++K) {
+        const uint64_t V = X > 0 ? Row[K - Words] : ~uint64_t{0};
+        Row[K] = Matched ? AddWithCarry(V, V & M[K], Carry) | (V & ~M[K]) : V;
+      }
+    }
   }
 }
 
+}  // namespace
+
+void TComparerMatrix::FillTable(const int32_t* KeysA, int32_t Rows, const int32_t* KeysB, int32_t Cols,
+                                const TNumberedLines& ColumnsIn, int32_t First) {
+  FKeyA = KeysA;
+  FKeyB = KeysB;
+  FRows = Rows;
+  FCols = Cols;
+  const int32_t W = (Cols + 63) / 64;
+  FWords = W;
+  if (FArray.size() < static_cast<size_t>(Rows) * W) FArray.resize(static_cast<size_t>(Rows) * W);
+  uint64_t* Out = RowToWrite(FStart);
+  std::vector<uint64_t> Scratch;
+  // Rows of up to four words (every window of the comparison) have their own loops; only a table
+  // without the size limit (ForceInit on whole texts) is wider.
+  using TFill = void (*)(uint64_t*, const int32_t*, int32_t, int32_t, int32_t, const TNumberedLines&, int32_t,
+                         std::vector<uint64_t>&);
+  static constexpr TFill Fills[] = {FillRows<0>, FillRows<1>, FillRows<2>, FillRows<3>, FillRows<4>};
+  Fills[W <= 4 ? W : 0](Out, KeysA, Rows, Cols, W, ColumnsIn, First, Scratch);
+}
+
+uint64_t* TComparerMatrix::RowToWrite(int32_t X) {
+  OV_ASSERT(X >= FStart && X <= FLastElemA && FRows > 0);
+  return &FArray[static_cast<size_t>(X - FStart) * FWords];
+}
+
 int32_t TComparerMatrix::GetValue(int32_t X, int32_t Y) const {
-  if (X < FStart || X > FLastElemA || Y < FStart || Y > FLastElemB || FArray.empty()) return 0;
-  const int32_t Cols = FLastElemB - FStart + 1;
-  return FArray[static_cast<size_t>(X - FStart) * Cols + (Y - FStart)];
+  if (X < FStart || X > FLastElemA || Y < FStart || Y > FLastElemB || FRows == 0) return 0;
+  return Cell(X - FStart, Y - FStart);
 }
 
-int32_t* TComparerMatrix::RowToWrite(int32_t X) {
-  OV_ASSERT(X >= FStart && X <= FLastElemA && !FArray.empty());
-  const int32_t Cols = FLastElemB - FStart + 1;
-  return &FArray[static_cast<size_t>(X - FStart) * Cols];
-}
-
-bool TComparerMatrix::WindowLinesEqual(int32_t X, int32_t Y) const {
-  return FKeysA[X - FStart] == FKeysB[Y - FStart];
+// Counting bits is most of the walk's work: where the processor has an instruction for it, a copy of
+// the walk uses it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+void TComparerMatrix::Walk(std::vector<TDiffStep>& Steps) const {
+  // Walks back from the window's end and collects the steps in descending order. A side is used up
+  // when its index passes the window start (not line 0: the window may start later).
+  //
+  // Cur is cell (I, J), Up cell (I - 1, J) when UpKnown. Equal lines step back diagonally to a cell one
+  // less, going left takes one bit off each, and Up is counted only where the walk has to choose.
+  const auto Step = [this](int32_t X, int32_t Y) -> int32_t {  // cell (X, Y) - cell (X, Y - 1)
+    return X < 0 || Y < 0 ? 0 : static_cast<int32_t>(~FArray[static_cast<size_t>(X) * FWords + Y / 64] >> (Y % 64) & 1);
+  };
+  int32_t I = FLastElemA - FStart;
+  int32_t J = FLastElemB - FStart;
+  // Written from the back of the scratch, so they come out in ascending order.
+  const size_t Most = static_cast<size_t>(std::max(0, I + 1) + std::max(0, J + 1));
+  if (FWalk.size() < Most) FWalk.resize(Most);
+  TDiffStep* const End = FWalk.data() + Most;
+  TDiffStep* Out = End;
+  int32_t Cur = Cell(I, J);
+  int32_t Up = 0;
+  bool UpKnown = false;
+  for (;;) {
+    bool Added;
+    if (I >= 0 && J >= 0) {
+      if (FKeyA[I] == FKeyB[J]) {
+        *--Out = {FStart + I, FStart + J, TDiffStatus::dsEqual};
+        --Cur;
+        --I;
+        --J;
+        UpKnown = false;
+        continue;
+      }
+      if (!UpKnown) Up = Cell(I - 1, J);
+      Added = Cur - Step(I, J) >= Up;
+    } else if (J >= 0) {
+      Added = true;
+    } else if (I >= 0) {
+      Added = false;
+    } else {
+      break;
+    }
+    // Both texts left: Up is known here. One text left: every cell is 0.
+    const bool Both = I >= 0 && J >= 0;
+    if (Added) {
+      *--Out = {-1, FStart + J, TDiffStatus::dsAdded};
+      Cur -= Step(I, J);
+      if (Both) Up -= Step(I - 1, J);
+      UpKnown = Both;
+      --J;
+    } else {
+      *--Out = {FStart + I, -1, TDiffStatus::dsRemoved};
+      Cur = Both ? Up : 0;
+      UpKnown = false;
+      --I;
+    }
+  }
+  Steps.insert(Steps.end(), Out, End);
 }
 
 void TComparerMatrix::GetDiff(const rtl::TStringList& A, const rtl::TStringList& B,
                               std::vector<TLineDifference>& Output) const {
-  // Walks back from the window's end and collects the entries in descending order. A side is used up
-  // when its index passes the window start (not line 0: the window may start later).
-  std::vector<TLineDifference> Reversed;
-  int32_t I = FLastElemA;
-  int32_t J = FLastElemB;
-  for (;;) {
-    if (I >= FStart && J >= FStart && WindowLinesEqual(I, J)) {
-      Reversed.push_back(TLineDifference::CreateEqual(A.Get(I), I, J));
-      --I;
-      --J;
-    } else if (J >= FStart && (I < FStart || GetValue(I, J - 1) >= GetValue(I - 1, J))) {
-      Reversed.push_back(TLineDifference::CreateAdded(B.Get(J), J));
-      --J;
-    } else if (I >= FStart && (J < FStart || GetValue(I, J - 1) < GetValue(I - 1, J))) {
-      Reversed.push_back(TLineDifference::CreateRemoved(A.Get(I), I));
-      --I;
-    } else {
-      break;
-    }
-  }
-  Output.insert(Output.end(), std::make_move_iterator(Reversed.rbegin()), std::make_move_iterator(Reversed.rend()));
+  std::vector<TDiffStep> Steps;
+  Walk(Steps);
+  AppendEntries(Steps, ViewsOf(A), ViewsOf(B), Output);
 }
 
 // --- TStringListComparer ---------------------------------------------------------------------------
 
+void TStringListComparer::Compare(TLineViews A, TLineViews B, TStringEqualitySet Equality,
+                                  std::vector<TLineDifference>& Output) {
+  std::vector<TDiffStep> Steps;
+  TDiffRun(A, B, Equality).Run(Steps);
+  AppendEntries(Steps, A, B, Output);
+}
+
+void TStringListComparer::CompareCoalesce(TLineViews A, TLineViews B, TStringEqualitySet Equality,
+                                          std::vector<TLineDifference>& Output) {
+  std::vector<TDiffStep> Steps;
+  TDiffRun(A, B, Equality).Run(Steps);
+  AppendCoalesced(Steps, A, B, Equality, Output);
+}
+
 void TStringListComparer::Compare(const rtl::TStringList& A, const rtl::TStringList& B,
                                   TStringEqualitySet Equality, std::vector<TLineDifference>& Output) {
-  TComparerMatrix Matrix(Equality);
-  bool CompletelyDifferent = false;
-  Matrix.Init(A, B, CompletelyDifferent, false);
-  if (!CompletelyDifferent) {
-    Matrix.GetDiff(A, B, Output);
-    return;
-  }
-
-  std::vector<TSubdivision> Pieces;
-  TRemainder Rest;
-  if (!Subdivide(A, B, 0, 0, Equality, Pieces, Rest)) {
-    for (int32_t I = 0; I < A.Count(); ++I) Output.push_back(TLineDifference::CreateRemoved(A.Get(I), I));
-    for (int32_t I = 0; I < B.Count(); ++I) Output.push_back(TLineDifference::CreateAdded(B.Get(I), I));
-    return;
-  }
-  std::vector<TLineDifference> D;
-  for (const TSubdivision& Piece : Pieces) {
-    Matrix.Init(*Piece.A, *Piece.B, CompletelyDifferent, true);
-    D.clear();
-    Matrix.GetDiff(*Piece.A, *Piece.B, D);
-    for (const TLineDifference& Entry : D)
-      Output.push_back(TLineDifference::Increment(Entry, Piece.AStart, Piece.BStart));
-  }
-  if (Rest.Present) AppendRemainder(A, B, Rest, Equality, Output);
-}
-
-bool TStringListComparer::Subdivide(const rtl::TStringList& A, const rtl::TStringList& B, int32_t StartA,
-                                    int32_t StartB, TStringEqualitySet Equality, std::vector<TSubdivision>& Pieces,
-                                    TRemainder& Rest) {
-  const int32_t CountA = A.Count();
-  const int32_t CountB = B.Count();
-  // Init starts each window afresh; one matrix keeps its table's memory from window to window.
-  TComparerMatrix Matrix(Equality);
-  // One window per round; a loop rather than a call per piece, as a long file can have many pieces.
-  for (;;) {
-    while (StartA < CountA - 1 && StartB < CountB - 1 && LinesEqual(A.Get(StartA), B.Get(StartB), Equality)) {
-      ++StartA;
-      ++StartB;
-    }
-    const int32_t DifferA = StartA;
-    const int32_t DifferB = StartB;
-    StartA = std::max(0, StartA - SubdivisionBackUp);
-    StartB = std::max(0, StartB - SubdivisionBackUp);
-
-    TOwnedStringList WA = CopyLines(A, StartA, std::min(CountA - 1, StartA + WindowSpan));
-    TOwnedStringList WB = CopyLines(B, StartB, std::min(CountB - 1, StartB + WindowSpan));
-    bool CompletelyDifferent = false;
-    Matrix.Init(*WA, *WB, CompletelyDifferent, true);
-    std::vector<TLineDifference> D;
-    Matrix.GetDiff(*WA, *WB, D);
-
-    int32_t First = -1;
-    int32_t Last = -1;
-    FindResyncRun(D, First, Last);
-    if (First < 1 && (WA->Count() == ShortWindowCount || WB->Count() == ShortWindowCount)) return false;
-    const int32_t DCount = static_cast<int32_t>(D.size());
-    if (First == DCount && Last == DCount) return true;
-
-    if (First < 0) {
-      // No run to cut at. When both windows hold the rest of their texts, their diff is complete.
-      // Otherwise no point is known where the two texts are in step again, so the rest from the first
-      // difference up to the texts' common end is reported as removed and added lines.
-      if (StartA + WA->Count() == CountA && StartB + WB->Count() == CountB) {
-        Pieces.push_back({std::move(WA), std::move(WB), StartA, StartB});
-      } else {
-        Rest.Present = true;
-        Rest.FromA = DifferA;
-        Rest.FromB = DifferB;
-      }
-      return true;
-    }
-
-    // Cut at the fifth equal line of the run.
-    const TLineDifference& Cut = D[First];
-    TSubdivision Piece;
-    Piece.A = CopyLines(*WA, 0, std::min(WA->Count() - 1, Cut.FOriginalLineNumber));
-    Piece.B = CopyLines(*WB, 0, std::min(WB->Count() - 1, Cut.FNewLineNumber));
-    Piece.AStart = StartA;
-    Piece.BStart = StartB;
-    Pieces.push_back(std::move(Piece));
-
-    OV_ASSERT(Last < DCount);
-    const int32_t NextA = StartA + D[Last].FOriginalLineNumber;
-    const int32_t NextB = StartB + D[Last].FNewLineNumber;
-    // Go on while either text has lines after the run: the lines the other text has beyond its end
-    // are changes too.
-    if (!(Last > 0 && (NextA < CountA - 1 || NextB < CountB - 1))) return true;
-    StartA = NextA;
-    StartB = NextB;
-  }
-}
-
-void TStringListComparer::FindResyncRun(const std::vector<TLineDifference>& D, int32_t& First, int32_t& Last) {
-  const int32_t Count = static_cast<int32_t>(D.size());
-  const auto IsEqual = [&](int32_t K) { return D[K].FStatus == TDiffStatus::dsEqual; };
-  if (std::all_of(D.begin(), D.end(), [](const TLineDifference& E) { return E.FStatus == TDiffStatus::dsEqual; })) {
-    First = Last = Count;
-    return;
-  }
-  First = Last = -1;
-  int32_t Run = 0;
-  for (int32_t K = 0; K < Count; ++K) {
-    if (!IsEqual(K)) {
-      Run = 0;
-      continue;
-    }
-    if (++Run < ResyncRunLength) continue;
-    First = K;
-    int32_t End = K;
-    while (End + 1 < Count && IsEqual(End + 1)) ++End;
-    Last = End + 1 < Count ? End : First;
-    return;
-  }
-}
-
-void TStringListComparer::AppendRemainder(const rtl::TStringList& A, const rtl::TStringList& B,
-                                          const TRemainder& Rest, TStringEqualitySet Equality,
-                                          std::vector<TLineDifference>& Output) {
-  const int32_t CountA = A.Count();
-  const int32_t CountB = B.Count();
-  int32_t FromA = Rest.FromA;
-  int32_t FromB = Rest.FromB;
-  while (FromA < CountA && FromB < CountB && LinesEqual(A.Get(FromA), B.Get(FromB), Equality)) {
-    ++FromA;
-    ++FromB;
-  }
-  int32_t EndA = CountA - 1;
-  int32_t EndB = CountB - 1;
-  while (EndA >= FromA && EndB >= FromB && LinesEqual(A.Get(EndA), B.Get(EndB), Equality)) {
-    --EndA;
-    --EndB;
-  }
-  for (int32_t I = FromA; I <= EndA; ++I) Output.push_back(TLineDifference::CreateRemoved(A.Get(I), I));
-  for (int32_t I = FromB; I <= EndB; ++I) Output.push_back(TLineDifference::CreateAdded(B.Get(I), I));
-  // Context after the change, as a window has it, so that the last entry tells how far the lines after
-  // it moved.
-  for (int32_t K = 1; K <= ContextAfter && EndA + K < CountA && EndB + K < CountB; ++K)
-    Output.push_back(TLineDifference::CreateEqual(A.Get(EndA + K), EndA + K, EndB + K));
+  Compare(ViewsOf(A), ViewsOf(B), Equality, Output);
 }
 
 void TStringListComparer::CompareCoalesce(const rtl::TStringList& A, const rtl::TStringList& B,
                                           TStringEqualitySet Equality, std::vector<TLineDifference>& Output) {
-  std::vector<TLineDifference> T;
-  Compare(A, B, Equality, T);
-  const size_t Count = T.size();
-  size_t I = 0;
-  while (I < Count) {
-    const TLineDifference& Entry = T[I];
-    if (Entry.FStatus == TDiffStatus::dsRemoved) {
-      size_t K = I + 1;
-      while (K < Count && T[K].FStatus == TDiffStatus::dsRemoved &&
-             T[K].FOriginalLineNumber == T[K - 1].FOriginalLineNumber + 1)
-        ++K;
-      if (K < Count && T[K].FStatus == TDiffStatus::dsAdded) {
-        Output.push_back(TLineDifference::CreateModified(T[K].FData, Entry.FOriginalLineNumber, T[K].FNewLineNumber));
-        I = K + 1;
-        continue;
-      }
-      Output.push_back(Entry);
-      ++I;
-      continue;
-    }
-    if (Entry.FStatus == TDiffStatus::dsAdded && I + 1 < Count && T[I + 1].FStatus == TDiffStatus::dsEqual &&
-        LinesEqual(T[I + 1].FData, Entry.FData, Equality)) {
-      // An inserted copy of a line: the existing line moved to the copy's place, the line after it is new.
-      Output.push_back(TLineDifference::CreateEqual(Entry.FData, T[I + 1].FOriginalLineNumber, Entry.FNewLineNumber));
-      Output.push_back(TLineDifference::CreateAdded(T[I + 1].FData, T[I + 1].FNewLineNumber));
-      I += 2;
-      continue;
-    }
-    Output.push_back(Entry);
-    ++I;
-  }
+  CompareCoalesce(ViewsOf(A), ViewsOf(B), Equality, Output);
 }
 
 }  // namespace penmark

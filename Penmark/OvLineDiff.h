@@ -5,6 +5,7 @@
 // 0-based.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,12 +48,36 @@ struct TLineDifference {
 
 using TOwnedStringList = std::unique_ptr<rtl::TStringList, rtl::TObjectFree>;
 
-// A piece of the old and new text and the index of its first line in the full texts.
+// Lines to compare as views of their texts, which must outlive the comparison.
+using TLineViews = std::span<const std::string_view>;
+
+// One entry of a diff without its text: the text is the old line's for equal and removed entries and
+// the new line's for added ones.
+struct TDiffStep {
+  int32_t FOriginalLineNumber;
+  int32_t FNewLineNumber;
+  TDiffStatus FStatus;
+};
+
+// Lines as numbers, equal exactly for lines that count as equal, and where each number occurs.
+struct TNumberedLines {
+  std::vector<int32_t> Numbers;  // by line index
+  // Line FirstAt[N] .. FirstAt[N + 1] - 1 of At have number N, in ascending order of their index.
+  std::vector<int32_t> FirstAt;
+  std::vector<int32_t> At;
+  // By number: the line of a number that occurs once, -1 for one that does not occur, -2 for one that
+  // occurs more often (most lines of a text occur once).
+  std::vector<int32_t> OnlyAt;
+  // Builds FirstAt, At and OnlyAt from the numbers of lines From on; every number is below Limit.
+  void IndexOccurrences(int32_t Limit, int32_t From);
+};
+
+// A piece of the old and new text: the index of its first line in the full texts and its length.
 struct TSubdivision {
-  TOwnedStringList A;
-  TOwnedStringList B;
   int32_t AStart = 0;
+  int32_t ACount = 0;
   int32_t BStart = 0;
+  int32_t BCount = 0;
 };
 
 // The longest-common-subsequence table over a window of two texts. The window starts at the same index
@@ -75,24 +100,56 @@ public:
   // change come before its added lines. A and B must be the lists given to Init.
   void GetDiff(const rtl::TStringList& A, const rtl::TStringList& B, std::vector<TLineDifference>& Output) const;
 
+  // Init on lines given as views.
+  void InitLines(TLineViews A, TLineViews B, bool& CompletelyDifferent, bool ForceInit);
+  // Init on numbered lines: old lines StartA .. StartA + CountA - 1 of A against new lines StartB ..
+  // StartB + CountB - 1 of B, which must have their occurrences indexed. Both are read until the next
+  // Init; line numbers in the table and the steps count from the starts.
+  void InitNumbers(const TNumberedLines& A, int32_t StartA, int32_t CountA, const TNumberedLines& B, int32_t StartB,
+                   int32_t CountB, bool& CompletelyDifferent, bool ForceInit);
+  // GetDiff without the texts: appends the steps, line numbers as in the lines given to Init.
+  void Walk(std::vector<TDiffStep>& Steps) const;
+
   int32_t GetStart() const { return FStart; }
   int32_t GetLastElemA() const { return FLastElemA; }
   int32_t GetLastElemB() const { return FLastElemB; }
+  // Lines before this index are the common prefix of both texts (the last line of either excluded).
+  int32_t GetPrefix() const { return FPrefix; }
 
 private:
-  // The cells of old line X, columns FStart..FLastElemB; X outside the window is a broken invariant.
-  int32_t* RowToWrite(int32_t X);
-  bool WindowLinesEqual(int32_t X, int32_t Y) const;
+  // The prefix, suffix and window of Init, with Same(X, Y) telling whether old line X equals new line
+  // Y; false when the middle is too large for one table.
+  template <class TSame>
+  bool FindWindow(int32_t CountA, int32_t CountB, bool ForceInit, TSame&& Same);
+  // Fills the table from the window's rows and columns as line numbers; the occurrences of the column
+  // numbers are those of ColumnsIn, whose line First is the window's first column.
+  void FillTable(const int32_t* KeysA, int32_t Rows, const int32_t* KeysB, int32_t Cols,
+                 const TNumberedLines& ColumnsIn, int32_t First);
+  // The words of old line X; X outside the window is a broken invariant.
+  uint64_t* RowToWrite(int32_t X);
+  // The length of the longest common subsequence of window rows 0..X and columns 0..Y (0 when either
+  // is -1).
+  int32_t Cell(int32_t X, int32_t Y) const;
 
-  std::vector<int32_t> FArray;  // row X - FStart, column Y - FStart
+  // Row X has bit Y clear where the common subsequence of rows 0..X and columns 0..Y is one longer
+  // than that of rows 0..X and columns 0..Y - 1, so a cell is a count of clear bits. FRows rows of
+  // FWords words are in use; the memory is kept from window to window.
+  std::vector<uint64_t> FArray;
+  int32_t FRows = 0;
+  int32_t FCols = 0;
+  int32_t FWords = 0;
   int32_t FStart = 0;
   int32_t FLastElemA = -1;
   int32_t FLastElemB = -1;
+  int32_t FPrefix = 0;
   TStringEqualitySet FEquality;
-  // Each window line as a number, equal numbers for lines that count as equal, so filling the table
-  // compares numbers rather than strings.
-  std::vector<int32_t> FKeysA;
-  std::vector<int32_t> FKeysB;
+  // The window's rows and columns as line numbers, equal numbers for lines that count as equal: the
+  // caller's numbers, or those of the window's own lines given as text.
+  const int32_t* FKeyA = nullptr;
+  const int32_t* FKeyB = nullptr;
+  TNumberedLines FOwnA;
+  TNumberedLines FOwnB;
+  mutable std::vector<TDiffStep> FWalk;  // scratch of Walk
 };
 
 // The comparison of two texts.
@@ -106,20 +163,10 @@ public:
   // line having moved plus the following line added.
   static void CompareCoalesce(const rtl::TStringList& A, const rtl::TStringList& B,
                               TStringEqualitySet Equality, std::vector<TLineDifference>& Output);
-
-private:
-  // Where a rest of both texts without any run of equal lines begins; it is reported as removed and
-  // added lines after the pieces.
-  struct TRemainder {
-    bool Present = false;
-    int32_t FromA = 0;
-    int32_t FromB = 0;
-  };
-  static bool Subdivide(const rtl::TStringList& A, const rtl::TStringList& B, int32_t StartA, int32_t StartB,
-                        TStringEqualitySet Equality, std::vector<TSubdivision>& Pieces, TRemainder& Rest);
-  static void FindResyncRun(const std::vector<TLineDifference>& D, int32_t& First, int32_t& Last);
-  static void AppendRemainder(const rtl::TStringList& A, const rtl::TStringList& B, const TRemainder& Rest,
-                              TStringEqualitySet Equality, std::vector<TLineDifference>& Output);
+  // The same on lines given as views.
+  static void Compare(TLineViews A, TLineViews B, TStringEqualitySet Equality, std::vector<TLineDifference>& Output);
+  static void CompareCoalesce(TLineViews A, TLineViews B, TStringEqualitySet Equality,
+                              std::vector<TLineDifference>& Output);
 };
 
 }  // namespace penmark

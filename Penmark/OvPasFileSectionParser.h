@@ -20,6 +20,7 @@
 #include "Penmark/OvPluginAPICommon.h"
 #include "Penmark/OvPluginAPIPrivate.h"
 #include "Shared/OvMulticastInterfaceList.h"
+#include "Shared/OvRefcountedObjects.h"
 #include "rtl/InterfacedObject.h"
 #include "rtl/Threads.h"
 
@@ -299,6 +300,29 @@ private:
   std::vector<std::pair<std::string, rtl::IPtr<IOvPasFileParseResults>>> FLastResults;  // names without regard to case
   bool FStopping = false;
   int FHandOverDepth = 0;
+};
+
+// What the editor event hub answers IOvPascalParserProvider with: the parser is made on the first
+// GetPascalParser and kept. Owned by the hub (its references do not count); freeing it stops the
+// parser's worker and cuts the parser off from the hub, since plug-ins may hold the parser longer.
+class TPascalParserProvider : public TNonRefcountedObject, public IOvPascalParserProvider {
+  OV_CLASS(TPascalParserProvider, TNonRefcountedObject)
+public:
+  explicit TPascalParserProvider(TOvFileContentsSource Contents) : FContents(std::move(Contents)) {}
+  ~TPascalParserProvider() override;
+
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override {
+    return TNonRefcountedObject::QueryInterface(IID, Obj);
+  }
+  int32_t AddRef() override { return -1; }
+  int32_t Release() override { return -1; }
+  bool GetInterface(const rtl::TGUID& IID, void** Obj) override;
+
+  rtl::IPtr<IOvPascalParser> GetPascalParser() override;
+
+private:
+  TOvFileContentsSource FContents;
+  rtl::IPtr<TPascalFileSectionParser> FParser;
 };
 
 }  // namespace penmark

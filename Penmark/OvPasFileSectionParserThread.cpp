@@ -18,6 +18,7 @@ namespace penmark {
 
 OV_DEFINE_CLASS(TPascalFileSectionParserThread, "OvPasFileSectionParser") {}
 OV_DEFINE_CLASS(TPascalFileSectionParser, "OvPasFileSectionParser") {}
+OV_DEFINE_CLASS(TPascalParserProvider, "OvPasFileSectionParser") {}
 
 namespace {
 
@@ -209,7 +210,10 @@ void TPascalFileSectionParser::DeliverResults(const std::string& Filename, bool 
   OV_ASSERT(rtl::IsMainThread(), "DeliverResults runs on the main thread (OvPasFileSectionParser)");
   if (FStopping) return;
   auto It = FindQueued(Filename);
-  if (It != FFilesToParse.end()) FFilesToParse.erase(It);
+  // Asked for again after the worker had checked for cancellation: these results are stale, and the
+  // file stays queued for the parse that was asked for.
+  if (It == FFilesToParse.end() || !It->second) return;
+  FFilesToParse.erase(It);
   RestartDelayTimer();
   rtl::IPtr<IOvPasFileParseResults> Keep(Results);
   ForEachListener(FOnFileParsed, [&](const rtl::IPtr<IOvPascalParserFileParsedEvents>& Listener) {
@@ -222,6 +226,23 @@ void TPascalFileSectionParser::DeliverResults(const std::string& Filename, bool 
       return;
     }
   FLastResults.emplace_back(Filename, Keep);
+}
+
+// --- the hub's provider -------------------------------------------------------------------------------
+
+TPascalParserProvider::~TPascalParserProvider() {
+  if (FParser) FParser->ReleaseReferences();
+  FParser = nullptr;
+}
+
+bool TPascalParserProvider::GetInterface(const rtl::TGUID& IID, void** Obj) {
+  return rtl::detail::QueryList<TPascalParserProvider, IOvPascalParserProvider>(this, IID, Obj) ||
+         TNonRefcountedObject::GetInterface(IID, Obj);
+}
+
+rtl::IPtr<IOvPascalParser> TPascalParserProvider::GetPascalParser() {
+  if (!FParser) FParser = rtl::New<TPascalFileSectionParser>(FContents);
+  return rtl::IPtr<IOvPascalParser>(FParser.Get());
 }
 
 }  // namespace penmark

@@ -17,16 +17,12 @@ using namespace hostapi;
 
 namespace {
 
-// Made on first use and never freed, so nothing of this unit runs at process exit.
-TCodeLineSource& CodeLineSource() {
-  static TCodeLineSource* Source = new TCodeLineSource;
-  return *Source;
-}
+// Made when a source is installed and freed when it is cleared (the hub does both), so nothing of this
+// unit runs at process exit and a library that carries it and unloads leaves nothing behind.
+TCodeLineSource* GCodeLineSource = nullptr;
 
-TWow64Query& Wow64Query() {
-  static TWow64Query* Query = new TWow64Query(&SystemWow64Query);
-  return *Query;
-}
+// A query installed by tests; the process layer's when none is (nothing to free then).
+TWow64Query* GWow64Query = nullptr;
 
 // The main menu when the host offers native services, else nil (for the searches that never raise).
 vcl::TMainMenu* MainMenuOrNil() {
@@ -220,12 +216,19 @@ bool GetEditViewLines(IHSAEditView* View, rtl::TStrings* Lines) {
   return !Lines->GetText().empty();
 }
 
-void SetCodeLineSource(TCodeLineSource Source) { CodeLineSource() = std::move(Source); }
+void SetCodeLineSource(TCodeLineSource Source) {
+  if (!Source) {
+    delete GCodeLineSource;
+    GCodeLineSource = nullptr;
+    return;
+  }
+  if (!GCodeLineSource) GCodeLineSource = new TCodeLineSource;
+  *GCodeLineSource = std::move(Source);
+}
 
 int32_t FirstCodeColumn(const std::string& FileName, int32_t LineNum) {
-  const TCodeLineSource& Source = CodeLineSource();
-  if (!Source) return 0;
-  const std::string Line = Source(FileName, LineNum);
+  if (!GCodeLineSource || !*GCodeLineSource) return 0;
+  const std::string Line = (*GCodeLineSource)(FileName, LineNum);
   // Trimming takes every byte up to the blank from both ends; the text starts at the first other one.
   const auto First = std::find_if(Line.begin(), Line.end(), [](char C) { return static_cast<unsigned char>(C) > ' '; });
   if (First == Line.end()) return 0;
@@ -234,7 +237,10 @@ int32_t FirstCodeColumn(const std::string& FileName, int32_t LineNum) {
 
 // --- platforms and options -----------------------------------------------------------------------
 
-void SetWow64Query(TWow64Query Query) { Wow64Query() = Query ? std::move(Query) : TWow64Query(&SystemWow64Query); }
+void SetWow64Query(TWow64Query Query) {
+  delete GWow64Query;
+  GWow64Query = Query ? new TWow64Query(std::move(Query)) : nullptr;
+}
 
 bool SystemWow64Query(win::HANDLE Process) {
   win::BOOL Emulated = 0;
@@ -246,7 +252,9 @@ std::string PlatformDisplayName(int32_t ProcessType, win::HANDLE ProcessHandle) 
                                           "Android",       "iOS 64bit",   "Linux 64bit",   "macOS 64bit"};
   if (ProcessType < 0 || ProcessType >= static_cast<int32_t>(std::size(Names))) return "Unknown";
   std::string Text = Names[ProcessType];
-  if (ProcessType == 0 && ProcessHandle && Wow64Query() && Wow64Query()(ProcessHandle)) Text += " (Wow64)";
+  const bool Emulated = ProcessType == 0 && ProcessHandle &&
+                        (GWow64Query ? (*GWow64Query)(ProcessHandle) : SystemWow64Query(ProcessHandle));
+  if (Emulated) Text += " (Wow64)";
   return Text;
 }
 

@@ -1,5 +1,6 @@
 #include "Shared/OvMulticastInterfaceList.h"
 
+#include "Shared/OvLineAttachedItemDiffHandler.h"
 #include "rtl/ClassBuilder.h"
 
 namespace penmark {
@@ -9,5 +10,12 @@ OV_DEFINE_CLASS(TOvFileDiffMulticastInterfaceList, "OvMulticastInterfaceList") {
 TOvFileDiffMulticastInterfaceList::TOvFileDiffMulticastInterfaceList(
     IMulticastInterfaceListCallback<IOvEditorFileDiffEvents>* ACallback)
     : TMulticastInterfaceList<IOvEditorFileDiffEvents>(ACallback) {}
+
+rtl::IPtr<IOvEditorFileDiffEvents> TOvFileDiffMulticastInterfaceList::AddDefault(ILineAttachedItemDiffHandlerHost* Host) {
+  OV_ASSERT(Host);
+  rtl::IPtr<IOvEditorFileDiffEvents> Handler = rtl::NewAs<IOvEditorFileDiffEvents, TLineAttachedItemDiffHandler>(Host);
+  Add(Handler);
+  return Handler;
+}
 
 }  // namespace penmark

@@ -84,13 +84,26 @@ private:
   IMulticastInterfaceListCallback<T>* FCallback;
 };
 
-// The file-diff listener list. Its standard listener, which moves a plug-in's line-attached items,
-// comes with the line-attached item diff handler; until then the list answers what its parent does.
-class TOvFileDiffMulticastInterfaceList : public TMulticastInterfaceList<IOvEditorFileDiffEvents> {
+// The file-diff listener list. AddDefault subscribes the library's standard listener, which moves a
+// plug-in's line-attached items as its files are edited.
+class TOvFileDiffMulticastInterfaceList : public TMulticastInterfaceList<IOvEditorFileDiffEvents>,
+                                          public IOvFileDiffMulticastInterfaceList {
   OV_CLASS(TOvFileDiffMulticastInterfaceList, TMulticastInterfaceList<IOvEditorFileDiffEvents>)
+  OV_INTERFACES(TMulticastInterfaceList<IOvEditorFileDiffEvents>, IOvFileDiffMulticastInterfaceList)
 public:
   explicit TOvFileDiffMulticastInterfaceList(
       IMulticastInterfaceListCallback<IOvEditorFileDiffEvents>* ACallback = nullptr);
+
+  void Add(const TOvItem<IOvEditorFileDiffEvents>& Item) override { TMulticastInterfaceList::Add(Item); }
+  void AddAtStart(const TOvItem<IOvEditorFileDiffEvents>& Item) override { TMulticastInterfaceList::AddAtStart(Item); }
+  void Remove(const TOvItem<IOvEditorFileDiffEvents>& Item) override { TMulticastInterfaceList::Remove(Item); }
+  rtl::IPtr<IOvAPIEnumerator<IOvEditorFileDiffEvents>> GetEnumerator() override {
+    return TMulticastInterfaceList::GetEnumerator();
+  }
+  TOvItem<IOvEditorFileDiffEvents> GetItem(int32_t Index) override { return TMulticastInterfaceList::GetItem(Index); }
+  int32_t GetCount() override { return TMulticastInterfaceList::GetCount(); }
+  // A new TLineAttachedItemDiffHandler for Host, added to the list and returned (nil Host: assertion).
+  rtl::IPtr<IOvEditorFileDiffEvents> AddDefault(ILineAttachedItemDiffHandlerHost* Host) override;
 };
 
 // Runs Call inside a guard that swallows what it raises; whether it completed.

@@ -5,3 +5,5 @@ add_executable(line_diff_files ${CMAKE_CURRENT_SOURCE_DIR}/line_diff_bench_files
 target_link_libraries(line_diff_files PRIVATE Penmark)
 target_include_directories(line_diff_files PRIVATE ${CMAKE_SOURCE_DIR})
 add_dependencies(line_diff_bench line_diff_files)
+# The line-change tracker's tick, against the host doubles of its tests.
+ov_bench(line_diff_bench_tick LIBS Penmark host)

@@ -6,7 +6,9 @@
 //                             a shortest edit script (left out where its time grows past minutes)
 //   process/diff_iw/...       `diff -i -w` run as a process on the same two texts written to files,
 //                             next to process/line_diff/..., the program line_diff_files (loads both
-//                             files, CompareCoalesce, prints every entry) run the same way
+//                             files into string lists, CompareCoalesce, prints every entry) run the
+//                             same way, and process/line_diff_views/... (each file read as one text
+//                             and compared as views of its lines, as the tracker keeps its snapshots)
 //
 // Cases:
 //   one_line_edit/N                    one line changed in the middle of the file
@@ -363,18 +365,26 @@ std::string LineDiffFilesProgram() {
   return (std::filesystem::read_symlink("/proc/self/exe", Ec).parent_path() / "line_diff_files").string();
 }
 
-void ProcessLineDiff(benchmark::State& State, const TCase& Case) {
+// Views: the files read as whole texts and compared as views of their lines, as the tracker keeps its
+// snapshots; otherwise loaded into string lists.
+void ProcessLineDiff(benchmark::State& State, const TCase& Case, bool Views) {
   const TInput& In = InputFiles(Case);
-  const std::string Program = LineDiffFilesProgram();
+  std::vector<std::string> Args = {LineDiffFilesProgram(), In.OldFile, In.NewFile};
+  if (Views) Args.insert(Args.begin() + 1, "--views");
+  std::vector<std::string> WithFingerprint = Args;
+  WithFingerprint.push_back("--fingerprint");
   std::string Printed;
-  if (In.OldFile.empty() || RunProcess({Program, In.OldFile, In.NewFile, "--fingerprint"}, &Printed) != 0) {
-    State.SkipWithError(("cannot run " + Program).c_str());
+  if (In.OldFile.empty() || RunProcess(WithFingerprint, &Printed) != 0) {
+    State.SkipWithError(("cannot run " + Args[0]).c_str());
     return;
   }
   if (!CheckFingerprint(State, Case, Printed.substr(0, Printed.find('\n')))) return;
   for (auto _ : State)
-    if (RunProcess({Program, In.OldFile, In.NewFile}) != 0) State.SkipWithError("line_diff_files failed");
+    if (RunProcess(Args) != 0) State.SkipWithError("line_diff_files failed");
 }
+
+void ProcessLineDiffLists(benchmark::State& State, const TCase& Case) { ProcessLineDiff(State, Case, false); }
+void ProcessLineDiffViews(benchmark::State& State, const TCase& Case) { ProcessLineDiff(State, Case, true); }
 
 void ProcessDiffIW(benchmark::State& State, const TCase& Case) {
   const TInput& In = InputFiles(Case);
@@ -404,7 +414,8 @@ int RegisterAll() {
   }
   for (const TCase& C : Cases) {
     if (!C.Process) continue;
-    Add(std::string("process/line_diff/") + C.Name, ProcessLineDiff, C)->UseRealTime();
+    Add(std::string("process/line_diff/") + C.Name, ProcessLineDiffLists, C)->UseRealTime();
+    Add(std::string("process/line_diff_views/") + C.Name, ProcessLineDiffViews, C)->UseRealTime();
     Add(std::string("process/diff_iw/") + C.Name, ProcessDiffIW, C)->UseRealTime();
   }
   return 0;

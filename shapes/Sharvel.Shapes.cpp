@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fmx/Menus.h"
 #include "fmx/Types.h"
 
 namespace sharvel {
@@ -114,6 +115,7 @@ OV_DEFINE_CLASS(TSharvelShape, "Sharvel.Shapes") {
   B.Property("Margins", &TControl::GetMargins, &TControl::SetMargins);
   B.Property("Opacity", &TControl::GetOpacity, &TControl::SetOpacity).Stored(&TControl::IsOpacityStored);
   B.Property("Padding", &TControl::GetPadding, &TControl::SetPadding);
+  B.Property("PopupMenu", &TControl::GetPopupMenu, &TControl::SetPopupMenu);
   B.Property("Position", &TControl::GetPosition, &TControl::SetPosition);
   B.Property("RotationAngle", &TControl::GetRotationAngle, &TControl::SetRotationAngle)
       .Stored(&TControl::IsRotationAngleStored);
@@ -123,6 +125,22 @@ OV_DEFINE_CLASS(TSharvelShape, "Sharvel.Shapes") {
   B.Property("Stroke", &TShape::GetStroke, &TShape::SetStroke);
   B.Property("Visible", &TControl::GetVisible, &TControl::SetVisible).Default(1);
   B.Property("Width", &TControl::Width, &TControl::SetWidth).Stored(false);
+  B.Property("OnClick", &TControl::OnClick, &TControl::OnClick);
+  B.Property("OnDblClick", &TControl::OnDblClick, &TControl::OnDblClick);
+  B.Property("OnDragEnter", &TControl::OnDragEnter, &TControl::OnDragEnter);
+  B.Property("OnDragLeave", &TControl::OnDragLeave, &TControl::OnDragLeave);
+  B.Property("OnDragOver", &TControl::OnDragOver, &TControl::OnDragOver);
+  B.Property("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop);
+  B.Property("OnDragEnd", &TControl::OnDragEnd, &TControl::OnDragEnd);
+  B.Property("OnMouseDown", &TControl::OnMouseDown, &TControl::OnMouseDown);
+  B.Property("OnMouseMove", &TControl::OnMouseMove, &TControl::OnMouseMove);
+  B.Property("OnMouseUp", &TControl::OnMouseUp, &TControl::OnMouseUp);
+  B.Property("OnMouseWheel", &TControl::OnMouseWheel, &TControl::OnMouseWheel);
+  B.Property("OnMouseEnter", &TControl::OnMouseEnter, &TControl::OnMouseEnter);
+  B.Property("OnMouseLeave", &TControl::OnMouseLeave, &TControl::OnMouseLeave);
+  B.Property("OnPainting", &TControl::OnPainting, &TControl::OnPainting);
+  B.Property("OnPaint", &TControl::OnPaint, &TControl::OnPaint);
+  B.Property("OnResize", &TControl::OnResize, &TControl::OnResize);
   // Read by trigger animations and effects; not streamed.
   B.ReadOnly("IsMouseDown", &TSharvelShape::IsMouseDown);
 }

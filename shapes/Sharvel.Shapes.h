@@ -1,7 +1,8 @@
 #pragma once
 // Sharvel.Shapes: parametric vector shapes for FMX forms. The shape framework (the dimension value,
 // the base shape with stroke scaling and the mouse trigger, the outline-based and SVG-based bases)
-// and the shapes built on it.
+// and the shapes built on it. This is the unit's one header; the implementation is split by family into
+// Sharvel.Shapes.cpp (framework, unit initialization) and Sharvel.Shapes.<Family>.cpp.
 //
 // Construction: shapes are made with rtl::Create<T>(Owner) (or by class name from a form file), so
 // that AfterConstruction runs once the object is complete; that is where the default size is taken,

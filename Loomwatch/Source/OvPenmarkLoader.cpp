@@ -19,14 +19,6 @@ namespace {
 
 win::HMODULE GLibrary = nullptr;
 
-// The module this code is part of: the plug-in (or, in tests, the program that links it).
-win::HMODULE OwnModule() {
-  win::HMODULE Own = nullptr;
-  win::GetModuleHandleExFromAddressW(win::GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                     reinterpret_cast<const void*>(&OwnModule), &Own);
-  return Own;
-}
-
 template <class TProc>
 void Bind(TProc& Cell, const char* Name) {
   Cell = reinterpret_cast<TProc>(win::GetProcAddress(GLibrary, Name));
@@ -36,10 +28,23 @@ void Bind(TProc& Cell, const char* Name) {
 
 win::HMODULE PenmarkLibrary() { return GLibrary; }
 
+win::HMODULE PluginModule() {
+  win::HMODULE Own = nullptr;
+  win::GetModuleHandleExFromAddressW(win::GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                     reinterpret_cast<const void*>(&PluginModule), &Own);
+  return Own;
+}
+
 rtl::IPtr<penmark::IOvEditorNotifier> BoundEditorNotifier() {
   penmark::IOvEditorNotifier* N = nullptr;
   if (GetEditorNotifier) GetEditorNotifier(&N);
   return rtl::IPtr<penmark::IOvEditorNotifier>::Adopt(N);
+}
+
+rtl::IPtr<penmark::IOvEditorOptions> BoundEditorOptions() {
+  penmark::IOvEditorOptions* O = nullptr;
+  if (GetEditorOptions) GetEditorOptions(&O);
+  return rtl::IPtr<penmark::IOvEditorOptions>::Adopt(O);
 }
 
 rtl::IPtr<penmark::IOvEditorPainter> BoundEditorPainter() {
@@ -61,7 +66,7 @@ std::string ReadLibraryFolder() {
 }
 
 std::string LibrarySearchFolder() {
-  const std::string Own = rtl::ExtractFilePath(penmark::ModuleFileName(OwnModule()));
+  const std::string Own = rtl::ExtractFilePath(penmark::ModuleFileName(PluginModule()));
   const std::string Configured = ReadLibraryFolder();
   if (Configured.empty()) return Own;
   return Configured.front() == '/' ? Configured : rtl::IncludeTrailingPathDelimiter(rtl::ExpandFileName(Own + Configured));

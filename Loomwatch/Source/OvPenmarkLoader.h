@@ -49,9 +49,12 @@ extern TGetEditorNotifierProc GetEditorNotifierNoCreate;
 extern TGetEditorPainterProc GetEditorPainterNoCreate;
 // The bound library module (nil while none).
 win::HMODULE PenmarkLibrary();
+// The module this code is part of: the plug-in (in tests, the program that links it).
+win::HMODULE PluginModule();
 // The library's editor notifier and painter through the cells; nil while the cells are unbound.
 rtl::IPtr<penmark::IOvEditorNotifier> BoundEditorNotifier();
 rtl::IPtr<penmark::IOvEditorPainter> BoundEditorPainter();
+rtl::IPtr<penmark::IOvEditorOptions> BoundEditorOptions();
 
 using TModuleList = std::vector<std::pair<std::string, win::HMODULE>>;
 

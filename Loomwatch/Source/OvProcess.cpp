@@ -113,7 +113,15 @@ void TOvProcess::ProcessDestroyed() {
     T->RemoveListener(this);
     T->ThreadDestroyed();
   }
+  // The next process's threads start again at the first colour.
+  if (FHSAProcess) ResetThreadColors();
   FHSAProcess.Reset();
+}
+
+void TOvProcess::RecolorThreads() {
+  ResetThreadColors();
+  const std::vector<rtl::IPtr<IOvThread>> Threads = FThreads;
+  for (const auto& T : Threads) T->ReInitColor();
 }
 
 THSAProcessState TOvProcess::State() const { return FHSAProcess ? FHSAProcess->GetProcessState() : PS::psNothing; }

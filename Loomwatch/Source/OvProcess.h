@@ -50,6 +50,7 @@ public:
   TPersonality GetPersonality() override { return FPersonality; }
   bool CanSetCurrentThread() override;
   TStateCheckResult ProcessAndThreadsInConsistentState(TExpectedState ExpectedState) override;
+  void RecolorThreads() override;
   void Run() override { RunWith(hostapi::THSARunMode::rmRun); }
   void StepInto() override { RunWith(hostapi::THSARunMode::rmStepInto); }
   void StepOver() override { RunWith(hostapi::THSARunMode::rmStepOver); }

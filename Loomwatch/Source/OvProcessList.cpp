@@ -52,6 +52,9 @@ TProcessList::~TProcessList() {
     FListeners.Clear();
     std::vector<rtl::IPtr<IOvProcess>> Processes = std::move(FProcesses);
     FProcesses.clear();
+    // Processes still debugged leave their host objects now: nothing of the plug-in may stay
+    // registered with the host once the list is gone.
+    for (const auto& P : Processes) P->ProcessDestroyed();
   } catch (const std::exception&) {
   }
   FCurrentProcess.Reset();
@@ -100,6 +103,11 @@ void TProcessList::Clear() {
     }
   }
   FProcesses.clear();
+}
+
+void TProcessList::RecolorThreads() {
+  const std::vector<rtl::IPtr<IOvProcess>> Processes = FProcesses;
+  for (const auto& P : Processes) P->RecolorThreads();
 }
 
 void TProcessList::SetCurrentProcess(IOvProcess* Process) {

@@ -39,6 +39,8 @@ public:
   // ProcessDestroyed for every process, then an empty list.
   void Clear();
   void SetCurrentProcess(IOvProcess* Process);
+  // RecolorThreads on every process, in list order.
+  void RecolorThreads();
 
   IOvProcess* GetCurrentProcess() const { return FCurrentProcess.Get(); }
   const std::vector<rtl::IPtr<IOvProcess>>& Processes() const { return FProcesses; }

@@ -5,16 +5,16 @@
 // Host values are the host's numbers (hostapi/HostDebugger.h): process states 0 to 8 ("paused" is 3,
 // 4, 5 or 7), thread states (0 stopped, 1 running, 3 and 4 without a usable call stack), platforms.
 //
-// IOvThread lists, in slot order, the thread's identity, state, freezing and current-thread
-// operations. Its colour, call-stack, tag and execution-point operations, and the process's colour,
-// call-stack and edit-tracking operations, take their slots when the thread colours, call stacks
-// and editor tags are built.
+// IOvThread lists, in slot order, the thread's identity, colour, state, freezing and current-thread
+// operations. Its call-stack, tag and execution-point operations, and the process's call-stack and
+// edit-tracking operations, take their slots when the call stacks and editor tags are built.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "hostapi/HostDebugger.h"
 #include "rtl/Interface.h"
+#include "vcl/Graphics.h"
 #include "win/Modules.h"
 
 namespace loomwatch {
@@ -51,10 +51,13 @@ struct IOvThread : rtl::IInterface {
   // The host thread is gone: its notifier is removed and the host thread dropped.
   virtual void ThreadDestroyed() = 0;
   virtual rtl::IPtr<hostapi::IHSAThread> GetHSAThread() = 0;
+  // The next thread colour becomes the thread's; its listeners hear ThreadUIDetailsChanged.
+  virtual void ReInitColor() = 0;
   virtual hostapi::THSAThreadState State() = 0;  // tsNone (3) once the host thread is gone
   virtual std::string GetName() = 0;             // trimmed; "" once gone
   // The name, or "Main thread" / "Unnamed thread", then " (<OS id>)"; "" once gone.
   virtual std::string GetUIDisplayName() = 0;
+  virtual vcl::TColor GetUIColor() = 0;
   virtual bool GetIsCurrentThread() = 0;
   virtual void SetIsCurrentThread(bool Value) = 0;
   virtual uint32_t GetThreadID() = 0;
@@ -89,6 +92,8 @@ struct IOvProcess : rtl::IInterface {
   virtual TPersonality GetPersonality() = 0;
   virtual bool CanSetCurrentThread() = 0;
   virtual TStateCheckResult ProcessAndThreadsInConsistentState(TExpectedState ExpectedState) = 0;
+  // The thread colours start again at the first, then every thread takes the next, in list order.
+  virtual void RecolorThreads() = 0;
   virtual void Run() = 0;
   virtual void StepInto() = 0;
   virtual void StepOver() = 0;
@@ -105,5 +110,8 @@ bool IsPausedState(hostapi::THSAProcessState State);
 
 rtl::IPtr<IOvProcess> CreateOvProcess(hostapi::IHSAProcess* HSAProcess, TPersonality Personality);
 rtl::IPtr<IOvThread> CreateOvThread(hostapi::IHSAThread* HSAThread);
+// The next thread colour is the first again: hue ThreadColorFirst / 100 (the settings' defaults
+// while there are no settings).
+void ResetThreadColors();
 
 }  // namespace loomwatch

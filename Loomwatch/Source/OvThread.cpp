@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Loomwatch/Source/OvProcessList.h"
+#include "Loomwatch/Source/OvThreadDebugSettings.h"
+#include "Shared/OvColorUtils.h"
 #include "rtl/ClassBuilder.h"
 #include "rtl/Clock.h"
 #include "rtl/Exceptions.h"
@@ -15,6 +17,31 @@ using namespace hostapi;
 
 OV_DEFINE_CLASS(TOvThread, "OvThread") {}
 OV_DEFINE_CLASS(TThreadNotifier, "OvThread") {}
+
+namespace {
+
+// The hue of the next thread colour, 0 .. 1; a plain number, so nothing runs at load or unload.
+double GNextHue = -1;
+
+// The settings in force: the global ones, or the defaults while there are none.
+const TDebuggerSettings& CurrentSettings() {
+  static const TDebuggerSettings* Defaults = new TDebuggerSettings;
+  return DebuggerSettings() ? *DebuggerSettings() : *Defaults;
+}
+
+vcl::TColor NextThreadColor() {
+  const TDebuggerSettings& S = CurrentSettings();
+  if (GNextHue < 0) GNextHue = S.GetThreadColorFirst() / 100.0;
+  const vcl::TColor Color = penmark::HSPToColor(GNextHue, 1.0, 0.5);
+  GNextHue += S.GetThreadColorIncrement() / 100.0;
+  if (GNextHue > 1) GNextHue -= 1;
+  OV_ASSERT(GNextHue >= 0 && GNextHue <= 1);
+  return Color;
+}
+
+}  // namespace
+
+void ResetThreadColors() { GNextHue = CurrentSettings().GetThreadColorFirst() / 100.0; }
 
 rtl::IPtr<IOvThread> CreateOvThread(IHSAThread* HSAThread) { return rtl::IPtr<IOvThread>(rtl::New<TOvThread>(HSAThread).Get()); }
 
@@ -37,7 +64,13 @@ void TThreadNotifier::ThreadNotify(int32_t Reason) {
 
 // --- TOvThread -----------------------------------------------------------------------------------
 
-TOvThread::TOvThread(IHSAThread* AHSAThread) : FHSAThread(AHSAThread), FCreatedTickCount(rtl::GetTickCount64()) {}
+TOvThread::TOvThread(IHSAThread* AHSAThread)
+    : FHSAThread(AHSAThread), FUIColor(NextThreadColor()), FCreatedTickCount(rtl::GetTickCount64()) {}
+
+void TOvThread::ReInitColor() {
+  FUIColor = NextThreadColor();
+  NotifyUIDetailsChanged();
+}
 
 void TOvThread::AfterConstruction() {
   rtl::TInterfacedObject::AfterConstruction();

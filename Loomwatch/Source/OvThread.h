@@ -3,6 +3,10 @@
 // its freezing through the operating system and whether it is the host's current thread. Its listeners
 // hear state changes (from the host's thread notifications) and look changes (freezing).
 //
+// Colours: each thread takes the next of a sequence of hues (HSP colours at saturation 1 and perceived
+// brightness 0.5) when it is made and when it is recoloured; the hue starts at ThreadColorFirst percent
+// and moves on by ThreadColorIncrement percent, wrapping round once past 1.
+//
 // Freezing goes through the operating system (SuspendThread, ResumeThread on the thread's handle) only
 // for a Pascal process on platform 0 or 2; otherwise only the state is recorded. A failed suspend or
 // resume leaves the recorded state as it was; the listeners are told in every case.
@@ -32,9 +36,11 @@ public:
   void RemoveListener(IThreadListener* Listener) override;
   void ThreadDestroyed() override;
   rtl::IPtr<hostapi::IHSAThread> GetHSAThread() override { return FHSAThread; }
+  void ReInitColor() override;
   hostapi::THSAThreadState State() override;
   std::string GetName() override;
   std::string GetUIDisplayName() override;
+  vcl::TColor GetUIColor() override { return FUIColor; }
   bool GetIsCurrentThread() override { return FIsCurrentThread; }
   void SetIsCurrentThread(bool Value) override { FIsCurrentThread = Value; }
   uint32_t GetThreadID() override;
@@ -57,6 +63,7 @@ private:
   int32_t FNotifierIndex = -1;
   rtl::IPtr<TThreadNotifier> FNotifier;
   TListenerList<IThreadListener> FListeners;
+  vcl::TColor FUIColor = vcl::clNone;
   bool FIsCurrentThread = false;
   win::HANDLE FHandle = nullptr;
   uint64_t FCreatedTickCount;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "Loomwatch/Source/OvPenmarkLoader.h"
+#include "Loomwatch/Source/OvProcessList.h"
 #include "rtl/ClassBuilder.h"
 #include "rtl/Exceptions.h"
 #include "win/Registry.h"
@@ -104,6 +106,17 @@ const TValue RegistryValues[] = {
 #undef OV_FLAG
 
 }  // namespace
+
+void TDebuggerSettings::EnactChanges(TSettingsChanges Changes) {
+  auto RepaintTopEditor = [] {
+    if (rtl::IPtr<penmark::IOvEditorPainter> Painter = BoundEditorPainter()) Painter->RepaintTopEditor();
+  };
+  if (Changes.Contains(TSettingsChange::scRepaintEditors)) RepaintTopEditor();
+  if (Changes.Contains(TSettingsChange::scRecolorThreads)) {
+    if (ProcessList()) ProcessList()->RecolorThreads();
+    RepaintTopEditor();
+  }
+}
 
 void TDebuggerSettings::LoadFromRegistry() {
   Assign(TDebuggerSettings());

@@ -40,6 +40,10 @@ public:
   void Assign(const TDebuggerSettings& Other);
   // What changes when Other replaces these settings.
   TSettingsChanges GetChanges(const TDebuggerSettings& Other) const;
+  // Carries out the consequences of changes with the global objects: editors repainted, threads
+  // recoloured. (Regenerating call stacks and recreating tags join when the thread list window and the
+  // editor tags exist.)
+  static void EnactChanges(TSettingsChanges Changes);
   // Defaults first, then every value the registry holds (see above).
   void LoadFromRegistry();
   // Creates the key when missing and writes all ten values; raises when the registry cannot be written.

@@ -49,6 +49,8 @@ int Run(const TOptions& Options) {
   std::ostream& Out = Options.Out.empty() ? std::cout : OutFile;
 
   host::THost& Host = host::StartHost();
+  // As the IDE does at its first start: the editor settings plug-ins read are there.
+  Host.InstallEditorSettings();
   vcl::Application->ProcessMessages();
   for (const std::string& Plugin : Options.Plugins) Host.LoadPlugin(Plugin);
   for (const std::string& File : Options.Open) {

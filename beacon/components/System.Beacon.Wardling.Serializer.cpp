@@ -158,11 +158,13 @@ void WriteValue(std::string& Out, std::string AName, const rtl::TValue& V,
            FormatStoredReal(R.Bottom);
   } else if (V.IsType<bool>()) {
     Out += V.AsBoolean() ? "True" : "False";
-  } else if (int32_t I; IsIntegerType(T) && V.TryAsType<int32_t>(I)) {
-    Out += std::to_string(I);
+  } else if (IsIntegerType(T)) {
+    // Every integer in decimal: one beyond Integer written as a real number would lose digits and
+    // not read back.
+    Out += std::to_string(V.AsInt64());
   } else if (V.IsType<rtl::TGUID>()) {
     Out += V.AsType<rtl::TGUID>().ToString();
-  } else if (IsIntegerType(T) || V.Kind() == rtl::TTypeKind::tkFloat) {
+  } else if (V.Kind() == rtl::TTypeKind::tkFloat) {
     Out += FormatStoredReal(V.AsExtended());
   } else if (IsStringType(T)) {
     Out += EscapeXMLText(V.AsString());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fmx/Menus.h"
 #include "rtl/Math.h"
 
 namespace fmx {
@@ -362,6 +363,28 @@ void TControl::DoMouseLeave() {
   if (OnMouseLeave) OnMouseLeave(this);
   StartTriggerAnimation(this, "IsMouseOver");
   ApplyTriggerEffect(this, "IsMouseOver");
+}
+
+void TControl::SetPopupMenu(TPopupMenu* V) {
+  if (V == FPopupMenu) return;
+  if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+  FPopupMenu = V;
+  if (V) V->FreeNotification(this);
+}
+
+void TControl::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  TFmxObject::Notification(AComponent, Operation);
+  if (Operation == rtl::TOperation::opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
+}
+
+bool TControl::ShowContextMenu(const TPointF& FormPoint) {
+  if (FPopupMenu) {
+    FPopupMenu->SetPopupComponent(this);
+    FPopupMenu->Popup(FormPoint.X, FormPoint.Y);
+    return true;
+  }
+  TControl* P = ParentControl();
+  return P && P->ShowContextMenu(FormPoint);
 }
 
 void TControl::Loaded() {

@@ -92,9 +92,18 @@ std::string ValueText(const rtl::TPropInfo* P, const rtl::TValue& V) {
   }
 }
 
-void WriteProperties(std::string& Out, rtl::TObject* Obj, const std::string& Prefix, const std::string& Indent) {
+// Root: the object whose published methods event handlers are named by.
+void WriteProperties(std::string& Out, rtl::TObject* Obj, const std::string& Prefix, const std::string& Indent,
+                     rtl::TObject* Root) {
   for (const rtl::TPropInfo* P : StreamOrder(Obj->ClassType())) {
     if (!P->IsReadable() || !P->IsStored(Obj)) continue;
+    if (P->PropType->Kind == rtl::TTypeKind::tkMethod) {
+      // A handler is written by the name of the root's published method it is bound to; an unset
+      // handler, or one bound to anything else, is not streamed.
+      const std::string Name = P->IsWritable() ? rtl::MethodName(Root, P->GetValue(Obj)) : std::string();
+      if (!Name.empty()) Out += Indent + Prefix + P->Name + " = " + Name + "\n";
+      continue;
+    }
     if (P->PropType->Kind == rtl::TTypeKind::tkClass) {
       rtl::TObject* V = P->GetValue(Obj).AsObject();
       if (!V) continue;
@@ -102,7 +111,7 @@ void WriteProperties(std::string& Out, rtl::TObject* Obj, const std::string& Pre
         if (P->IsWritable() && !Comp->GetName().empty())
           Out += Indent + Prefix + P->Name + " = " + Comp->GetName() + "\n";
       } else if (dynamic_cast<rtl::TPersistent*>(V)) {
-        WriteProperties(Out, V, Prefix + P->Name + ".", Indent);
+        WriteProperties(Out, V, Prefix + P->Name + ".", Indent, Root);
       }
       continue;
     }
@@ -117,16 +126,16 @@ void WriteProperties(std::string& Out, rtl::TObject* Obj, const std::string& Pre
   }
 }
 
-void WriteObject(std::string& Out, rtl::TComponent* C, const std::string& Indent) {
+void WriteObject(std::string& Out, rtl::TComponent* C, const std::string& Indent, rtl::TComponent* Root) {
   if (Indent.size() / 2 >= static_cast<size_t>(MaxFormDepth))
     throw rtl::EWriteError("Objects nest deeper than " + std::to_string(MaxFormDepth) + " levels");
   Out += Indent + "object " + (C->GetName().empty() ? "" : C->GetName() + ": ") + C->ClassName() + "\n";
-  WriteProperties(Out, C, "", Indent + "  ");
+  WriteProperties(Out, C, "", Indent + "  ", Root);
   if (auto* F = dynamic_cast<TFmxObject*>(C)) {
     for (int I = 0; I < F->ChildrenCount(); ++I)
-      if (F->Children(I)->GetStored()) WriteObject(Out, F->Children(I), Indent + "  ");
+      if (F->Children(I)->GetStored()) WriteObject(Out, F->Children(I), Indent + "  ", Root);
   } else {
-    for (int I = 0; I < C->ComponentCount(); ++I) WriteObject(Out, C->Components(I), Indent + "  ");
+    for (int I = 0; I < C->ComponentCount(); ++I) WriteObject(Out, C->Components(I), Indent + "  ", Root);
   }
   Out += Indent + "end\n";
 }
@@ -433,6 +442,17 @@ private:
         Out = rtl::TValue::FromString(T, S + "]");
         return true;
       }
+      case TTypeKind::tkMethod: {
+        // The name of a published method of the root, bound to the root; nil leaves the handler unset.
+        if (Tok.Kind != TTok::Ident) throw Bad();
+        if (rtl::CompareText(Tok.Text, "nil") == 0) return false;
+        const rtl::TMethodInfo* M = rtl::FindMethod(FRoot->ClassType(), Tok.Text);
+        if (!M) throw rtl::EReadError("Error reading " + Where + ": Method " + Tok.Text + " not found");
+        if (!M->Type->SameType(T))
+          throw rtl::EReadError("Error reading " + Where + ": Method " + Tok.Text + " does not fit the event");
+        Out = M->Bind(FRoot);
+        return true;
+      }
       case TTypeKind::tkClass:
         if (Tok.Kind != TTok::Ident) throw Bad();
         if (rtl::CompareText(Tok.Text, "nil") == 0) {
@@ -475,7 +495,7 @@ private:
 
 std::string ComponentToText(rtl::TComponent* Root) {
   std::string Out;
-  if (Root) WriteObject(Out, Root, "");
+  if (Root) WriteObject(Out, Root, "", Root);
   return Out;
 }
 

@@ -119,8 +119,10 @@ void TForm::MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y) {
   if (!Target) return;
   const TPointF L = Target->AbsoluteToLocal({X, Y});
   Target->MouseUp(Button, Shift, L.X, L.Y);
-  // A click is a left press and release on the same control, released over it.
+  // A click is a left press and release on the same control, released over it; a right release pops up
+  // the context menu.
   if (WasPressed && Button == TMouseButton::mbLeft && Target->PointInObject(X, Y)) Target->Click();
+  if (Button == TMouseButton::mbRight) Target->ShowContextMenu({X, Y});
 }
 
 void TForm::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {

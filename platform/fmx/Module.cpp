@@ -2,6 +2,7 @@
 #include "fmx/Ani.h"
 #include "fmx/Effects.h"
 #include "fmx/Forms.h"
+#include "fmx/Menus.h"
 #include "fmx/Types.h"
 
 namespace fmx {
@@ -12,7 +13,8 @@ int GInitCount = 0;
 
 void InitializeFmx() {
   if (GInitCount++ > 0) return;
-  rtl::RegisterClasses({TForm::StaticClass(), TFloatAnimation::StaticClass(), TEffect::StaticClass()});
+  rtl::RegisterClasses(
+      {TForm::StaticClass(), TFloatAnimation::StaticClass(), TEffect::StaticClass(), TPopupMenu::StaticClass()});
 }
 
 void FinalizeFmx() {

@@ -421,6 +421,55 @@ int32_t TEditView::LineAtScreenRow(int32_t ScreenRow) const {
 
 // --- painting ------------------------------------------------------------------------------------
 
+void TEditView::PaintRow(vcl::TCanvas* Canvas, int32_t Line, const std::string& LineText, const rtl::TRect& LineRect,
+                         const rtl::TRect& TextRect) const {
+  const rtl::TRect Saved = Canvas->GetClipRect();
+  // The editor font as the buffer's options give it, for every row: a notifier may have changed the
+  // canvas's font on the row before. The cells stay fixed whatever its size.
+  if (rtl::IPtr<hostapi::IHSAEditOptions> Options = FBuffer ? FBuffer->GetEditOptions() : nullptr) {
+    Canvas->GetFont()->SetName(Options->GetFontName());
+    Canvas->GetFont()->SetSize(Options->GetFontSize());
+    Canvas->GetFont()->SetStyle({});
+  }
+  Canvas->GetPen()->SetStyle(vcl::TPenStyle::psSolid);
+  const rtl::TRect Gutter(LineRect.Left, LineRect.Top, TextRect.Left, LineRect.Bottom);
+  Canvas->GetBrush()->SetColor(vcl::clBtnFace);
+  Canvas->FillRect(Gutter);
+  Canvas->GetBrush()->SetColor(vcl::clWindow);
+  Canvas->FillRect(TextRect);
+  Canvas->GetBrush()->SetStyle(vcl::TBrushStyle::bsClear);
+  const std::string Number = std::to_string(Line);
+  Canvas->GetFont()->SetColor(vcl::clGrayText);
+  Canvas->TextOut(Gutter.Right - 10 - Canvas->TextWidth(Number), LineRect.Top, Number);
+  const bool Folded = std::any_of(FFolds.begin(), FFolds.end(), [&](const auto& F) { return F.first == Line; });
+  if (Folded) {
+    // The fold's box at the gutter's right edge; the hidden lines are shown as an ellipsis.
+    Canvas->GetBrush()->SetColor(vcl::clGrayText);
+    Canvas->FrameRect(rtl::TRect(Gutter.Right - 9, LineRect.Top + 4, Gutter.Right - 1, LineRect.Top + 12));
+    Canvas->GetBrush()->SetStyle(vcl::TBrushStyle::bsClear);
+  }
+  // The text from the left column on, one cell per character.
+  const size_t From = AdvanceChars(LineText, 0, LineText.size(), FLeftColumn - 1);
+  const std::string Shown = LineText.substr(From);
+  rtl::TRect Clip = TextRect;
+  if (Saved != rtl::TRect()) Clip = rtl::TRect::Intersect(Clip, Saved);
+  Canvas->SetClipRect(Clip);
+  Canvas->GetFont()->SetColor(vcl::clWindowText);
+  int32_t X = TextRect.Left;
+  for (size_t P = 0; P < Shown.size() && X < TextRect.Right;) {
+    const size_t Next = AdvanceChars(Shown, P, Shown.size(), 1);
+    if (Shown[P] != ' ' && Shown[P] != '\t') Canvas->TextOut(X, LineRect.Top, Shown.substr(P, Next - P));
+    X += EditorCellWidth;
+    P = Next;
+  }
+  if (Folded) {
+    Canvas->GetFont()->SetColor(vcl::clGrayText);
+    Canvas->TextOut(X + EditorCellWidth, LineRect.Top, "...");
+  }
+  Canvas->SetClipRect(Saved);
+  Canvas->GetBrush()->SetStyle(vcl::TBrushStyle::bsSolid);
+}
+
 void TEditView::PaintLines(vcl::TCanvas* Canvas, const rtl::TRect& ClientRect) {
   // A notifier may close the file while it paints (the caller holds the view): the buffer is held
   // here, and the pass stops once the view is detached.
@@ -436,6 +485,8 @@ void TEditView::PaintLines(vcl::TCanvas* Canvas, const rtl::TRect& ClientRect) {
     const rtl::TRect LineRect(ClientRect.Left, Top, ClientRect.Right, Top + EditorCellHeight);
     const rtl::TRect TextRect(ClientRect.Left + EditorGutterWidth, Top, ClientRect.Right, Top + EditorCellHeight);
     const std::string LineText = Buffer->GetLine(Line);
+    // The host paints the line itself first; its notifiers paint on top of it.
+    if (Canvas->HandleAllocated()) PaintRow(Canvas, Line, LineText, LineRect, TextRect);
     FNotifiers.ForEach([&](hostapi::IHSNEditViewNotifier* N) {
       N->PaintLine(Self, Line, LineText, Canvas, TextRect, LineRect, Cell);
     });

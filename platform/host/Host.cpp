@@ -12,6 +12,7 @@
 #include "host/Services.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
+#include "win/Registry.h"
 
 namespace host {
 
@@ -342,9 +343,48 @@ void THost::ViewActivated(TEditView* View) {
   FEditServicesNotifiers.ForEach([&](IHSNEditServicesNotifier* N) { N->EditorViewActivated(Window, View); });
 }
 
+void THost::InstallEditorSettings() {
+  win::TRegistry Reg;
+  Reg.SetRootKey(win::HKEY_CURRENT_USER);
+  const std::string Options = std::string(EditorSettingsKey) + "\\Options";
+  if (Reg.KeyExists(Options)) return;
+  if (!Reg.OpenKey(Options, true)) throw EHostError("Cannot write the editor settings: " + Reg.GetLastErrorMsg());
+  Reg.WriteString("Editor Font", "Courier New");
+  Reg.WriteInteger("Font Size", 10);
+  Reg.WriteString("Visible Gutter", "True");
+  Reg.WriteInteger("Gutter Width", EditorGutterWidth);
+  Reg.WriteString("Visible Right Margin", "True");
+  Reg.WriteInteger("Right Margin", 80);
+  Reg.CloseKey();
+  struct TElement {
+    const char* Name;
+    const char* Color;
+  };
+  static constexpr TElement Elements[] = {{"Folded code", "clGray"},    {"Whitespace", "clBlack"}, {"Identifier", "clBlack"},
+                                          {"Reserved word", "clNavy"}, {"Comment", "clGreen"},     {"String", "clBlue"},
+                                          {"Number", "clBlue"},        {"Preprocessor", "clTeal"}};
+  for (const TElement& E : Elements) {
+    if (!Reg.OpenKey(std::string(EditorSettingsKey) + "\\Highlight\\" + E.Name, true))
+      throw EHostError("Cannot write the editor settings: " + Reg.GetLastErrorMsg());
+    Reg.WriteString("Default Foreground", "False");
+    Reg.WriteString("Foreground Color New", E.Color);
+    if (std::string(E.Name) == "Whitespace") {
+      Reg.WriteString("Default Background", "True");
+      Reg.WriteString("Background Color New", "clWhite");
+    }
+    Reg.CloseKey();
+  }
+}
+
 void THost::ChangeTheme() {
   FThemingNotifiers.ForEach([](IHSNThemingServicesNotifier* N) { N->ChangingTheme(); });
   FThemingNotifiers.ForEach([](IHSNThemingServicesNotifier* N) { N->ChangedTheme(); });
+}
+
+void THost::SetActiveTheme(const std::string& Name) {
+  if (Name == FActiveTheme) return;
+  FActiveTheme = Name;
+  ChangeTheme();
 }
 
 void THost::SetNextStatement(const TNextStatement& Value) {

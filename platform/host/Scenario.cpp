@@ -6,10 +6,12 @@
 #include <ostream>
 #include <vector>
 
+#include "ScenarioCommands.h"
 #include "host/IDEForms.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
+#include "ScenarioCommands.h"
 
 namespace host {
 
@@ -22,6 +24,9 @@ int32_t ScenarioIntArg(const std::string& S, const char* What) {
 }
 
 namespace {
+
+// The tables of other areas, consulted after this file's own commands.
+TScenarioCommandTable (*const CommandTables[])() = {InputScenarioCommands, DebugScenarioCommands};
 
 const char* BaseHelp() {
   return R"(Scenario files hold one command per line. Blank lines and lines starting with '#' are
@@ -52,7 +57,7 @@ each command the main loop runs once (timers, messages, paints).
                             View/Debug Windows/Threads
   popup <path>              open the editor's local menu and click an item of it
                             (e.g. DebugAction/ecSetNextStatement)
-  theme                     the IDE theme changes
+  theme [<name>]            the IDE theme changes (to the theme of that name, e.g. Dark)
   wait <ms>                 run the main loop for that many milliseconds
   print <what>              write to the output:
         wizards             the registered wizards: ID, name, state, library
@@ -72,21 +77,20 @@ each command the main loop runs once (timers, messages, paints).
 
 const char* ScenarioHelp() {
   // Built once and kept for the life of the process (nothing to destroy at exit).
-  static const std::string* Help = new std::string(std::string(BaseHelp()) + DebugScenarioCommands().Help +
-                                                   "A failing command stops the scenario with a message naming the file and line.");
+  static const std::string* Help = [] {
+    auto* Text = new std::string(BaseHelp());
+    for (auto Table : CommandTables) *Text += Table().Help;
+    *Text += "A failing command stops the scenario with a message naming the file and line.";
+    return Text;
+  }();
   return Help->c_str();
 }
 
 namespace {
 
-using TArgs = std::vector<std::string>;
+using namespace scenario;
 
-using TContext = TScenarioContext;
 
-// The tables of other areas, consulted after this file's own commands.
-TScenarioCommandTable (*const CommandTables[])() = {DebugScenarioCommands};
-
-[[noreturn]] void Fail(const std::string& Why) { throw EScenarioError(Why); }
 
 TArgs SplitArgs(std::string_view S) {
   TArgs Args;
@@ -136,11 +140,6 @@ std::string Unescape(std::string_view S) {
   return R;
 }
 
-int32_t IntArg(const std::string& S, const char* What) {
-  int32_t V = 0;
-  if (!rtl::TryStrToInt(S, V)) Fail(std::string(What) + " must be a number: '" + S + "'");
-  return V;
-}
 
 TModule* ModuleArg(TContext& C, const TArgs& A, size_t Index) {
   if (A.size() > Index) {
@@ -277,9 +276,6 @@ void Print(TContext& C, const TArgs& A) {
   }
 }
 
-using TCommand = TScenarioCommand;
-
-
 const TCommand Commands[] = {
     {"load", 1, 1, "load <library>", [](TContext& C, const TArgs& A, const std::string&) { C.Host.LoadPlugin(A[0]); }},
     {"open", 1, 1, "open <file>",
@@ -366,7 +362,13 @@ const TCommand Commands[] = {
        const std::string Path = PathArg(Rest, "popup <path>");
        ClickItem(ItemByPath(OpenLocalMenu(C)->Items(), Path), Path);
      }},
-    {"theme", 0, 0, "theme", [](TContext& C, const TArgs&, const std::string&) { C.Host.ChangeTheme(); }},
+    {"theme", 0, 1, "theme [<name>]",
+     [](TContext& C, const TArgs& A, const std::string&) {
+       if (A.empty())
+         C.Host.ChangeTheme();
+       else
+         C.Host.SetActiveTheme(A[0]);
+     }},
     {"wait", 1, 1, "wait <ms>",
      [](TContext&, const TArgs& A, const std::string&) {
        const int32_t Ms = IntArg(A[0], "time");

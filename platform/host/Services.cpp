@@ -100,6 +100,7 @@ public:
   void RemoveNotifier(int32_t Index) override {
     if (FHost) FHost->ThemingNotifiers().Remove(Index);
   }
+  std::string GetActiveTheme() override { return FHost ? FHost->GetActiveTheme() : std::string(); }
 };
 
 }  // namespace

@@ -71,7 +71,7 @@ bool SameAscii(const std::string& A, const std::string& B) { return CompareText(
 // TObject has no parent and no properties; it is defined by hand, and never freed, like every
 // metaclass (deliverables' unload routines may still ask for it after exit handlers ran).
 TClass TObject::StaticClass() {
-  static const TMetaClass* M = new TMetaClass{"TObject", "System", nullptr, nullptr, {}};
+  static const TMetaClass* M = new TMetaClass{"TObject", "System", nullptr, nullptr, {}, {}};
   return M;
 }
 

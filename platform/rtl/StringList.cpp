@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <typeinfo>
+
+#include <sys/stat.h>
 
 #include "rtl/ClassBuilder.h"
 
@@ -188,6 +191,19 @@ void TStrings::SetValueFromIndex(int Index, const std::string& Value) {
 std::string TStrings::GetText() const {
   const int N = GetCount();
   std::string R;
+  // A list in memory joins its lines without copying each first (a class derived from it may read
+  // its lines its own way).
+  if (typeid(*this) == typeid(TStringList)) {
+    const auto* List = static_cast<const TStringList*>(this);
+    std::size_t Size = 0;
+    for (int I = 0; I < N; ++I) Size += List->StringRef(I).size() + FLineBreak.size();
+    R.reserve(Size);
+    for (int I = 0; I < N; ++I) {
+      R += List->StringRef(I);
+      R += FLineBreak;
+    }
+    return R;
+  }
   for (int I = 0; I < N; ++I) {
     R += Get(I);
     R += FLineBreak;
@@ -198,27 +214,7 @@ std::string TStrings::GetText() const {
 void TStrings::SetText(std::string_view Text) {
   TUpdateGuard G(*this);
   Clear();
-  const std::size_t N = Text.size();
-  std::size_t Start = 0;
-  if (FLineBreak == "\n" || FLineBreak == "\r\n" || FLineBreak == "\r") {
-    // The usual breaks: CR, LF and CRLF all end a line.
-    std::size_t I = 0;
-    while (I < N) {
-      char C = Text[I];
-      if (C == '\r' || C == '\n') {
-        Add(std::string(Text.substr(Start, I - Start)));
-        if (C == '\r' && I + 1 < N && Text[I + 1] == '\n') ++I;
-        Start = ++I;
-      } else {
-        ++I;
-      }
-    }
-  } else if (!FLineBreak.empty()) {
-    for (std::size_t P; (P = Text.find(FLineBreak, Start)) != std::string_view::npos;
-         Start = P + FLineBreak.size())
-      Add(std::string(Text.substr(Start, P - Start)));
-  }
-  if (Start < N) Add(std::string(Text.substr(Start)));
+  ForEachTextLine(Text, FLineBreak, [this](std::string_view Line) { Add(std::string(Line)); });
 }
 
 std::string TStrings::BuildDelimited(char Delim, char Quote, bool Strict) const {
@@ -322,16 +318,24 @@ void TStrings::Assign(TPersistent* Source) {
 
 // --- files --------------------------------------------------------------------------------------------
 
-void TStrings::LoadFromFile(const std::string& FileName) {
+std::string ReadTextFile(const std::string& FileName, TTextEncoding* Encoding, bool* HasBOM) {
   std::FILE* F = std::fopen(FileName.c_str(), "rb");
   auto OpenError = [&](int Err) {
     return EFOpenError("Cannot open file \"" + FileName + "\". " + std::strerror(Err));
   };
   if (!F) throw OpenError(errno);
+  // A regular file is read in one go into a buffer of its size; whatever else (or more) there is, a
+  // block at a time.
   std::string Bytes;
+  struct stat Info;
+  std::size_t Got = 0;
+  if (fstat(fileno(F), &Info) == 0 && S_ISREG(Info.st_mode) && Info.st_size > 0) {
+    Bytes.resize(static_cast<std::size_t>(Info.st_size));
+    Got = std::fread(Bytes.data(), 1, Bytes.size(), F);
+    Bytes.resize(Got);
+  }
   char Buf[65536];
-  std::size_t Got;
-  while ((Got = std::fread(Buf, 1, sizeof Buf, F)) > 0) Bytes.append(Buf, Got);
+  while (!std::ferror(F) && (Got = std::fread(Buf, 1, sizeof Buf, F)) > 0) Bytes.append(Buf, Got);
   if (std::ferror(F)) {  // a directory opens but does not read
     int Err = errno;
     std::fclose(F);
@@ -340,14 +344,14 @@ void TStrings::LoadFromFile(const std::string& FileName) {
   std::fclose(F);
 
   auto Starts = [&](std::string_view Bom) { return std::string_view(Bytes).substr(0, Bom.size()) == Bom; };
-  TTextEncoding Encoding = TTextEncoding::teUTF8;
-  bool HasBOM = true;
+  TTextEncoding Found = TTextEncoding::teUTF8;
+  bool Bom = true;
   std::string Text;
   if (Starts("\xEF\xBB\xBF")) {
-    Text = Bytes.substr(3);
+    Text = std::move(Bytes.erase(0, 3));
   } else if (Starts("\xFF\xFE") || Starts("\xFE\xFF")) {
     const bool LE = Bytes[0] == '\xFF';
-    Encoding = LE ? TTextEncoding::teUTF16LE : TTextEncoding::teUTF16BE;
+    Found = LE ? TTextEncoding::teUTF16LE : TTextEncoding::teUTF16BE;
     std::u16string Units;
     Units.reserve(Bytes.size() / 2);
     std::size_t I = 2;
@@ -358,9 +362,18 @@ void TStrings::LoadFromFile(const std::string& FileName) {
     if (I < Bytes.size()) Units += u'\xFFFD';  // a lone last byte
     Text = Utf16ToUtf8(Units);
   } else {
-    HasBOM = false;
+    Bom = false;
     Text = std::move(Bytes);
   }
+  if (Encoding) *Encoding = Found;
+  if (HasBOM) *HasBOM = Bom;
+  return Text;
+}
+
+void TStrings::LoadFromFile(const std::string& FileName) {
+  TTextEncoding Encoding;
+  bool HasBOM;
+  const std::string Text = ReadTextFile(FileName, &Encoding, &HasBOM);
   SetText(Text);
   FEncoding = Encoding;
   FWriteBOM = HasBOM;
@@ -409,10 +422,7 @@ void TStringList::CheckIndex(int Index) const {
   if (Index < 0 || Index >= GetCount()) IndexError(Index);
 }
 
-std::string TStringList::Get(int Index) const {
-  CheckIndex(Index);
-  return FList[static_cast<std::size_t>(Index)].S;
-}
+std::string TStringList::Get(int Index) const { return StringRef(Index); }
 
 void TStringList::Put(int Index, const std::string& S) {
   if (FSorted) Error(SSortedListError, 0);
@@ -584,6 +594,21 @@ void TStringList::Assign(TPersistent* Source) {
   FCaseSensitive = Src->FCaseSensitive;
   FDuplicates = Src->FDuplicates;
   FSorted = Src->FSorted;
+}
+
+void TStringList::SetText(std::string_view Text) {
+  // A sorted list, or one whose class may add lines its own way, adds them one by one.
+  if (FSorted || typeid(*this) != typeid(TStringList)) {
+    TStrings::SetText(Text);
+    return;
+  }
+  // Otherwise each line is copied once, straight into a list sized for them all.
+  TUpdateGuard G(*this);
+  Clear();
+  std::size_t Lines = 0;
+  ForEachTextLine(Text, GetLineBreak(), [&Lines](std::string_view) { ++Lines; });
+  FList.reserve(Lines);
+  ForEachTextLine(Text, GetLineBreak(), [this](std::string_view Line) { FList.push_back(TItem{std::string(Line), nullptr}); });
 }
 
 void TStringList::Changed() {

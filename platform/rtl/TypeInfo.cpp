@@ -178,6 +178,23 @@ const TTypeInfo* SetTypeInfo(const TTypeInfo* Element) {
 
 const TTypeInfo* RecordTypeInfo(const char* Name) { return NewType(TTypeKind::tkRecord, Name); }
 
+const TTypeInfo* MethodTypeInfo(const char* Name) { return NewType(TTypeKind::tkMethod, Name); }
+
+const TMethodInfo* FindMethod(TClass C, const std::string& Name) {
+  for (; C; C = C->Parent)
+    for (const TMethodInfo* M : C->OwnMethods)
+      if (CompareText(M->Name, Name) == 0) return M;
+  return nullptr;
+}
+
+std::string MethodName(TObject* Instance, const TValue& Handler) {
+  if (!Instance) return {};
+  for (TClass C = Instance->ClassType(); C; C = C->Parent)
+    for (const TMethodInfo* M : C->OwnMethods)
+      if (M->Type->SameType(Handler.TypeInfo()) && M->Is(Instance, Handler)) return M->Name;
+  return {};
+}
+
 // --- properties -------------------------------------------------------------------------------------
 
 TValue TPropInfo::GetValue(TObject* Instance) const {

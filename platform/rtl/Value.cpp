@@ -218,7 +218,8 @@ void* TValue::InterfaceAs(const TGUID& IID) const {
 }
 
 const std::any& TValue::Record(const TTypeInfo* Type) const {
-  if (Kind() != TTypeKind::tkRecord || !FType->SameType(Type)) BadCast();
+  // Records and event handlers are both carried whole.
+  if ((Kind() != TTypeKind::tkRecord && Kind() != TTypeKind::tkMethod) || !FType->SameType(Type)) BadCast();
   return std::get<std::any>(FData);
 }
 

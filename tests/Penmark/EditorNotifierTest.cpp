@@ -506,8 +506,12 @@ TEST_F(EditorNotifier, OneHubAnsweringItsInterfacesAndTheTimerProvider) {
 
   IPtr<IOvEditorNotifier> N(static_cast<IOvEditorNotifier*>(H));
   EXPECT_TRUE(rtl::Supports<IOvEditorNotifier3>(N));
-  EXPECT_FALSE(rtl::Supports<IOvIDENotifier>(N)) << "the IDE-loaded event is not offered yet";
-  EXPECT_FALSE(rtl::Supports<IOvPascalParserProvider>(N)) << "the parser is not offered yet";
+  EXPECT_TRUE(rtl::Supports<IOvIDENotifier>(N));
+  IPtr<IOvPascalParserProvider> Parsers = rtl::Supports<IOvPascalParserProvider>(N);
+  ASSERT_TRUE(Parsers);
+  EXPECT_TRUE(rtl::SameObject(Parsers->GetPascalParser().Get(), Parsers->GetPascalParser().Get()))
+      << "one parser, made on the first request";
+  Parsers.Reset();
 
   IPtr<IOvTimerProvider> Timers = rtl::Supports<IOvTimerProvider>(N);
   ASSERT_TRUE(Timers);
@@ -518,14 +522,45 @@ TEST_F(EditorNotifier, OneHubAnsweringItsInterfacesAndTheTimerProvider) {
   EXPECT_EQ(Timers->GetTimerGranularity(Id), 50u) << "a plug-in's reference keeps the provider";
 }
 
-TEST_F(EditorNotifier, OperationsNotOfferedYetSaySo) {
-  TEditorNotifier* H = Hub();
-  const std::function<void()> Calls[] = {
-      [&] { H->GetEditorState(nullptr); },  [&] { H->InvalidateEditorState(nullptr); },
-      [&] { H->GetOnEditorMouse(); },       [&] { H->GetOnEditorKeyboard(); },
-      [&] { H->GetOnEditorScroll(); },      [&] { H->GetOnFileDiff()->AddDefault(nullptr); },
+// The parser reads what the line-change tracker holds for a file, and sees edits after the pause.
+TEST_F(EditorNotifier, ThePascalParserReadsTheTrackersSnapshots) {
+  struct TParsedLog : rtl::TInterfacedObject, IOvPascalParserFileParsedEvents {
+    OV_INTERFACES(rtl::TInterfacedObject, IOvPascalParserFileParsedEvents)
+  public:
+    std::vector<rtl::IPtr<IOvPasFileParseResults>> Results;
+    void FileParsed(const string&, bool Success, IOvPasFileParseResults* R) override {
+      if (Success) Results.emplace_back(R);
+    }
   };
-  for (const auto& Call : Calls) EXPECT_THROW(Call(), rtl::ENotSupportedException);
+  Hub();
+  host::TModule* A = Open("Unit1.pas", "unit Unit1;\ninterface\nimplementation\nend.\n");
+  auto Parser = rtl::Supports<IOvPascalParserProvider>(static_cast<IOvEditorNotifier*>(Hub()))->GetPascalParser();
+  auto Log = rtl::New<TParsedLog>();
+  Parser->GetOnFileParsed()->Add(IPtr<IOvPascalParserFileParsedEvents>(Log.Get()));
+  auto WaitFor = [&](size_t Count) {
+    for (int K = 0; K < 5000 && Log->Results.size() < Count; ++K) {
+      vcl::Application->ProcessMessages();
+      rtl::CheckSynchronize(1);
+    }
+    return Log->Results.size() == Count;
+  };
+  Parser->AddFileToParse(A->GetFileName());
+  ASSERT_TRUE(WaitFor(1));
+  EXPECT_EQ(Log->Results[0]->GetCount(), 3);  // unit, interface, implementation
+
+  host::TEditView* View = ViewOf(A);
+  View->SetCursorPos(THSAEditPos{1, 3});
+  View->InsertText("procedure P;\n");
+  Pump(30);  // the tracker's pause: the snapshot now holds the new line
+  Parser->AddFileToParse(A->GetFileName());
+  Pump(1000);  // the re-parse delay
+  ASSERT_TRUE(WaitFor(2));
+  EXPECT_EQ(Log->Results[1]->GetCount(), 4);
+  EXPECT_EQ(Log->Results[1]->GetItem(2)->GetKind(), TOvPasFileSectionKind::fsMethodDecl);  // the new line 3
+  // The hub lets its parser go first when it is freed; the plug-in's reference stays answerable.
+  FinalizeOvEditorNotifier();
+  EXPECT_TRUE(Parser->GetLastParseResults(A->GetFileName()));
+  Parser->AddFileToParse(A->GetFileName());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LineDiffReference.h"
+#include "Penmark/OvEditorLineChangeNotifier.h"
 #include "Penmark/OvLineDiff.h"
 #include "rtl/StringList.h"
 
@@ -131,22 +132,28 @@ TOwnedStringList ListOf(const std::string& Text) {
   return L;
 }
 
-// Both implementations on one pair of texts; a failure names the first entry where they part. Path
-// tells how the reference went.
+// Both implementations on one pair of texts, the production one on string lists and on the views of the
+// tracker's snapshots; a failure names the first entry where they part. Path tells how the reference
+// went.
 testing::AssertionResult SameAsReference(const std::string& OldText, const std::string& NewText,
                                          TStringEqualitySet Equality, reference::TPath& Path) {
   const TLines A = reference::SplitLines(OldText), B = reference::SplitLines(NewText);
   const auto LA = ListOf(OldText), LB = ListOf(NewText);
-  for (const bool Coalesce : {false, true}) {
+  const auto SA = TTextSnapshot::FromText(OldText), SB = TTextSnapshot::FromText(NewText);
+  for (const int Run : {0, 1, 2}) {
+    const bool Coalesce = Run > 0;
     Entries Expected, Actual;
     if (Coalesce) {
       Path = reference::CompareCoalesce(A, B, Equality, Expected);
-      TStringListComparer::CompareCoalesce(*LA, *LB, Equality, Actual);
+      if (Run == 1)
+        TStringListComparer::CompareCoalesce(*LA, *LB, Equality, Actual);
+      else
+        TStringListComparer::CompareCoalesce(SA->Lines, SB->Lines, Equality, Actual);
     } else {
       reference::Compare(A, B, Equality, Expected);
       TStringListComparer::Compare(*LA, *LB, Equality, Actual);
     }
-    const char* Name = Coalesce ? "CompareCoalesce" : "Compare";
+    const char* Name = Run == 0 ? "Compare" : Run == 1 ? "CompareCoalesce" : "CompareCoalesce on snapshots";
     for (size_t K = 0; K < std::min(Expected.size(), Actual.size()); ++K)
       if (!(Expected[K] == Actual[K]))
         return testing::AssertionFailure()

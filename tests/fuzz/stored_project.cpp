@@ -31,6 +31,7 @@ public:
   std::string FText;
   TKind FKind = TKind::First;
   uint8_t FSmall = 0;
+  int64_t FBig = 0;
   std::vector<int32_t> FItems;
   std::vector<std::vector<std::string>> FTable;
   std::vector<wardling::TStringPair> FPairs;
@@ -54,6 +55,7 @@ OV_DEFINE_CLASS(TAllKinds, "Fuzz.Store") {
   B.Property("Text", &TAllKinds::FText, &TAllKinds::FText);
   B.Property("Kind", &TAllKinds::FKind, &TAllKinds::FKind);
   B.Property("Small", &TAllKinds::FSmall, &TAllKinds::FSmall);
+  B.Property("Big", &TAllKinds::FBig, &TAllKinds::FBig);
   B.Property("Items", &TAllKinds::FItems, &TAllKinds::FItems);
   B.Property("Table", &TAllKinds::FTable, &TAllKinds::FTable);
   B.Property("Pairs", &TAllKinds::FPairs, &TAllKinds::FPairs);

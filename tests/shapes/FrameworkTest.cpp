@@ -8,6 +8,7 @@
 #include "fmx/Effects.h"
 #include "fmx/FormFile.h"
 #include "rtl/Clock.h"
+#include "rtl/TypeInfo.h"
 
 using namespace sharvel;
 using shapetest::TTestOutline;
@@ -358,4 +359,20 @@ TEST(SharvelShapes, RegistersItsClassesOnceInOrder) {
   EXPECT_EQ(rtl::GetClass("Sharvel.Shapes.TSharvelCircle"), TSharvelCircle::StaticClass());
   EXPECT_EQ(rtl::GetClass("TSharvelShape"), nullptr);  // bases are not registered
   EXPECT_EQ(rtl::GetClass("TSharvelDimension"), nullptr);
+}
+
+// The control properties and events every shape publishes, in their order (the form-file interface).
+TEST(SharvelShape, PublishesTheControlPropertiesAndEvents) {
+  std::vector<std::string> Names;
+  for (const rtl::TPropInfo* P : TSharvelShape::StaticClass()->OwnProperties)
+    if (P->IsWritable()) Names.push_back(P->Name);
+  EXPECT_EQ(Names, (std::vector<std::string>{
+                       "About", "ScaleStrokeThickness", "Align", "Anchors", "ClipChildren", "ClipParent", "Cursor",
+                       "DragMode", "EnableDragHighlight", "Enabled", "Fill", "Locked", "Height", "HitTest", "Margins",
+                       "Opacity", "Padding", "PopupMenu", "Position", "RotationAngle", "RotationCenter", "Scale",
+                       "Size", "Stroke", "Visible", "Width", "OnClick", "OnDblClick", "OnDragEnter", "OnDragLeave",
+                       "OnDragOver", "OnDragDrop", "OnDragEnd", "OnMouseDown", "OnMouseMove", "OnMouseUp",
+                       "OnMouseWheel", "OnMouseEnter", "OnMouseLeave", "OnPainting", "OnPaint", "OnResize"}));
+  for (const char* E : {"OnClick", "OnDragOver", "OnPaint"})
+    EXPECT_EQ(rtl::GetPropInfo(TSharvelShape::StaticClass(), E)->PropType->Kind, rtl::TTypeKind::tkMethod) << E;
 }

@@ -2,13 +2,18 @@
 // TControl: a visual object with size, position, local transformation, opacity, visibility, hit
 // testing, mouse events, painting through the scene's canvas, alignment of its children and the size
 // hook DoSetSize. A control finds its canvas and its repaints through the IScene of its root (a form).
+#include <string>
+#include <vector>
+
 #include "fmx/Graphics.h"
 #include "fmx/Types.h"
 #include "rtl/Interface.h"
+#include "rtl/Value.h"
 
 namespace fmx {
 
 class TControl;
+class TPopupMenu;
 
 // What a form offers its controls.
 struct IScene : rtl::IInterface {
@@ -47,6 +52,18 @@ using TMouseEvent = rtl::TMethod<void(rtl::TObject* Sender, TMouseButton Button,
 using TMouseMoveEvent = rtl::TMethod<void(rtl::TObject* Sender, TShiftState Shift, float X, float Y)>;
 using TMouseWheelEvent = rtl::TMethod<void(rtl::TObject* Sender, TShiftState Shift, int WheelDelta, bool& Handled)>;
 using TOnPaintEvent = rtl::TMethod<void(rtl::TObject* Sender, TCanvas* Canvas, const TRectF& ARect)>;
+
+// What is dragged: its source control or component, files, or a value.
+struct TDragObject {
+  rtl::TObject* Source = nullptr;
+  std::vector<std::string> Files;
+  rtl::TValue Data;
+};
+enum class TDragOperation { None, Move, Copy, Link };
+using TDragEnterEvent = rtl::TMethod<void(rtl::TObject* Sender, const TDragObject& Data, const TPointF& Point)>;
+using TDragOverEvent = rtl::TMethod<void(rtl::TObject* Sender, const TDragObject& Data, const TPointF& Point,
+                                         TDragOperation& Operation)>;
+using TDragDropEvent = TDragEnterEvent;
 
 class TControl : public TFmxObject {
   OV_CLASS(TControl, TFmxObject)
@@ -118,6 +135,9 @@ public:
   void SetDragMode(TDragMode V) { FDragMode = V; }
   bool GetEnableDragHighlight() const { return FEnableDragHighlight; }
   void SetEnableDragHighlight(bool V) { FEnableDragHighlight = V; }
+  // The menu a right click on the control pops up (or on a child without a menu of its own).
+  TPopupMenu* GetPopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(TPopupMenu* V);
 
   // --- scene, painting ---
   IScene* Scene() const;
@@ -144,6 +164,9 @@ public:
   virtual void DblClick();
   virtual void DoMouseEnter();
   virtual void DoMouseLeave();
+  // Pops up the popup menu of this control, or else of the nearest parent control that has one, at
+  // the form point; answers whether a menu was shown.
+  virtual bool ShowContextMenu(const TPointF& FormPoint);
   bool IsMouseOver() const { return FIsMouseOver; }
   bool Pressed() const { return FPressed; }
 
@@ -154,6 +177,11 @@ public:
   TMouseWheelEvent OnMouseWheel;
   rtl::TNotifyEvent OnClick, OnDblClick, OnMouseEnter, OnMouseLeave, OnResize;
   TOnPaintEvent OnPainting, OnPaint;
+  // Published for form files; the headless forms have no drag and drop that would raise them.
+  TDragEnterEvent OnDragEnter;
+  rtl::TNotifyEvent OnDragLeave, OnDragEnd;
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
 
 protected:
   // The size hook: ASize is the control's size object, the new values are ANewWidth and ANewHeight,
@@ -169,6 +197,7 @@ protected:
   void Realign();
   void ParentChanged() override;
   void ChildrenChanged() override;
+  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
   // Repaints that the update bracket held back.
   void DoEndUpdate() override { Repaint(); }
 
@@ -205,6 +234,9 @@ private:
   TSizeF FAckSize;  // the size the control last acted on
   bool FRealigning = false;
   TCanvas* FTempCanvas = nullptr;
+  TPopupMenu* FPopupMenu = nullptr;
 };
 
 }  // namespace fmx
+
+OV_ENUM_INFO(fmx::TDragOperation, "TDragOperation", "None", "Move", "Copy", "Link")

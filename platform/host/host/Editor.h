@@ -207,6 +207,9 @@ public:
   // that shows a line of text (lines hidden in folds are skipped), EndPaint. ClientRect is the edit
   // control's client area; a row's LineRect spans it, its TextRect starts after the gutter. A
   // notifier asking for a full repaint changes nothing, as every visible line is painted anyway.
+  // Each row is painted by the host first: the gutter with the line number (and a fold's box), then
+  // the text from the left column on, one fixed cell per character (a fold's hidden lines shown as
+  // "..."); then the notifiers' PaintLine for it.
   void PaintLines(vcl::TCanvas* Canvas, const rtl::TRect& ClientRect);
   // The editor has been idle since the view's last change: EditorIdle to its notifiers.
   void NotifyIdle();
@@ -216,6 +219,8 @@ public:
 
 private:
   void ClampCursor();
+  void PaintRow(vcl::TCanvas* Canvas, int32_t Line, const std::string& LineText, const rtl::TRect& LineRect,
+                const rtl::TRect& TextRect) const;
   // Reports a change of the top row or left column from OldTop / OldLeft to the host.
   void Scrolled(int32_t OldTop, int32_t OldLeft);
   // The text changed: lines First .. Last of the old text were edited and the lines after them moved

@@ -52,6 +52,8 @@ OV_EXCEPTION_CLASS(EHostError, rtl::Exception);
 
 // The file name of the host's core package; plug-ins find it by its prefix "hostkernel".
 inline constexpr char HostKernelFileName[] = "hostkernel280.bpl";
+// Where the host keeps its editor settings in the current user's registry.
+inline constexpr char EditorSettingsKey[] = "Software\\Maravex\\KVS\\22.0\\Editor";
 // How long after a view's last change the editor goes idle, in milliseconds.
 inline constexpr uint32_t EditorIdleDelay = 100;
 // A plug-in that could not be loaded; the message says which file and why.
@@ -152,8 +154,16 @@ public:
   TNotifierList<hostapi::IHSNEditServicesNotifier>& EditServicesNotifiers() { return FEditServicesNotifiers; }
   TNotifierList<hostapi::IHSNThemingServicesNotifier>& ThemingNotifiers() { return FThemingNotifiers; }
 
+  // Writes the host's editor settings (font, gutter, right margin, highlight colours) below
+  // HKCU EditorSettingsKey, as the IDE does at its first start; nothing when they exist already.
+  // EHostError when the registry refuses them.
+  void InstallEditorSettings();
+
   // The theme changes: ChangingTheme to every theming notifier, then ChangedTheme to every one.
   void ChangeTheme();
+  // The current theme's name ("Light" at start); setting another one changes the theme as above.
+  const std::string& GetActiveTheme() const { return FActiveTheme; }
+  void SetActiveTheme(const std::string& Name);
   // The options dialog opened at a page (there is no display: the host records the page names).
   void ShowOptionsPage(const std::string& PageName);
   const std::vector<std::string>& ShownOptionsPages() const { return FShownOptionsPages; }
@@ -211,6 +221,7 @@ private:
   TNotifierList<hostapi::IHSNEditServicesNotifier> FEditServicesNotifiers;
   TNotifierList<hostapi::IHSNThemingServicesNotifier> FThemingNotifiers;
   std::vector<std::string> FShownOptionsPages;
+  std::string FActiveTheme = "Light";
   bool FProcessStopped = false;
   TNextStatement FNextStatement;
   win::HMODULE FKernel = nullptr;

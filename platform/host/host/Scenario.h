@@ -69,7 +69,8 @@ struct TScenarioCommandTable {
   // Writes what 'print <what> ...' asks for when the table knows the subject (Args[0]); false when not.
   bool (*Print)(TScenarioContext& C, const std::vector<std::string>& Args);
 };
-// The debugger's commands (DebugScenario.cpp).
+// The code editor's input commands (ScenarioInput.cpp) and the debugger's (DebugScenario.cpp).
+TScenarioCommandTable InputScenarioCommands();
 TScenarioCommandTable DebugScenarioCommands();
 
 // For commands: a failing line, and a number argument (EScenarioError naming What when it is none).

@@ -283,6 +283,8 @@ struct IHSNThemingServices : rtl::IInterface {
   static constexpr rtl::TGUID IID = OV_GUID("{20101529-6385-4447-B859-8CCA4BFCA296}");
   virtual int32_t AddNotifier(IHSNThemingServicesNotifier* Notifier) = 0;
   virtual void RemoveNotifier(int32_t Index) = 0;
+  // The name of the IDE's current theme ("Light", "Dark", ...).
+  virtual std::string GetActiveTheme() = 0;
 };
 
 // The call-stack view, offered by a debugged thread of the host.

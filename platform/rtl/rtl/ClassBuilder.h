@@ -87,6 +87,22 @@ public:
     return TPropBuilder(P);
   }
 
+  // A published method, which form files may name as the handler of an event of its signature.
+  template <class M>
+  void Method(const char* Name, M Member) {
+    using E = TMethod<typename detail::TMemberSig<M>::Sig>;
+    auto* I = new TMethodInfo;  // lives as long as the metaclass
+    I->Name = Name;
+    I->Type = TypeInfoOf<E>();
+    I->Owner = FMeta;
+    I->Bind = [Member](TObject* O) { return TValue::From(E::template Make<T>(dynamic_cast<T*>(O), Member)); };
+    I->Is = [Member](TObject* O, const TValue& V) {
+      E H;
+      return V.TryAsType(H) && H == E::template Make<T>(dynamic_cast<T*>(O), Member);
+    };
+    FMeta->OwnMethods.push_back(I);
+  }
+
   // Replaces the default factory (for classes whose constructor takes arguments).
   void Factory(TObject* (*F)()) { FMeta->Factory = F; }
 

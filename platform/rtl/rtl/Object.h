@@ -22,6 +22,7 @@ namespace rtl {
 class TObject;
 struct TMetaClass;
 struct TPropInfo;
+struct TMethodInfo;
 using TClass = const TMetaClass*;
 
 namespace detail {
@@ -35,6 +36,7 @@ struct TMetaClass {
   TClass Parent = nullptr;
   TObject* (*Factory)() = nullptr;  // nullptr for abstract classes and classes needing arguments
   std::vector<TPropInfo*> OwnProperties;
+  std::vector<TMethodInfo*> OwnMethods;  // published methods: the handlers form files name
 
   std::string QualifiedName() const { return UnitName.empty() ? Name : UnitName + "." + Name; }
   bool InheritsFrom(TClass Ancestor) const;

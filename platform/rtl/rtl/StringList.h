@@ -1,6 +1,7 @@
 #pragma once
 // TStrings, the abstract list of strings with an object per line, and TStringList, its list in memory
 // (optionally sorted, with duplicate handling, change events and owned objects). Lines are UTF-8.
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,8 +14,47 @@ namespace rtl {
 
 enum class TDuplicates { dupIgnore, dupAccept, dupError };
 
+// Calls OnLine(std::string_view) for each line of Text as TStrings::SetText splits it with LineBreak:
+// with "\n", "\r\n" or "\r" at CR, LF and CRLF, otherwise at LineBreak; a break at the very end adds
+// no empty line.
+template <class F>
+void ForEachTextLine(std::string_view Text, std::string_view LineBreak, F&& OnLine) {
+  const std::size_t N = Text.size();
+  std::size_t Start = 0;
+  if (LineBreak == "\n" || LineBreak == "\r\n" || LineBreak == "\r") {
+    if (!std::memchr(Text.data(), '\r', N)) {
+      // LF alone, the usual case: found a block at a time.
+      while (const void* P = Start < N ? std::memchr(Text.data() + Start, '\n', N - Start) : nullptr) {
+        const std::size_t I = static_cast<std::size_t>(static_cast<const char*>(P) - Text.data());
+        OnLine(Text.substr(Start, I - Start));
+        Start = I + 1;
+      }
+    } else {
+      for (std::size_t I = 0; I < N;) {
+        const char C = Text[I];
+        if (C == '\r' || C == '\n') {
+          OnLine(Text.substr(Start, I - Start));
+          if (C == '\r' && I + 1 < N && Text[I + 1] == '\n') ++I;
+          Start = ++I;
+        } else {
+          ++I;
+        }
+      }
+    }
+  } else if (!LineBreak.empty()) {
+    for (std::size_t P; (P = Text.find(LineBreak, Start)) != std::string_view::npos; Start = P + LineBreak.size())
+      OnLine(Text.substr(Start, P - Start));
+  }
+  if (Start < N) OnLine(Text.substr(Start));
+}
+
 // The encoding a list was loaded from. Lists are always saved as UTF-8.
 enum class TTextEncoding { teUTF8, teUTF16LE, teUTF16BE };
+
+// The text of a file as TStrings::LoadFromFile reads it, as UTF-8: a UTF-8 BOM, a UTF-16 LE or BE BOM,
+// or no BOM for UTF-8. Raises EFOpenError "Cannot open file "<path>". <reason>". Encoding and HasBOM,
+// when given, tell what was found.
+std::string ReadTextFile(const std::string& FileName, TTextEncoding* Encoding = nullptr, bool* HasBOM = nullptr);
 
 class TStrings : public TPersistent {
   OV_CLASS(TStrings, TPersistent)
@@ -136,6 +176,11 @@ public:
 
   int GetCount() const override { return static_cast<int>(FList.size()); }
   std::string Get(int Index) const override;
+  // The line itself rather than a copy (EListError outside the list); valid until the list changes.
+  const std::string& StringRef(int Index) const {
+    if (static_cast<unsigned>(Index) >= FList.size()) IndexError(Index);
+    return FList[static_cast<std::size_t>(Index)].S;
+  }
   // Not on a sorted list (EListError "Operation not allowed on sorted list").
   void Put(int Index, const std::string& S) override;
   TObject* GetObject(int Index) const override;
@@ -176,6 +221,8 @@ public:
 
   // Also takes Sorted, Duplicates and CaseSensitive from another TStringList.
   void Assign(TPersistent* Source) override;
+  // As TStrings splits it; an unsorted list takes the lines in at once.
+  void SetText(std::string_view Text) override;
 
 protected:
   virtual void Changed();

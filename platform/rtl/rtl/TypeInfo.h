@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "rtl/Guid.h"
+#include "rtl/Method.h"
 #include "rtl/Object.h"
 
 namespace rtl {
@@ -85,6 +86,22 @@ struct TPropInfo {
   TValue GetValue(TObject* Instance) const;
   void SetValue(TObject* Instance, const TValue& V) const;
 };
+
+// A published method: a member function that form files name as an event handler ("OnClick =
+// Button1Click"). Bind makes the handler for an instance; Is tells whether a handler is this method of
+// that instance.
+struct TMethodInfo {
+  std::string Name;
+  const TTypeInfo* Type = nullptr;  // the event type (tkMethod) the method fits
+  TClass Owner = nullptr;
+  std::function<TValue(TObject*)> Bind;
+  std::function<bool(TObject*, const TValue&)> Is;
+};
+
+// The published method of that name (ASCII case ignored) of C or an ancestor; nullptr when none.
+const TMethodInfo* FindMethod(TClass C, const std::string& Name);
+// The name of the published method of Instance's class that Handler is bound to ("" when none).
+std::string MethodName(TObject* Instance, const TValue& Handler);
 
 // Own properties first, in declaration order, then those of each parent; a property redeclared in a
 // descendant hides its ancestor's.
@@ -171,6 +188,16 @@ struct TTypeInfoOf<std::vector<T>> {
 };
 
 const TTypeInfo* RecordTypeInfo(const char* Name);
+
+// Event types ("procedure of object"): one type per signature.
+const TTypeInfo* MethodTypeInfo(const char* Name);
+template <class Sig>
+struct TTypeInfoOf<TMethod<Sig>> {
+  static const TTypeInfo* Get() {
+    static const TTypeInfo* Info = MethodTypeInfo(typeid(Sig).name());
+    return Info;
+  }
+};
 
 }  // namespace rtl
 

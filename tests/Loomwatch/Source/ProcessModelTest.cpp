@@ -3,10 +3,13 @@
 #include "Loomwatch/Source/OvProcess.h"
 #include "Loomwatch/Source/OvProcessList.h"
 #include "Loomwatch/Source/OvThread.h"
+#include "Loomwatch/Source/OvThreadDebugSettings.h"
+#include "Shared/OvColorUtils.h"
 #include "host/Debugger.h"
 #include "host/Host.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
+#include "win/Registry.h"
 #include "win/Threads.h"
 
 namespace {
@@ -52,6 +55,7 @@ protected:
   void SetUp() override {
     Host = &host::StartHost();
     CreateProcessList();
+    ResetThreadColors();  // the hue sequence is the plug-in's, shared by every test here
   }
   void TearDown() override {
     FreeProcessList();
@@ -127,9 +131,14 @@ TEST_F(ProcessModelTest, ClearEndsEveryProcessAndNothingStaysRegisteredWithTheHo
   EXPECT_EQ(B->Notifiers().Count(), 0);
   EXPECT_EQ(A->Threads(0)->Notifiers().Count(), 0);
 
-  // The list leaves the debugger services when it goes; without them it registers nothing.
+  // The list leaves the debugger services when it goes, and so do the processes it still follows;
+  // without the services it registers nothing.
+  host::THostProcess* C = Launch();
+  ASSERT_EQ(C->Notifiers().Count(), 1);
   FreeProcessList();
   EXPECT_EQ(Host->GetDebugger()->Notifiers().Count(), 0);
+  EXPECT_EQ(C->Notifiers().Count(), 0);
+  EXPECT_EQ(C->Threads(0)->Notifiers().Count(), 0);
   Host->RemoveService(IHSADebuggerServices::IID);
   CreateProcessList();
   EXPECT_EQ(ProcessList()->GetNotifierIndex(), -1);
@@ -138,7 +147,7 @@ TEST_F(ProcessModelTest, ClearEndsEveryProcessAndNothingStaysRegisteredWithTheHo
 TEST_F(ProcessModelTest, ThreadsAreLearntAndTheStopPicksTheThreadAtTheBreakpoint) {
   Host->GetDebugger()->AddBreakpoint("/src/Worker.pas", 41)->SetThreadCondition("Worker B");
   host::THostProcess* HP = Launch();
-  const rtl::IPtr<IOvProcess> P(Current());  // held: it is still asked after it has ended
+  rtl::IPtr<IOvProcess> P(Current());  // held: the list lets it go when the host process ends
   auto L = rtl::New<TListener>(&Log);
   P->AddListener(L.Get());
   EXPECT_THROW(P->AddListener(L.Get()), rtl::EAssertionFailed);
@@ -227,6 +236,57 @@ TEST_F(ProcessModelTest, FreezingACppProcessRecordsTheStateWithoutTheOperatingSy
   A->SetFrozen(false);
   EXPECT_FALSE(A->GetFrozen());
   EXPECT_EQ(T->GetFrozenState(), TOvThread::TFrozenState::fsThawed);
+}
+
+class TThreadListener : public rtl::TInterfacedObject, public IThreadListener {
+  OV_INTERFACES(rtl::TInterfacedObject, IThreadListener)
+public:
+  explicit TThreadListener(TLog* ALog) : Log(ALog) {}
+  void ThreadStateChanged(IOvThread* T, int32_t Reason) override { Log->push_back(T->GetName() + " state " + std::to_string(Reason)); }
+  void ThreadUIDetailsChanged(IOvThread* T) override { Log->push_back(T->GetName() + " details"); }
+  TLog* Log;
+};
+
+TEST_F(ProcessModelTest, ThreadColoursFollowTheHueSequenceAndStartAgainForTheNextProcess) {
+  auto Hue = [](double H) { return penmark::HSPToColor(H, 1.0, 0.5); };
+  host::THostProcess* HP = Launch();
+  rtl::IPtr<IOvProcess> P(Current());
+  HP->Advance(30);  // Worker B starts at 20 ms
+  ASSERT_EQ(P->GetThreads().size(), 3u);
+  // With the defaults 57 and 27: 0.57, 0.84, then 0.11 (wrapped once).
+  EXPECT_EQ(P->GetThreads()[0]->GetUIColor(), Hue(0.57));
+  EXPECT_EQ(P->GetThreads()[1]->GetUIColor(), Hue(0.84));
+  EXPECT_EQ(P->GetThreads()[2]->GetUIColor(), Hue(0.57 + 0.27 * 2 - 1));
+
+  // Recolouring starts again at the first colour and tells each thread's listeners.
+  auto L = rtl::New<TThreadListener>(&Log);
+  P->GetThreads()[2]->AddListener(L.Get());
+  EXPECT_THROW(P->GetThreads()[2]->AddListener(L.Get()), rtl::EAssertionFailed);
+  ProcessList()->RecolorThreads();
+  EXPECT_EQ(P->GetThreads()[2]->GetUIColor(), Hue(0.57 + 0.27 * 2 - 1));
+  EXPECT_EQ(P->GetThreads()[0]->GetUIColor(), Hue(0.57));
+  EXPECT_EQ(Log, (TLog{"Worker B details"}));
+
+  // New hues applied as the options page does: the change recolours every thread.
+  win::UseMemoryRegistry();
+  InitializeOvThreadDebugSettings();
+  TDebuggerSettings New;
+  New.SetThreadColorFirst(10);
+  New.SetThreadColorIncrement(50);
+  const TSettingsChanges Changes = DebuggerSettings()->GetChanges(New);
+  DebuggerSettings()->Assign(New);
+  DebuggerSettings()->SaveToRegistry();
+  TDebuggerSettings::EnactChanges(Changes);
+  EXPECT_EQ(P->GetThreads()[0]->GetUIColor(), Hue(0.10));
+  EXPECT_EQ(P->GetThreads()[2]->GetUIColor(), Hue(0.10));  // 0.10, 0.60, 1.10 - 1
+
+  // A process that ends hands the first colour to the next one.
+  HP->Terminate();
+  rtl::IPtr<IOvProcess> Next(ProcessList()->Find(Launch()));
+  EXPECT_EQ(Next->GetThreads()[0]->GetUIColor(), Hue(0.10));
+  EXPECT_EQ(Next->GetThreads()[1]->GetUIColor(), Hue(0.60));
+  FinalizeOvThreadDebugSettings();
+  win::ResetRegistryForTesting();
 }
 
 }  // namespace

@@ -220,6 +220,13 @@ TEST_F(ObjectXml, NilReferencesAndUnsupportedKinds) {
   EXPECT_EQ(Text.substr(0, Text.find("<Others")),
             "<object class = \"TOddities\" qualified_class = \"Wardling.StoreTest.TOddities\"><Single></Single>");
   EXPECT_NE(Text.find("<Others count = \"1\"><object class = \"TLeaf\""), std::string::npos);
+  // Integers beyond Integer stay exact.
+  O->FBig = -(int64_t{1} << 62) - 3;
+  rtl::TObject* Object = nullptr;
+  rtl::IPtr<rtl::IInterface> Intf;
+  ASSERT_TRUE(UnserializeFromXMLString(Object, Intf, SerializeToXML(O.Get()), {}));
+  EXPECT_EQ(dynamic_cast<storetest::TOddities*>(Object)->FBig, -(int64_t{1} << 62) - 3);
+  EXPECT_EQ(dynamic_cast<storetest::TOddities*>(Object)->FOthers.size(), 1u);
   EXPECT_THROW(SerializeToXML(nullptr), rtl::EArgumentNilException);
 
   rtl::IPtr<storetest::TCornered> C = rtl::New<storetest::TCornered>();
@@ -296,6 +303,35 @@ TEST_F(ObjectXml, MalformedInputRaisesAndKeepsNothing) {
   rtl::TObject* Object = nullptr;
   rtl::IPtr<rtl::IInterface> Intf;
   EXPECT_TRUE(UnserializeFromXMLString(Object, Intf, Nested(MaxObjectNesting - 1), {}));
+}
+
+}  // namespace
+}  // namespace wardling
+
+namespace wardling {
+namespace {
+
+TEST(ObjectXmlScene, ASceneWithLayersMakesTheRoundTrip) {
+  InitializeSystemBeaconWardlingSceneClasses();
+  rtl::IPtr<TScene> Scene = rtl::New<TScene>();
+  for (const char* Name : {"Zones", "Beacons"}) {
+    rtl::IPtr<TLayer> Layer = rtl::New<TLayer>();
+    Layer->SetName(Name);
+    Layer->SetOpacity(0.25f);
+    Scene->AddChild(rtl::IPtr<INode>(static_cast<INode*>(Layer.Get())));
+  }
+  const std::string Text = SerializeToXML(Scene.Get(), {"RefCount", "Parent"});
+  EXPECT_EQ(Text.rfind("<object class = \"TScene\" qualified_class = \"System.Beacon.Wardling.Scene.Classes.TScene\">", 0),
+            0u);
+  rtl::TObject* Object = nullptr;
+  rtl::IPtr<rtl::IInterface> Intf;
+  ASSERT_TRUE(UnserializeFromXMLString(Object, Intf, Text, {}));
+  auto* Read = dynamic_cast<TScene*>(Object);
+  ASSERT_TRUE(Read);
+  ASSERT_EQ(Read->GetChildren().size(), 2u);
+  EXPECT_EQ(Read->GetChildren()[1]->GetName(), "Beacons");
+  EXPECT_EQ(SerializeToXML(Object, {"RefCount", "Parent"}), Text);
+  FinalizeSystemBeaconWardlingSceneClasses();
 }
 
 }  // namespace

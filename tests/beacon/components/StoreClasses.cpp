@@ -43,6 +43,7 @@ OV_DEFINE_CLASS(TLeaf, "Wardling.StoreTest") {}
 OV_DEFINE_CLASS(TOddities, "Wardling.StoreTest") {
   B.Property("Single", &TOddities::FSingle, &TOddities::FSingle);
   B.Property("Others", &TOddities::FOthers, &TOddities::FOthers);
+  B.Property("Big", &TOddities::FBig, &TOddities::FBig);
 }
 OV_DEFINE_CLASS(TCornered, "Wardling.StoreTest") { B.Property("Corners", &TCornered::FCorners, &TCornered::FCorners); }
 OV_DEFINE_CLASS(TPlainEntity, "Wardling.StoreTest") {}

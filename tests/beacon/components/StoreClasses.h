@@ -58,6 +58,7 @@ class TOddities : public TNode {
 public:
   rtl::IPtr<INode> FSingle;
   std::vector<rtl::IPtr<INode>> FOthers;
+  int64_t FBig = 0;
 };
 
 class TCornered : public TNode {

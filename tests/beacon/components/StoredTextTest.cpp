@@ -2,12 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include "beacon/components/System.Beacon.Wardling.Serializer.h"
 #include "beacon/components/System.Beacon.Wardling.XML.h"
 #include "rtl/NetEncoding.h"
+
+#include <unistd.h>
 
 namespace wardling {
 namespace {
@@ -128,6 +134,19 @@ TEST(StoredText, FormatXmlIndentsOneElementPerLine) {
             "  <Text>  </Text>\n"
             "</object>");
   EXPECT_THROW(FormatXML("<a>"), rtl::EDOMParseError);
+}
+
+TEST(StoredText, TextFilesAreLinesEachEndedByALineBreak) {
+  const std::string Name = (std::filesystem::temp_directory_path() / ("store-text-" + std::to_string(::getpid()))).string();
+  SaveStringToPath("first\r\nsecond\nthird", Name);
+  std::stringstream Saved;
+  Saved << std::ifstream(Name, std::ios::binary).rdbuf();
+  EXPECT_EQ(Saved.str(), "first\nsecond\nthird\n");
+  EXPECT_EQ(LoadStringFromPath(Name), "first\nsecond\nthird\n");
+  // A byte-order mark selects the encoding of a file written elsewhere.
+  std::ofstream(Name, std::ios::binary) << std::string("\xFF\xFEo\0k\0\r\0\n\0", 10);
+  EXPECT_EQ(LoadStringFromPath(Name), "ok\n");
+  std::remove(Name.c_str());
 }
 
 }  // namespace

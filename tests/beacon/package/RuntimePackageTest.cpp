@@ -6,8 +6,30 @@
 #include "rtl/Object.h"
 #include "win/Modules.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define OV_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OV_LSAN 1
+#endif
+#endif
+#ifdef OV_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace wardling {
 namespace {
+
+// Loads the package. The class and type descriptions its load routine makes live for the process (rtl
+// never frees them) and are reached only through the package's own data, so once the package unloads
+// the leak checker would report them; what the load routine allocates is left out of the check, while
+// everything the test makes afterwards is still checked.
+win::HMODULE LoadPackage(const std::string& AFile) {
+#ifdef OV_LSAN
+  __lsan::ScopedDisabler ProcessLifetimeDescriptions;
+#endif
+  return win::LoadLibraryW(AFile);
+}
 
 constexpr const char* ClassesUnit = "System.Beacon.Wardling.Scene.Classes.";
 
@@ -29,7 +51,7 @@ class RuntimePackage : public ::testing::TestWithParam<const char*> {};
 TEST_P(RuntimePackage, ClassesLiveFromLoadToUnload) {
   const std::string File = GetParam();
   ASSERT_EQ(rtl::GetClass(std::string(ClassesUnit) + "TScene"), nullptr);
-  win::HMODULE Module = win::LoadLibraryW(File);
+  win::HMODULE Module = LoadPackage(File);
   ASSERT_NE(Module, nullptr) << File;
   for (const char* Name : {"TLayer", "TScene", "TCamera", "TViewport"})
     EXPECT_NE(rtl::GetClass(std::string(ClassesUnit) + Name), nullptr) << Name;

@@ -1,0 +1,1 @@
+ov_bench(editor_repaint_bench LIBS Penmark host)

@@ -1,0 +1,1 @@
+ov_bench(pascal_parser_bench LIBS Penmark pasparser)

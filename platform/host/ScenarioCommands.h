@@ -1,0 +1,27 @@
+#pragma once
+// Inside the scenario runner: what a command gets and how it is described. The general commands are in
+// Scenario.cpp's table; the commands that give the code editor input as a user does (keys, clicks,
+// drags) and take its screenshot are in ScenarioInput.cpp's table.
+#include <cstdint>
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/Scenario.h"
+
+namespace host::scenario {
+
+using TArgs = std::vector<std::string>;
+
+using TContext = TScenarioContext;
+using TCommand = TScenarioCommand;
+
+[[noreturn]] inline void Fail(const std::string& Why) { ScenarioFail(Why); }
+inline int32_t IntArg(const std::string& S, const char* What) { return ScenarioIntArg(S, What); }
+
+// The editor input commands, and their lines of the scenario help.
+std::span<const TCommand> InputCommands();
+const char* InputCommandsHelp();
+
+}  // namespace host::scenario

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "Loomwatch/Source/OvLoomwatchWizard.h"
+#include "Loomwatch/Source/OvProcessList.h"
+#include "host/Debugger.h"
+#include "host/Host.h"
+#include "host/IDEResources.h"
+
+namespace {
+
+using namespace loomwatch;
+
+rtl::IPtr<hostapi::IHSAWizard>* GRegistered = nullptr;
+
+bool Register(hostapi::IHSAWizard* Wizard) {
+  *GRegistered = rtl::IPtr<hostapi::IHSAWizard>(Wizard);
+  return true;
+}
+bool Refuse(hostapi::IHSAWizard*) { return false; }
+
+class WizardTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Host = &host::StartHost();
+    GRegistered = &Wizard;
+  }
+  void TearDown() override {
+    Wizard.Reset();
+    GRegistered = nullptr;
+    host::StopHost();
+  }
+  host::THost* Host = nullptr;
+  rtl::IPtr<hostapi::IHSAWizard> Wizard;
+};
+
+TEST_F(WizardTest, TheEntryRegistersTheWizardWhichBracketsTheProcessListAndTheAboutEntry) {
+  hostapi::TWizardTerminateProc Terminate = nullptr;
+  ASSERT_TRUE(LoomwatchWizardEntry(nullptr, &Register, &Terminate));
+  EXPECT_EQ(Terminate, nullptr) << "left untouched";
+  ASSERT_TRUE(Wizard);
+  EXPECT_EQ(Wizard->GetIDString(), "Orvane.Veloscope");
+  EXPECT_EQ(Wizard->GetName(), "Veloscope");
+  EXPECT_EQ(Wizard->GetState(), hostapi::TWizardState{hostapi::TWizardStateItem::wsEnabled});
+
+  // Its objects: the process list, registered with the host's debugger.
+  ASSERT_NE(ProcessList(), nullptr);
+  EXPECT_EQ(Host->GetDebugger()->Notifiers().Count(), 1);
+  host::TIDEResources* R = Host->GetResources();
+  ASSERT_EQ(R->LiveAboutEntryCount(), 1);
+  const host::TAboutBoxEntry& About = R->AboutEntries().back();
+  EXPECT_EQ(About.Title, "Veloscope 0.0.0.0") << "the test program has no version information";
+  EXPECT_EQ(About.Description.substr(0, 13), "Veloscope\n\r\n\r");
+  ASSERT_EQ(R->SplashEntries().size(), 1u);
+  EXPECT_EQ(R->SplashEntries()[0].Caption, "Orvane Veloscope");
+  EXPECT_EQ(R->SplashEntries()[0].Image->GetWidth(), 24);
+
+  // Destroyed, then the last release: the entry goes once, and the process list with the wizard.
+  const int32_t Index = static_cast<TLoomwatchWizard*>(rtl::GetObjectOf(Wizard.Get()))->GetAboutBoxIndex();
+  Wizard->Destroyed();
+  EXPECT_EQ(R->LiveAboutEntryCount(), 0);
+  EXPECT_EQ(static_cast<TLoomwatchWizard*>(rtl::GetObjectOf(Wizard.Get()))->GetAboutBoxIndex(), -1);
+  const int32_t Other = hostapi::ServiceAs<hostapi::IHSAAboutBoxServices>()->AddPluginInfo("Other", "", nullptr);
+  EXPECT_GT(Other, Index);
+  Wizard.Reset();
+  EXPECT_EQ(R->LiveAboutEntryCount(), 1) << "the other plug-in's entry stays";
+  EXPECT_EQ(ProcessList(), nullptr);
+  EXPECT_EQ(Host->GetDebugger()->Notifiers().Count(), 0);
+}
+
+TEST_F(WizardTest, ARefusedRegistrationFailsTheEntryAndFreesTheWizard) {
+  EXPECT_FALSE(LoomwatchWizardEntry(nullptr, &Refuse, nullptr));
+  EXPECT_EQ(ProcessList(), nullptr);
+  EXPECT_EQ(Host->GetResources()->LiveAboutEntryCount(), 0);
+}
+
+}  // namespace
