@@ -61,6 +61,42 @@ void TGradient::Changed(rtl::TObject*) {
   if (OnChanged) OnChanged(this);
 }
 
+// --- TBrushBitmap ----------------------------------------------------------------------------------
+
+OV_DEFINE_CLASS(TBrushBitmap, "FMX.Graphics") {}
+
+TBrushBitmap::TBrushBitmap() : FBitmap(std::make_unique<TBitmap>()) {}
+
+TBrushBitmap::~TBrushBitmap() = default;
+
+void TBrushBitmap::Assign(rtl::TPersistent* Source) {
+  auto* B = dynamic_cast<TBrushBitmap*>(Source);
+  if (!B) return rtl::TPersistent::Assign(Source);
+  if (B == this) return;
+  FBitmap->Assign(B->FBitmap.get());
+  FWrapMode = B->FWrapMode;
+  Changed();
+}
+
+void TBrushBitmap::SetBitmap(const TBitmap* V) {
+  if (V == FBitmap.get()) return;
+  if (V)
+    FBitmap->Assign(const_cast<TBitmap*>(V));
+  else
+    FBitmap->SetSize(0, 0);
+  Changed();
+}
+
+void TBrushBitmap::SetWrapMode(TWrapMode V) {
+  if (FWrapMode == V) return;
+  FWrapMode = V;
+  Changed();
+}
+
+void TBrushBitmap::Changed() {
+  if (OnChanged) OnChanged(this);
+}
+
 // --- TBrush ----------------------------------------------------------------------------------------
 
 OV_DEFINE_CLASS(TBrush, "FMX.Graphics") {
@@ -71,8 +107,9 @@ OV_DEFINE_CLASS(TBrush, "FMX.Graphics") {
 
 TBrush::TBrush(TBrushKind ADefaultKind, TAlphaColor ADefaultColor)
     : FDefaultKind(ADefaultKind), FDefaultColor(ADefaultColor), FKind(ADefaultKind), FColor(ADefaultColor),
-      FGradient(new TGradient) {
+      FGradient(new TGradient), FBitmap(std::make_unique<TBrushBitmap>()) {
   FGradient->OnChanged = rtl::MakeMethod(this, &TBrush::Changed);
+  FBitmap->OnChanged = rtl::MakeMethod(this, &TBrush::Changed);
 }
 
 TBrush::~TBrush() { delete FGradient; }
@@ -85,6 +122,7 @@ void TBrush::Assign(rtl::TPersistent* Source) {
   FKind = B->FKind;
   FColor = B->FColor;
   FGradient->Assign(B->FGradient);
+  FBitmap->Assign(B->FBitmap.get());
   OnChanged = Saved;
   Changed();
 }
@@ -118,6 +156,21 @@ bool TBrush::ToPaint(const TRectF& Bounds, gfx::TPaint& Out) const {
         const TPointF A = FGradient->GetStartPosition()->GetPoint(), B = FGradient->GetStopPosition()->GetPoint();
         Out = gfx::TPaint::Linear(Bounds.Left + A.X * W, Bounds.Top + A.Y * H, Bounds.Left + B.X * W,
                                   Bounds.Top + B.Y * H, std::move(Stops));
+      }
+      return true;
+    }
+    case TBrushKind::Bitmap: {
+      const gfx::TImage& Image = FBitmap->GetBitmap()->Image();
+      if (Image.IsEmpty()) return false;
+      const gfx::TAffine At = gfx::TAffine::Translation(Bounds.Left, Bounds.Top);
+      switch (FBitmap->GetWrapMode()) {
+        case TWrapMode::Tile: Out = gfx::TPaint::Image(Image, At, gfx::TExtend::Repeat); break;
+        case TWrapMode::TileOriginal: Out = gfx::TPaint::Image(Image, At, gfx::TExtend::None); break;
+        case TWrapMode::TileStretch:
+          Out = gfx::TPaint::Image(
+              Image, gfx::TAffine::Scaling(Bounds.Width() / Image.Width(), Bounds.Height() / Image.Height()).Then(At),
+              gfx::TExtend::Pad);
+          break;
       }
       return true;
     }

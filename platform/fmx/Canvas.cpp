@@ -4,6 +4,8 @@
 
 #include "CornerShapes.h"
 #include "fmx/Graphics.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Streams.h"
 
 namespace fmx {
 
@@ -116,6 +118,16 @@ void TCanvas::DrawLine(const TPointF& P1, const TPointF& P2, float AOpacity, con
   P.MoveTo(P1.X, P1.Y);
   P.LineTo(P2.X, P2.Y);
   Stroke(P, TRectF(P1, P2, true), AOpacity, AStroke);
+}
+
+void TCanvas::DrawPolygon(const TPolygon& Points, float AOpacity) {
+  if (Points.empty()) return;
+  gfx::TPath P;
+  for (size_t I = 0; I < Points.size(); ++I) I == 0 ? P.MoveTo(Points[I].X, Points[I].Y) : P.LineTo(Points[I].X, Points[I].Y);
+  TRectF Bounds(Points[0], Points[0], true);
+  for (const TPointF& Q : Points) Bounds = TRectF(std::min(Bounds.Left, Q.X), std::min(Bounds.Top, Q.Y),
+                                                 std::max(Bounds.Right, Q.X), std::max(Bounds.Bottom, Q.Y));
+  Stroke(P, Bounds, AOpacity, FStroke.get());
 }
 
 void TCanvas::FillRect(const TRectF& ARect, float XRadius, float YRadius, TCorners ACorners, float AOpacity,
@@ -297,6 +309,21 @@ TCanvas* TBitmap::Canvas() {
 
 void TBitmap::LoadFromFile(const std::string& FileName) {
   gfx::TImage I = gfx::TImage::LoadPNG(FileName);
+  FCanvas.reset();
+  FImage = std::move(I);
+}
+
+void TBitmap::LoadFromStream(rtl::TStream* AStream) {
+  if (!AStream) throw rtl::EInOutError("No stream to read a bitmap from");
+  const int64_t Left = AStream->GetSize() - AStream->GetPosition();
+  std::string Bytes;
+  if (Left > 0) {
+    // A size the stream cannot hold is refused rather than allocated; the decoder refuses the rest.
+    if (Left > (int64_t{1} << 31)) throw rtl::EInOutError("The bitmap stream is too large");
+    Bytes.resize(static_cast<size_t>(Left));
+    Bytes.resize(static_cast<size_t>(AStream->Read(Bytes.data(), Left)));
+  }
+  gfx::TImage I = gfx::TImage::DecodePNG(Bytes);
   FCanvas.reset();
   FImage = std::move(I);
 }

@@ -249,6 +249,19 @@ void TControl::Repaint() {
   S->AddUpdateRect(R);
 }
 
+void TControl::InvalidateRect(const TRectF& ARect) {
+  if (!FVisible || IsUpdating() || IsLoading() || IsDestroying()) return;
+  IScene* S = Scene();
+  if (!S) return;
+  const rtl::TMatrix M = AbsoluteMatrix();
+  const TPointF C[4] = {M.Transform(ARect.TopLeft()), M.Transform({ARect.Right, ARect.Top}),
+                        M.Transform(ARect.BottomRight()), M.Transform({ARect.Left, ARect.Bottom})};
+  TRectF R(C[0], C[0], true);
+  for (const TPointF& P : C)
+    R = TRectF(std::min(R.Left, P.X), std::min(R.Top, P.Y), std::max(R.Right, P.X), std::max(R.Bottom, P.Y));
+  S->AddUpdateRect(R);
+}
+
 void TControl::PositionChanged(rtl::TObject*) { MatrixChanged(this); }
 
 void TControl::MatrixChanged(rtl::TObject*) {

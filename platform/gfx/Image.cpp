@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <cstdio>
 #include <new>
@@ -146,29 +147,44 @@ uint32_t BigEndian32(const std::string& Bytes, size_t At) {
 
 }  // namespace
 
+namespace {
+// Decodes Bytes; What names the image in error messages ("the PNG file \"x.png\"").
+TImage DecodePNGBytes(const std::string& Bytes, const std::string& What);
+}  // namespace
+
 TImage TImage::LoadPNG(const std::string& FileName) {
   std::string Bytes;
   if (!ReadWholeFile(FileName, Bytes)) throw rtl::EInOutError("Cannot read the PNG file \"" + FileName + "\"");
+  return DecodePNGBytes(Bytes, "the PNG file \"" + FileName + "\"");
+}
+
+TImage TImage::DecodePNG(const std::string& Bytes) { return DecodePNGBytes(Bytes, "the PNG image in memory"); }
+
+namespace {
+TImage DecodePNGBytes(const std::string& Bytes, const std::string& What) {
   // The signature, then the header chunk with the size; a larger image is refused before decoding.
   constexpr std::string_view Signature("\x89PNG\r\n\x1a\n", 8);
   if (Bytes.size() >= 24 && std::string_view(Bytes).substr(0, 8) == Signature &&
       std::string_view(Bytes).substr(12, 4) == "IHDR") {
     const uint32_t W = BigEndian32(Bytes, 16), H = BigEndian32(Bytes, 20);
     if (W > static_cast<uint32_t>(MaxImageSide) || H > static_cast<uint32_t>(MaxImageSide) ||
-        static_cast<uint64_t>(W) * H > static_cast<uint64_t>(MaxImagePixels))
-      throw rtl::EInOutError("The PNG file \"" + FileName + "\" is " + std::to_string(W) + " x " + std::to_string(H) +
+        static_cast<uint64_t>(W) * H > static_cast<uint64_t>(MaxImagePixels)) {
+      std::string Text = What;
+      Text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(Text[0])));
+      throw rtl::EInOutError(Text + " is " + std::to_string(W) + " x " + std::to_string(H) +
                              " pixels, more than an image may have (at most " + std::to_string(MaxImageSide) +
                              " pixels a side and " + std::to_string(MaxImagePixels) + " pixels)");
+    }
   }
   TPngSource Source{Bytes};
   cairo_surface_t* S = cairo_image_surface_create_from_png_stream(ReadPngBytes, &Source);
   if (cairo_surface_status(S) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(S);
-    throw rtl::EInOutError("Cannot read the PNG file \"" + FileName + "\"");
+    throw rtl::EInOutError("Cannot read " + What);
   }
   TImage R(cairo_image_surface_get_width(S), cairo_image_surface_get_height(S));
-  if (R.FSurface) {
-    cairo_t* Cr = cairo_create(static_cast<cairo_surface_t*>(R.FSurface));
+  if (R.Handle()) {
+    cairo_t* Cr = cairo_create(static_cast<cairo_surface_t*>(R.Handle()));
     cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(Cr, S, 0, 0);
     cairo_paint(Cr);
@@ -177,6 +193,7 @@ TImage TImage::LoadPNG(const std::string& FileName) {
   cairo_surface_destroy(S);
   return R;
 }
+}  // namespace
 
 void TImage::SavePNG(const std::string& FileName) const {
   // cairo cannot write an empty surface; a 0 x 0 image has nothing to save.

@@ -50,6 +50,15 @@ TPaint TPaint::Radial(double CX, double CY, double Radius, std::vector<TGradient
   return P;
 }
 
+TPaint TPaint::Image(const TImage& Source, const TAffine& ImageToUser, TExtend Extend) {
+  TPaint P;
+  P.Kind = TKind::Image;
+  P.Source = &Source;
+  P.ImageToUser = ImageToUser;
+  P.Extend = Extend;
+  return P;
+}
+
 void SetDefaultAntialias(bool On) { GDefaultAntialias = On; }
 bool DefaultAntialias() { return GDefaultAntialias; }
 
@@ -121,6 +130,33 @@ void TPainter::Clear(TColor C) { FTarget->Clear(C); }
 
 void TPainter::ApplyPaint(const TPaint& Paint, double Opacity) {
   cairo_t* C = Cr(FContext);
+  if (Paint.Kind == TPaint::TKind::Image) {
+    cairo_surface_t* S = Paint.Source ? SurfaceOf(*Paint.Source) : nullptr;
+    cairo_matrix_t M = ToCairo(Paint.ImageToUser);
+    // An empty image or a placement without an inverse covers nothing.
+    if (!S || cairo_matrix_invert(&M) != CAIRO_STATUS_SUCCESS) {
+      SetColor(C, 0, 0);
+      return;
+    }
+    cairo_surface_flush(S);
+    cairo_pattern_t* P = cairo_pattern_create_for_surface(S);
+    cairo_pattern_set_matrix(P, &M);  // maps user space to the image's pixels
+    cairo_pattern_set_extend(P, Paint.Extend == TExtend::Repeat ? CAIRO_EXTEND_REPEAT
+                                : Paint.Extend == TExtend::Pad  ? CAIRO_EXTEND_PAD
+                                                                : CAIRO_EXTEND_NONE);
+    cairo_pattern_set_filter(P, Paint.Nearest || !FAntialias ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    if (Clamp01(Opacity) < 1) {
+      // The opacity scales the image's alpha: paint through a group.
+      cairo_push_group(C);
+      cairo_set_source(C, P);
+      cairo_paint_with_alpha(C, Clamp01(Opacity));
+      cairo_pattern_destroy(P);
+      P = cairo_pop_group(C);
+    }
+    cairo_set_source(C, P);
+    cairo_pattern_destroy(P);
+    return;
+  }
   if (Paint.Kind == TPaint::TKind::Solid || Paint.Stops.empty()) {
     SetColor(C, Paint.Kind == TPaint::TKind::Solid ? Paint.Color : 0, Opacity);
     return;

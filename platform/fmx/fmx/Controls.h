@@ -145,7 +145,9 @@ public:
   TCanvas* Canvas() const;
   TControl* ParentControl() const;
   // Asks the scene to paint this control again.
-  void Repaint();
+  virtual void Repaint();
+  // Asks the scene to paint the part ARect (local coordinates) of this control again.
+  virtual void InvalidateRect(const TRectF& ARect);
   // Paints the control and its children onto ACanvas with its local rectangle placed at ARect.
   void PaintTo(TCanvas* ACanvas, const TRectF& ARect);
   // Paints this control and its children on ACanvas under the current canvas matrix (used by the scene).

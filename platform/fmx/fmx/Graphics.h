@@ -9,6 +9,10 @@
 #include "gfx/Painter.h"
 #include "rtl/Geometry.h"
 
+namespace rtl {
+class TStream;
+}
+
 namespace fmx {
 
 enum class TPathPointKind { MoveTo, LineTo, CurveTo, Close };
@@ -88,7 +92,7 @@ private:
 // TCanvas::PtInPath, which needs no canvas.
 bool PathContainsPoint(const TPathData& APath, const TPointF& APoint);
 
-enum class TBrushKind { None, Solid, Gradient };
+enum class TBrushKind { None, Solid, Gradient, Bitmap };
 enum class TGradientStyle { Linear, Radial };
 
 // A two-colour gradient; positions are fractions of the painted bounds.
@@ -121,6 +125,34 @@ private:
   TPosition* FStopPosition;
 };
 
+class TBitmap;
+
+// How a bitmap brush covers the painted bounds: tiled from their top-left corner, once at its own
+// size there, or stretched over them.
+enum class TWrapMode { Tile, TileOriginal, TileStretch };
+
+// The bitmap of a brush of kind Bitmap; it holds its own copy of the bitmap.
+class TBrushBitmap : public rtl::TPersistent {
+  OV_CLASS(TBrushBitmap, rtl::TPersistent)
+public:
+  TBrushBitmap();
+  ~TBrushBitmap() override;
+  void Assign(rtl::TPersistent* Source) override;
+
+  TBitmap* GetBitmap() const { return FBitmap.get(); }
+  // Copies the bitmap's picture (nil: an empty bitmap).
+  void SetBitmap(const TBitmap* V);
+  TWrapMode GetWrapMode() const { return FWrapMode; }
+  void SetWrapMode(TWrapMode V);
+
+  rtl::TNotifyEvent OnChanged;
+
+private:
+  void Changed();
+  std::unique_ptr<TBitmap> FBitmap;
+  TWrapMode FWrapMode = TWrapMode::Tile;
+};
+
 class TBrush : public rtl::TPersistent {
   OV_CLASS(TBrush, rtl::TPersistent)
 public:
@@ -136,6 +168,8 @@ public:
   void SetColor(TAlphaColor V);
   TGradient* GetGradient() const { return FGradient; }
   void SetGradient(TGradient* V) { FGradient->Assign(V); }
+  TBrushBitmap* GetBitmap() const { return FBitmap.get(); }
+  void SetBitmap(TBrushBitmap* V) { FBitmap->Assign(V); }
   TBrushKind DefaultKind() const { return FDefaultKind; }
   void SetDefaultKind(TBrushKind V) { FDefaultKind = V; }
   TAlphaColor DefaultColor() const { return FDefaultColor; }
@@ -145,7 +179,8 @@ public:
   bool IsColorStored() const { return FColor != FDefaultColor; }
   bool IsGradientStored() const { return FKind == TBrushKind::Gradient; }
 
-  // The paint for a figure whose bounds are Bounds; nothing to paint for None.
+  // The paint for a figure whose bounds are Bounds; nothing to paint for None and for a bitmap brush
+  // without a picture. The paint of a bitmap brush refers to the brush's bitmap.
   bool ToPaint(const TRectF& Bounds, gfx::TPaint& Out) const;
 
   rtl::TNotifyEvent OnChanged;
@@ -159,6 +194,7 @@ private:
   TBrushKind FKind;
   TAlphaColor FColor;
   TGradient* FGradient;
+  std::unique_ptr<TBrushBitmap> FBitmap;
 };
 
 enum class TStrokeCap { Flat, Round };
@@ -224,7 +260,8 @@ private:
 
 enum class TTextAlign { Center, Leading, Trailing };
 
-class TBitmap;
+// An FMX polygon: the points of an outline.
+using TPolygon = std::vector<TPointF>;
 
 // Draws through the gfx raster core onto an image. Coordinates go through the canvas matrix (rtl
 // TMatrix, row vectors). Opacities multiply the brushes' alpha.
@@ -264,6 +301,10 @@ public:
   void DrawPath(const TPathData& APath, float AOpacity, const TStrokeBrush* AStroke);
   void DrawPath(const TPathData& APath, float AOpacity) { DrawPath(APath, AOpacity, FStroke.get()); }
   void DrawLine(const TPointF& P1, const TPointF& P2, float AOpacity, const TStrokeBrush* AStroke);
+  void DrawLine(const TPointF& P1, const TPointF& P2, float AOpacity) { DrawLine(P1, P2, AOpacity, FStroke.get()); }
+  // The outline through the points in their order with the stroke brush; it is not closed (a closed
+  // outline repeats its first point).
+  void DrawPolygon(const TPolygon& Points, float AOpacity);
 
   void FillRect(const TRectF& ARect, float XRadius, float YRadius, TCorners ACorners, float AOpacity,
                 const TBrush* ABrush, TCornerType ACornerType = TCornerType::Round);
@@ -336,6 +377,9 @@ public:
 
   void SaveToFile(const std::string& FileName) const { FImage.SavePNG(FileName); }
   void LoadFromFile(const std::string& FileName);
+  // Reads a PNG image from the stream's position to its end; raises rtl::EInOutError for data that
+  // is no image (the bitmap keeps its picture then).
+  void LoadFromStream(rtl::TStream* AStream);
 
 private:
   gfx::TImage FImage;
@@ -344,7 +388,8 @@ private:
 
 }  // namespace fmx
 
-OV_ENUM_INFO(fmx::TBrushKind, "TBrushKind", "None", "Solid", "Gradient")
+OV_ENUM_INFO(fmx::TBrushKind, "TBrushKind", "None", "Solid", "Gradient", "Bitmap")
+OV_ENUM_INFO(fmx::TWrapMode, "TWrapMode", "Tile", "TileOriginal", "TileStretch")
 OV_ENUM_INFO(fmx::TGradientStyle, "TGradientStyle", "Linear", "Radial")
 OV_ENUM_INFO(fmx::TStrokeCap, "TStrokeCap", "Flat", "Round")
 OV_ENUM_INFO(fmx::TStrokeJoin, "TStrokeJoin", "Miter", "Round", "Bevel")

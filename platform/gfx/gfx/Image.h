@@ -45,6 +45,9 @@ public:
   // Raises rtl::EInOutError with the file name when the file cannot be read or written, and for a PNG
   // whose header gives a size past the limits above (checked before any pixel is decoded).
   static TImage LoadPNG(const std::string& FileName);
+  // The same decoding of PNG bytes held in memory (a stream's contents); errors name the image "in
+  // memory".
+  static TImage DecodePNG(const std::string& Bytes);
   void SavePNG(const std::string& FileName) const;
 
   // The cairo surface (for the painter); nullptr for an empty image.

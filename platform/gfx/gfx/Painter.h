@@ -28,14 +28,25 @@ struct TGradientStop {
   TColor Color;
 };
 
-// What a fill or stroke paints with: one colour or a gradient in user coordinates.
+// How an image paint covers the area outside the image: not at all, by repeating it, or by
+// continuing its edge pixels.
+enum class TExtend { None, Repeat, Pad };
+
+// What a fill or stroke paints with: one colour, a gradient in user coordinates, or an image placed
+// by a transformation from its pixel coordinates to user coordinates. The image is not copied: it
+// must live while the paint is used.
 struct TPaint {
-  enum class TKind { Solid, Linear, Radial };
+  enum class TKind { Solid, Linear, Radial, Image };
   TKind Kind = TKind::Solid;
   TColor Color = 0xFF000000;
   double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;  // linear: from (X0, Y0) to (X1, Y1); radial: centre (X0, Y0)
   double Radius = 0;                      // radial only
   std::vector<TGradientStop> Stops;
+  const TImage* Source = nullptr;  // image only
+  TAffine ImageToUser;             // image only
+  TExtend Extend = TExtend::None;  // image only
+  // Image only: sample the nearest pixel instead of interpolating (also whenever antialiasing is off).
+  bool Nearest = false;
 
   static TPaint Solid(TColor C) {
     TPaint P;
@@ -44,6 +55,7 @@ struct TPaint {
   }
   static TPaint Linear(double X0, double Y0, double X1, double Y1, std::vector<TGradientStop> Stops);
   static TPaint Radial(double CX, double CY, double Radius, std::vector<TGradientStop> Stops);
+  static TPaint Image(const TImage& Source, const TAffine& ImageToUser, TExtend Extend);
 };
 
 struct TFont {
