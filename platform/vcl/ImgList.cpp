@@ -132,4 +132,20 @@ void TCustomImageList::Change() {
   if (OnChange) OnChange(this);
 }
 
+void TCustomImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabled) {
+  if (!Canvas || Index < 0 || Index >= Count()) return;
+  for (int IY = 0; IY < FHeight; ++IY)
+    for (int IX = 0; IX < FWidth; ++IX) {
+      TColor C = GetImagePixel(Index, IX, IY);
+      if (C == clNone) continue;
+      if (!Enabled) {
+        // Disabled images are drawn in grey of the same brightness, lightened.
+        const int L = (GetRValue(C) * 30 + GetGValue(C) * 59 + GetBValue(C) * 11) / 100;
+        const auto G = static_cast<uint8_t>(128 + L / 2);
+        C = RGB(G, G, G);
+      }
+      Canvas->SetPixel(X + IX, Y + IY, C);
+    }
+}
+
 }  // namespace vcl

@@ -20,19 +20,7 @@ OV_DEFINE_CLASS(TCheckBox, "Vcl.StdCtrls") {}
 OV_DEFINE_CLASS(TComboBox, "Vcl.StdCtrls") {}
 
 void DrawListImage(TCanvas* Canvas, TCustomImageList* Images, int Index, int X, int Y, bool Enabled) {
-  if (!Images || Index < 0 || Index >= Images->Count()) return;
-  for (int IY = 0; IY < Images->GetHeight(); ++IY)
-    for (int IX = 0; IX < Images->GetWidth(); ++IX) {
-      TColor C = Images->GetImagePixel(Index, IX, IY);
-      if (C == clNone) continue;
-      if (!Enabled) {
-        // Disabled images are drawn in grey of the same brightness, lightened.
-        const int L = (GetRValue(C) * 30 + GetGValue(C) * 59 + GetBValue(C) * 11) / 100;
-        const auto G = static_cast<uint8_t>(128 + L / 2);
-        C = RGB(G, G, G);
-      }
-      Canvas->SetPixel(X + IX, Y + IY, C);
-    }
+  if (Images) Images->Draw(Canvas, X, Y, Index, Enabled);
 }
 
 namespace {

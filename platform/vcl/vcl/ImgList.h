@@ -45,6 +45,9 @@ public:
   bool GetBitmap(int Index, TBitmap* Image) const;
   // A pixel of an image; clNone for a transparent pixel or an index or point out of range.
   TColor GetImagePixel(int Index, int X, int Y) const;
+  // Draws image Index with its top-left at (X, Y) of Canvas, in grey when not Enabled; nothing for an
+  // index out of range.
+  virtual void Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabled = true);
 
   rtl::TNotifyEvent OnChange;
 
