@@ -23,17 +23,17 @@ namespace {
 // The hue of the next thread colour, 0 .. 1; a plain number, so nothing runs at load or unload.
 double GNextHue = -1;
 
-// The settings in force: the global ones, or the defaults while there are none.
-const TDebuggerSettings& CurrentSettings() {
-  static const TDebuggerSettings* Defaults = new TDebuggerSettings;
-  return DebuggerSettings() ? *DebuggerSettings() : *Defaults;
+// The hue settings in force: the global ones, or the defaults while there are none. (Nothing is
+// allocated for the defaults: memory kept for the process would be lost when the plug-in unloads.)
+int32_t ColorFirst() { return DebuggerSettings() ? DebuggerSettings()->GetThreadColorFirst() : TDebuggerSettings().GetThreadColorFirst(); }
+int32_t ColorIncrement() {
+  return DebuggerSettings() ? DebuggerSettings()->GetThreadColorIncrement() : TDebuggerSettings().GetThreadColorIncrement();
 }
 
 vcl::TColor NextThreadColor() {
-  const TDebuggerSettings& S = CurrentSettings();
-  if (GNextHue < 0) GNextHue = S.GetThreadColorFirst() / 100.0;
+  if (GNextHue < 0) GNextHue = ColorFirst() / 100.0;
   const vcl::TColor Color = penmark::HSPToColor(GNextHue, 1.0, 0.5);
-  GNextHue += S.GetThreadColorIncrement() / 100.0;
+  GNextHue += ColorIncrement() / 100.0;
   if (GNextHue > 1) GNextHue -= 1;
   OV_ASSERT(GNextHue >= 0 && GNextHue <= 1);
   return Color;
@@ -41,7 +41,7 @@ vcl::TColor NextThreadColor() {
 
 }  // namespace
 
-void ResetThreadColors() { GNextHue = CurrentSettings().GetThreadColorFirst() / 100.0; }
+void ResetThreadColors() { GNextHue = ColorFirst() / 100.0; }
 
 rtl::IPtr<IOvThread> CreateOvThread(IHSAThread* HSAThread) { return rtl::IPtr<IOvThread>(rtl::New<TOvThread>(HSAThread).Get()); }
 

@@ -6,6 +6,7 @@
 // The package also exports the canvas factories by name, for hosts that load it (the GDI+ one from
 // the Windows package only); each hands out a counted reference.
 #include "beacon/components/System.Beacon.Wardling.RttiUtils.h"
+#include "beacon/components/System.Beacon.Wardling.Scene.Beacons.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.Classes.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.Events.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.Shapes.h"
@@ -31,9 +32,11 @@ __attribute__((constructor)) void LoadWardlingRtlPackage() {
   wardling::InitializeSystemBeaconWardlingSceneEvents();
   wardling::InitializeSystemBeaconWardlingSceneClasses();
   wardling::InitializeSystemBeaconWardlingSceneShapes();
+  wardling::InitializeSystemBeaconWardlingSceneBeacons();
 }
 
 __attribute__((destructor)) void UnloadWardlingRtlPackage() {
+  wardling::FinalizeSystemBeaconWardlingSceneBeacons();
   wardling::FinalizeSystemBeaconWardlingSceneAnimations();
   wardling::FinalizeSystemBeaconWardlingSceneShapes();
   wardling::FinalizeSystemBeaconWardlingSceneClasses();

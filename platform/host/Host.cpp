@@ -9,8 +9,10 @@
 #include "host/Debugger.h"
 #include "host/IDEForms.h"
 #include "host/IDEResources.h"
+#include "host/OptionsDialog.h"
 #include "host/Services.h"
 #include "rtl/SysUtils.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "win/Registry.h"
 
@@ -392,7 +394,11 @@ void THost::SetNextStatement(const TNextStatement& Value) {
   if (FDebugger && Value.Line > 0) FDebugger->NextStatementSet(Value.FileName, Value.Line);
 }
 
-void THost::ShowOptionsPage(const std::string& PageName) { FShownOptionsPages.push_back(PageName); }
+void THost::ShowOptionsPage(const std::string& PageName) {
+  FShownOptionsPages.push_back(PageName);
+  // With somebody to answer dialogs (a test, a scenario) the dialog really runs.
+  if (vcl::GetDialogResponder()) ExecuteOptionsDialog(PageName);
+}
 
 // --- plug-ins ------------------------------------------------------------------------------------
 

@@ -16,10 +16,9 @@ namespace {
 vcl::TScriptedResponder* Responder = nullptr;
 
 vcl::TScriptedResponder& TheResponder() {
-  if (!Responder) {
-    Responder = new vcl::TScriptedResponder;
-    vcl::SetDialogResponder(Responder);
-  }
+  if (!Responder) Responder = new vcl::TScriptedResponder;
+  // Installed again when somebody took it out (a test between scenarios).
+  if (vcl::GetDialogResponder() != Responder) vcl::SetDialogResponder(Responder);
   return *Responder;
 }
 

@@ -6,6 +6,7 @@
 #include "host/Host.h"
 #include "host/IDEResources.h"
 #include "host/IDEForms.h"
+#include "host/OptionsDialog.h"
 #include "rtl/ClassBuilder.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
@@ -81,12 +82,18 @@ public:
   }
 };
 
-class TEnvironmentOptionsServices : public TService, public IHSNEnvironmentOptionsServices {
-  OV_INTERFACES(TService, IHSNEnvironmentOptionsServices)
+class TEnvironmentOptionsServices : public TService,
+                                    public IHSNEnvironmentOptionsServices,
+                                    public hostapi::IHSNAddInOptionsServices {
+  OV_INTERFACES(TService, IHSNEnvironmentOptionsServices, hostapi::IHSNAddInOptionsServices)
 public:
   using TService::TService;
   void ShowOptionsPage(const std::string& PageName) override {
     if (FHost) FHost->ShowOptionsPage(PageName);
+  }
+  void RegisterAddInOptions(hostapi::IHSNAddInOptions* AddInOptions) override { host::RegisterAddInOptions(AddInOptions); }
+  void UnregisterAddInOptions(hostapi::IHSNAddInOptions* AddInOptions) override {
+    host::UnregisterAddInOptions(AddInOptions);
   }
 };
 
@@ -112,7 +119,10 @@ TIDEServices::TIDEServices(THost* AHost) {
   Add(IHSAEditorServices::IID, rtl::Create<TEditorServices>(AHost));
   Add(IHSNServices::IID, rtl::Create<TNativeServices>(AHost));
   Add(IHSAModuleServices::IID, rtl::Create<TModuleServices>(AHost));
-  Add(IHSNEnvironmentOptionsServices::IID, rtl::Create<TEnvironmentOptionsServices>(AHost));
+  auto* Options = rtl::Create<TEnvironmentOptionsServices>(AHost);
+  Add(IHSNEnvironmentOptionsServices::IID, Options);
+  // The same object registers the plug-ins' options pages.
+  Add(hostapi::IHSNAddInOptionsServices::IID, Options);
   Add(IHSNThemingServices::IID, rtl::Create<TThemingServices>(AHost));
   Add(IHSADebuggerServices::IID, CreateDebuggerServices(AHost));
   Add(IHSAAboutBoxServices::IID, CreateAboutBoxServices(AHost));

@@ -11,6 +11,7 @@
 #include "vcl/AppEvnts.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Menus.h"
+#include "vcl/Mouse.h"
 
 namespace vcl {
 
@@ -43,8 +44,11 @@ struct TGlobals {
   TGlobals() {
     Screen = rtl::Create<TScreen>(nullptr);
     Application = rtl::Create<TApplication>(nullptr);
+    Mouse = new TMouse;
   }
   ~TGlobals() {
+    delete Mouse;
+    Mouse = nullptr;
     try {
       if (Application) Application->Free();
       if (Screen) Screen->Free();
@@ -364,6 +368,7 @@ TScreen::TScreen(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {}
 
 TScreen::~TScreen() {
   if (Screen == this) Screen = nullptr;
+  if (FFonts) FFonts->Free();
 }
 
 TForm* TScreen::Forms(int Index) const {

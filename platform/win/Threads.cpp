@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "ProcTimes.h"
 #include "rtl/Clock.h"
 
 namespace win {
@@ -17,6 +18,7 @@ namespace {
 constexpr uint64_t FileTimeBase = 134000000000000000ULL;
 constexpr uint64_t TicksPerMs = 10000;  // 100-ns units per millisecond
 constexpr DWORD DefaultProcessorCount = 4;
+constexpr DWORD FirstSimulatedId = 1000;
 
 struct TRecord {
   bool IsThread = false;
@@ -27,6 +29,7 @@ struct TRecord {
   uint64_t Creation = 0, Exit = 0;
   bool Ended = false;
   std::vector<DWORD> Threads;  // a process's threads, ended ones too
+  bool Real = false;           // a process or thread of this machine, read from /proc; never in Live
 };
 
 struct THandleRec {
@@ -36,7 +39,7 @@ struct THandleRec {
 
 struct TTable {
   std::mutex Lock;
-  DWORD NextId = 1000;
+  DWORD NextId = FirstSimulatedId;
   std::map<DWORD, std::shared_ptr<TRecord>> Live;
   std::set<THandleRec*> Handles;
   uint64_t BusyKernel = 0, BusyUser = 0;  // charged to every thread so far
@@ -45,6 +48,10 @@ struct TTable {
   uint64_t LastMs = 0;     // the clock when the system times were last read
   uint64_t ElapsedMs = 0;  // clock time seen going forward since the first read
   DWORD ProcessorCount = DefaultProcessorCount;
+  // While the debuggee's processes live or handles to its objects are open, the system's times are
+  // the simulated ones, so shares measured of simulated threads stay shares of the simulated system.
+  int LiveSimulatedProcesses = 0;
+  int SimulatedHandles = 0;
 };
 
 // Never freed: the table outlives every static destructor that might still close a handle.
@@ -70,15 +77,71 @@ THandleRec* HandleOf(TTable& T, HANDLE H, bool Thread) {
   return Rec;
 }
 
+// A record for a real process or thread of this machine, or nullptr when there is none with that id.
+std::shared_ptr<TRecord> OpenReal(DWORD Id, bool Thread) {
+  DWORD ProcessId = 0;
+  detail::TProcTimes Times;
+  if (!detail::FindRealObject(Id, Thread, ProcessId) || !detail::ReadRealTimes(ProcessId, Thread ? Id : 0, Times))
+    return nullptr;
+  auto R = std::make_shared<TRecord>();
+  R->Real = true;
+  R->IsThread = Thread;
+  R->Id = Id;
+  R->ProcessId = ProcessId;
+  R->Creation = Times.Creation;
+  R->Kernel = Times.Kernel;
+  R->User = Times.User;
+  return R;
+}
+
+// Reads a real object's times afresh, outside the table's lock. An object whose files are gone, or
+// whose id now belongs to a later object (another creation time), has ended: its last times stay.
+void RefreshReal(TTable& T, TRecord& O) {
+  DWORD ProcessId, ThreadId;
+  {
+    std::lock_guard Guard(T.Lock);
+    if (O.Ended) return;
+    ProcessId = O.ProcessId;
+    ThreadId = O.IsThread ? O.Id : 0;
+  }
+  detail::TProcTimes Now;
+  const bool Alive = detail::ReadRealTimes(ProcessId, ThreadId, Now);
+  std::lock_guard Guard(T.Lock);
+  if (O.Ended) return;
+  if (Alive && Now.Creation == O.Creation) {
+    O.Kernel = std::max(O.Kernel, Now.Kernel);
+    O.User = std::max(O.User, Now.User);
+  } else {
+    O.Ended = true;
+    O.Exit = detail::RealNowFileTime();
+  }
+}
+
 HANDLE Open(DWORD Access, DWORD Id, bool Thread) {
   TTable& T = Table();
-  std::lock_guard Guard(T.Lock);
-  auto It = T.Live.find(Id);
-  if (It == T.Live.end() || It->second->IsThread != Thread) {
+  {
+    std::lock_guard Guard(T.Lock);
+    auto It = T.Live.find(Id);
+    if (It != T.Live.end() && It->second->IsThread == Thread) {
+      auto* Rec = new THandleRec{It->second, Access};
+      T.Handles.insert(Rec);
+      ++T.SimulatedHandles;
+      return Rec;
+    }
+    // An id the debuggee has used stays its own, also once its object has ended.
+    if (It != T.Live.end() || (Id >= FirstSimulatedId && Id < T.NextId)) {
+      SetLastError(static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+      return nullptr;
+    }
+  }
+  // Not the debuggee's: a process or thread of this machine, when there is one with that id.
+  std::shared_ptr<TRecord> Real = OpenReal(Id, Thread);
+  if (!Real) {
     SetLastError(static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     return nullptr;
   }
-  auto* Rec = new THandleRec{It->second, Access};
+  std::lock_guard Guard(T.Lock);
+  auto* Rec = new THandleRec{std::move(Real), Access};
   T.Handles.insert(Rec);
   return Rec;
 }
@@ -90,11 +153,17 @@ bool CanQuery(DWORD Access, bool Thread) {
 
 BOOL Times(HANDLE H, bool Thread, FILETIME* Creation, FILETIME* Exit, FILETIME* Kernel, FILETIME* User) {
   TTable& T = Table();
+  std::shared_ptr<TRecord> Object;
+  {
+    std::lock_guard Guard(T.Lock);
+    THandleRec* Rec = HandleOf(T, H, Thread);
+    if (!Rec) return 0;
+    if (!CanQuery(Rec->Access, Thread)) return FailWith(static_cast<DWORD>(ERROR_ACCESS_DENIED), 0);
+    Object = Rec->Object;
+  }
+  if (Object->Real) RefreshReal(T, *Object);
   std::lock_guard Guard(T.Lock);
-  THandleRec* Rec = HandleOf(T, H, Thread);
-  if (!Rec) return 0;
-  if (!CanQuery(Rec->Access, Thread)) return FailWith(static_cast<DWORD>(ERROR_ACCESS_DENIED), 0);
-  const TRecord& O = *Rec->Object;
+  const TRecord& O = *Object;
   if (Creation) *Creation = UInt64ToFileTime(O.Creation);
   if (Exit) *Exit = UInt64ToFileTime(O.Exit);
   if (Kernel) *Kernel = UInt64ToFileTime(O.Kernel);
@@ -107,7 +176,9 @@ DWORD ChangeSuspendCount(HANDLE H, bool Suspend) {
   std::lock_guard Guard(T.Lock);
   THandleRec* Rec = HandleOf(T, H, true);
   if (!Rec) return SUSPEND_FAILED;
-  if (!(Rec->Access & THREAD_SUSPEND_RESUME) || Rec->Object->Ended)
+  // Real threads are never suspended: a thread of this very program could be holding a lock the
+  // caller needs.
+  if (!(Rec->Access & THREAD_SUSPEND_RESUME) || Rec->Object->Ended || Rec->Object->Real)
     return FailWith(static_cast<DWORD>(ERROR_ACCESS_DENIED), SUSPEND_FAILED);
   TRecord& O = *Rec->Object;
   const DWORD Before = O.SuspendCount;
@@ -151,6 +222,19 @@ BOOL GetProcessTimes(HANDLE Process, FILETIME* CreationTime, FILETIME* ExitTime,
 
 BOOL GetSystemTimes(FILETIME* IdleTime, FILETIME* KernelTime, FILETIME* UserTime) {
   TTable& T = Table();
+  bool Simulated;
+  {
+    std::lock_guard Guard(T.Lock);
+    Simulated = T.LiveSimulatedProcesses > 0 || T.SimulatedHandles > 0;
+  }
+  if (!Simulated) {
+    uint64_t Idle, Kernel, User;
+    if (!detail::ReadRealSystemTimes(Idle, Kernel, User)) return FailWith(static_cast<DWORD>(ERROR_ACCESS_DENIED), 0);
+    if (IdleTime) *IdleTime = UInt64ToFileTime(Idle);
+    if (KernelTime) *KernelTime = UInt64ToFileTime(Kernel);
+    if (UserTime) *UserTime = UInt64ToFileTime(User);
+    return 1;
+  }
   std::lock_guard Guard(T.Lock);
   const uint64_t Now = rtl::GetTickCount64();
   // Only forward moves of the clock count: a test that installs a clock of its own starts it anywhere.
@@ -200,6 +284,7 @@ DWORD CreateSimulatedProcess() {
   P->Id = T.NextId++;
   P->Creation = NowFileTime();
   T.Live[P->Id] = P;
+  ++T.LiveSimulatedProcesses;
   return P->Id;
 }
 
@@ -258,6 +343,7 @@ void EndSimulatedProcess(DWORD ProcessId) {
   const std::vector<DWORD> Threads = It->second->Threads;
   for (DWORD Id : Threads) EndRecord(T, Id, Now);
   EndRecord(T, ProcessId, Now);
+  --T.LiveSimulatedProcesses;
 }
 
 int OpenKernelHandleCountForTesting() {
@@ -274,6 +360,7 @@ bool CloseKernelObjectHandle(HANDLE Object) {
   {
     std::lock_guard Guard(T.Lock);
     if (!T.Handles.erase(Rec)) return false;
+    if (!Rec->Object->Real) --T.SimulatedHandles;
   }
   delete Rec;
   return true;

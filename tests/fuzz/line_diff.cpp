@@ -1,14 +1,20 @@
 // The line diff on editor texts: the input is a control byte (the equality set in its low two bits)
 // and two texts separated by the first NUL. CompareCoalesce on string lists and on the tracker's
 // snapshot views must give exactly the entries of the plain reference implementation.
+#include <algorithm>
+
 #include "Penmark/LineDiffReference.h"
 #include "Penmark/OvEditorLineChangeNotifier.h"
 #include "Penmark/OvLineDiff.h"
 #include "rtl/StringList.h"
 #include "support/FuzzSupport.h"
 
+// The reference fills every table cell by cell: past a few thousand lines one input would take seconds.
+constexpr size_t MaxInput = 8192;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size == 0) return 0;
+  Size = std::min(Size, MaxInput);
   using namespace penmark;
   const TStringEqualitySet Equality = TStringEqualitySet::FromBits(Data[0] & 3);
   const std::string_view Rest = ovfuzz::Bytes(Data + 1, Size - 1);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "beacon/components/System.Beacon.Wardling.Bundle.h"
+#include "beacon/components/System.Beacon.Wardling.Scene.Beacons.h"
 #include "beacon/components/System.Beacon.Wardling.Serializer.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.Classes.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.Shapes.h"
@@ -66,22 +67,27 @@ OV_DEFINE_CLASS(TAllKinds, "Fuzz.Store") {
 namespace {
 
 // The object XML written for what the text builds, or "" when it builds no object.
-std::string ReadAndWrite(const std::string& Text) {
+// With Loader, classes are created as a project reader creates them (the default class loader).
+std::string ReadAndWrite(const std::string& Text, bool Loader) {
   rtl::TObject* Object = nullptr;
   rtl::IPtr<rtl::IInterface> Intf;
-  wardling::UnserializeFromXMLString(Object, Intf, Text, {});
+  std::vector<wardling::TCreator> Creators;
+  if (Loader) Creators.push_back(wardling::GetDefaultClassLoader());
+  wardling::UnserializeFromXMLString(Object, Intf, Text, Creators);
   return Object ? wardling::SerializeToXML(Object) : "";
 }
 
 void CheckProject(const std::string& Text) {
-  std::string First;
-  try {
-    First = ReadAndWrite(Text);
-  } catch (const rtl::Exception&) {
-    return;
+  for (bool Loader : {false, true}) {
+    std::string First;
+    try {
+      First = ReadAndWrite(Text, Loader);
+    } catch (const rtl::Exception&) {
+      continue;
+    }
+    if (First.empty()) continue;
+    OV_FUZZ_CHECK(ReadAndWrite(First, Loader) == First);
   }
-  if (First.empty()) return;
-  OV_FUZZ_CHECK(ReadAndWrite(First) == First);
 }
 
 }  // namespace
@@ -92,6 +98,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   wardling::InitializeSystemBeaconWardlingSceneEvents();
   wardling::InitializeSystemBeaconWardlingSceneClasses();
   wardling::InitializeSystemBeaconWardlingSceneShapes();
+  wardling::InitializeSystemBeaconWardlingSceneBeacons();
   return 0;
 }
 

@@ -26,6 +26,7 @@
 #include "rtl/Clock.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Method.h"
+#include "rtl/StringList.h"
 #include "vcl/Controls.h"
 #include "win/Windows.h"
 
@@ -180,6 +181,9 @@ TCustomForm* ValidParentForm(TControl* Control, bool TopForm = true);
 
 class TDataModule;
 
+// A cursor's handle: an opaque token (there is no display to show it).
+using HCURSOR = const void*;
+
 class TScreen : public rtl::TComponent {
   OV_CLASS(TScreen, rtl::TComponent)
 public:
@@ -203,6 +207,13 @@ public:
   void SetCursor(TCursor Value) { FCursor = Value; }
   int GetWidth() const;
   int GetHeight() const;
+
+  // The cursor table: a cursor number's handle (the stock numbers answer a handle of their own
+  // until replaced; numbers nobody set answer crDefault's). Plug-ins put theirs under numbers above 0.
+  HCURSOR GetCursors(TCursor Index) const;
+  void SetCursors(TCursor Index, HCURSOR Value);
+  // The installed font families, sorted (read once).
+  rtl::TStrings* GetFonts();
 
   // The data modules that exist (vcl/DataModule.h), in creation order.
   int DataModuleCount() const { return static_cast<int>(FDataModules.size()); }
@@ -228,6 +239,8 @@ private:
   TCustomForm* FFocusedForm = nullptr;
   TWinControl* FActiveControl = nullptr;
   TCursor FCursor = crDefault;
+  std::vector<std::pair<TCursor, HCURSOR>> FCursors;
+  rtl::TStringList* FFonts = nullptr;
 };
 
 using TIdleEvent = rtl::TMethod<void(rtl::TObject* Sender, bool& Done)>;

@@ -19,6 +19,15 @@
 // original platform, the system kernel time includes the idle time. A clock that goes back (a test
 // installing a clock of its own) counts as standing still.
 //
+// Real processes and threads of this machine can be opened too, by an id the debuggee has not
+// handed out (a real id among the debuggee's is out of reach while the library is loaded):
+// their times are read from /proc at each call (a process's include its ended threads), and a handle
+// keeps the last times read once the object has ended. They are never suspended: SuspendThread and
+// ResumeThread on them fail with ERROR_ACCESS_DENIED. GetSystemTimes answers the simulated system
+// while a simulated process lives or a handle to a simulated process or thread is open, and the real
+// system (the aggregate cpu line of /proc/stat) otherwise, so a share is always a share of the system
+// its item runs on.
+//
 // Every call may be made from any thread.
 #include <cstdint>
 
@@ -75,7 +84,8 @@ BOOL GetThreadTimes(HANDLE Thread, FILETIME* CreationTime, FILETIME* ExitTime, F
 // The same for a process: kernel and user times are the sums over all its threads, ended ones too.
 BOOL GetProcessTimes(HANDLE Process, FILETIME* CreationTime, FILETIME* ExitTime, FILETIME* KernelTime,
                      FILETIME* UserTime);
-// Idle, kernel (idle included) and user time of the whole system since the library was loaded.
+// Idle, kernel (idle included) and user time of the whole system: of the simulated one since the
+// library was loaded, or of the real one since boot (see above).
 BOOL GetSystemTimes(FILETIME* IdleTime, FILETIME* KernelTime, FILETIME* UserTime);
 DWORD GetThreadId(HANDLE Thread);    // 0 for a handle that is not a thread's
 DWORD GetProcessId(HANDLE Process);  // 0 for a handle that is not a process's

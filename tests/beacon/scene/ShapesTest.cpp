@@ -179,6 +179,20 @@ TEST_F(ShapesTest, EllipseHitsAndClosestPoints) {
   EXPECT_FALSE(E->ContainsLocalPoint({50, 25}));
 }
 
+TEST_F(ShapesTest, TheCornerPolygonIsSharedPerKindOfCanvas) {
+  const rtl::IPtr<ICanvas> A = rtl::NewAs<ICanvas, test::TRecordingCanvas>();
+  const rtl::IPtr<ICanvas> B = rtl::NewAs<ICanvas, test::TRecordingCanvas>();
+  const rtl::IPtr<ICanvas> Raster = rtl::NewAs<ICanvas, test::TRasterCanvas>();
+  TCorners C;
+  C.Points = {rtl::TPointF(0, 0), rtl::TPointF(4, 0), rtl::TPointF(4, 2), rtl::TPointF(0, 2)};
+  const rtl::IPtr<IPolygon> P = TShapeBase::GetPolygonForCorners(A, C);
+  ASSERT_EQ(P->GetPointCount(), 5);
+  EXPECT_EQ(P->GetPointAt(2), rtl::TPointF(4, 2));
+  EXPECT_EQ(P->GetPointAt(4), rtl::TPointF(0, 0));
+  EXPECT_TRUE(rtl::SameObject(TShapeBase::GetRectPolygon(B), P));
+  EXPECT_FALSE(rtl::SameObject(TShapeBase::GetRectPolygon(Raster), P));
+}
+
 TEST_F(ShapesTest, SetRectAlwaysRaisesTheChangeAndRepaintsBothAreas) {
   const rtl::IPtr<TScene> Scene = rtl::New<TScene>();
   const rtl::IPtr<test::TRecordingInvalidator> Inv = rtl::New<test::TRecordingInvalidator>();

@@ -44,7 +44,7 @@ TEST(Threads, SuspendCountsNestAndNeedTheRightAndALiveThread) {
 
   // Unknown ids open nothing; an ended thread cannot be suspended, nor opened again, but its handle
   // still answers its times, now with an exit time.
-  EXPECT_EQ(OpenThread(THREAD_SUSPEND_RESUME, 0, 1), nullptr);
+  EXPECT_EQ(OpenThread(THREAD_SUSPEND_RESUME, 0, 0x3FFFFFFF), nullptr);  // neither simulated nor real
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   EndSimulatedThread(S.Thread);
   EXPECT_EQ(SuspendThread(H), SUSPEND_FAILED);

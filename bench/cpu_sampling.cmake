@@ -1,0 +1,1 @@
+ov_bench(cpu_sampling_bench LIBS win)
