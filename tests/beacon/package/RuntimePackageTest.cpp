@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "beacon/scene/System.Beacon.Wardling.Canvas.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.h"
 #include "rtl/Object.h"
 #include "win/Modules.h"
@@ -77,6 +78,32 @@ TEST_P(RuntimePackage, ClassesLiveFromLoadToUnload) {
   ASSERT_TRUE(win::FreeLibrary(Module));
   EXPECT_EQ(win::GetModuleHandleW(File), nullptr) << "the package stayed loaded";
   EXPECT_EQ(rtl::GetClass(std::string(ClassesUnit) + "TScene"), nullptr);
+}
+
+// The canvas factories by name: the FMX canvas in both builds, the GDI+ canvas in the Windows build only.
+TEST(RuntimePackageCanvases, TheGDIPCanvasIsOnlyInTheWindowsPackage) {
+  using TFactory = void (*)(ICanvas**);
+  for (const bool Windows : {true, false}) {
+    const std::string File = Windows ? "wardlingrtl.bpl" : "libbplwardlingrtl.so";
+    win::HMODULE Module = LoadPackage(File);
+    ASSERT_NE(Module, nullptr) << File;
+    auto Fmx = reinterpret_cast<TFactory>(win::GetProcAddress(Module, "CreateFMXCanvas"));
+    auto Gdip = reinterpret_cast<TFactory>(win::GetProcAddress(Module, "CreateGDIPCanvas"));
+    ASSERT_NE(Fmx, nullptr) << File;
+    EXPECT_EQ(Gdip != nullptr, Windows) << File;
+    for (TFactory Factory : {Fmx, Gdip}) {
+      if (!Factory) continue;
+      ICanvas* Raw = nullptr;
+      Factory(&Raw);
+      const rtl::IPtr<ICanvas> Canvas = rtl::IPtr<ICanvas>::Adopt(Raw);
+      ASSERT_TRUE(Canvas) << File;
+      const rtl::IPtr<IPolygon> P = Canvas->CreatePolygon();
+      P->AddPoint({1, 2});
+      EXPECT_EQ(P->GetCanvasType(), PolygonCanvasType);
+      EXPECT_EQ(P->GetPointAt(0), rtl::TPointF(1, 2));
+    }
+    ASSERT_TRUE(win::FreeLibrary(Module));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, RuntimePackage, ::testing::Values("wardlingrtl.bpl", "libbplwardlingrtl.so"));
