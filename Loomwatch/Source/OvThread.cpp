@@ -140,7 +140,10 @@ void TOvThread::SetFrozen(bool Value) {
   rtl::IPtr<IOvProcess> Process = GetProcess();
   const bool ThroughOS = Process && (Process->GetPlatform() == 0 || Process->GetPlatform() == 2) &&
                          Process->GetPersonality() == TPersonality::psOstrel;
-  if (!ThroughOS) {
+  if (!Value && FFrozenState == TFrozenState::fsUnknown) {
+    // Frozen, but not by the plug-in: the host (or another tool) holds the thread, and the suspend
+    // count is theirs to give back. The state stays unknown, so GetFrozen keeps following the host.
+  } else if (!ThroughOS) {
     FFrozenState = Value ? TFrozenState::fsFrozen : TFrozenState::fsThawed;
   } else if (Value) {
     if (win::SuspendThread(GetHandle()) != win::SUSPEND_FAILED) FFrozenState = TFrozenState::fsFrozen;

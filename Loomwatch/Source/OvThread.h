@@ -9,7 +9,9 @@
 //
 // Freezing goes through the operating system (SuspendThread, ResumeThread on the thread's handle) only
 // for a Pascal process on platform 0 or 2; otherwise only the state is recorded. A failed suspend or
-// resume leaves the recorded state as it was; the listeners are told in every case.
+// resume leaves the recorded state as it was; the listeners are told in every case. A thread frozen by
+// somebody else (the host's own flag, while the plug-in has neither frozen nor thawed it) is never
+// thawed by the plug-in: it resumes only suspend counts it took itself.
 #include <cstdint>
 #include <vector>
 
