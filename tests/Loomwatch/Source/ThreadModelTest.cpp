@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Loomwatch/Source/OvBreakpoint.h"
 #include "Loomwatch/Source/OvProcessList.h"
 #include "Loomwatch/Source/OvThread.h"
 #include "Loomwatch/Source/OvThreadDebugSettings.h"
@@ -267,6 +268,21 @@ TEST_F(ThreadModelTest, ThreadColoursStayOnTheHueCircleWhateverTheRegistryHolds)
     FinalizeOvThreadDebugSettings();
   }
   win::ResetRegistryForTesting();
+}
+
+// The stop logic asks whether the current thread's top entry stands on a breakpoint.
+TEST_F(ThreadModelTest, ASourceBreakpointExistsOnlyWhereAnEnabledOneStands) {
+  Host->GetDebugger()->AddBreakpoint("/src/Worker.pas", 31);
+  Host->GetDebugger()->AddBreakpoint("/src/Worker.pas", 32)->SetEnabled(false);
+  struct TCase {
+    const char* File;
+    int32_t Line;
+    bool Exists;
+  } Cases[] = {{"/src/Worker.pas", 31, true}, {"/SRC/worker.PAS", 31, true}, {"/src/Worker.pas", 32, false},
+               {"/src/Worker.pas", 30, false}, {"/src/Main.pas", 31, false}};
+  for (const TCase& C : Cases) EXPECT_EQ(SourceBreakpointExistsAt(C.File, C.Line), C.Exists) << C.File << ":" << C.Line;
+  Host->RemoveService(IHSADebuggerServices::IID);
+  EXPECT_FALSE(SourceBreakpointExistsAt("/src/Worker.pas", 31));
 }
 
 }  // namespace
