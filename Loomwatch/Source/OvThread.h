@@ -39,6 +39,8 @@ public:
   void ThreadDestroyed() override;
   rtl::IPtr<hostapi::IHSAThread> GetHSAThread() override { return FHSAThread; }
   void ReInitColor() override;
+  bool CanSetCurrentExecutionPoint(vcl::TWinControl* Editor, const std::string& Filename, int32_t LineNum) override;
+  void SetCurrentExecutionPoint(vcl::TWinControl* Editor, const std::string& Filename, int32_t LineNum) override;
   hostapi::THSAThreadState State() override;
   std::string GetName() override;
   std::string GetUIDisplayName() override;
@@ -59,6 +61,8 @@ public:
 
 private:
   void RemoveHostNotifier();
+  // Editor's cursor on column 1 of LineNum, the editor focused; false without a view for it.
+  bool PlaceCursorForExecutionPoint(vcl::TWinControl* Editor, int32_t LineNum);
   void NotifyUIDetailsChanged();
 
   rtl::IPtr<hostapi::IHSAThread> FHSAThread;
