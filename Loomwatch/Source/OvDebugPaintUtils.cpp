@@ -69,14 +69,4 @@ void PaintCollapsedChevron(vcl::TCanvas* Canvas, const rtl::TRect& Rect, vcl::TC
   DrawOnCanvasPixels(Canvas, Rect, [&](gr32::TBitmap32& B) { penmark::DrawChevronRight(B, B.BoundsRect(), OpaqueColor32(Color)); });
 }
 
-void PaintThemedCellBackground(vcl::TCanvas* Canvas, const rtl::TRect& Rect, bool Focused) {
-  if (!Canvas) return;
-  const vcl::TColor Saved = Canvas->GetBrush()->GetColor();
-  const vcl::TBrushStyle SavedStyle = Canvas->GetBrush()->GetStyle();
-  Canvas->GetBrush()->SetColor(vcl::ColorToRGB(Focused ? vcl::clHighlight : vcl::clBtnFace));
-  Canvas->FillRect(Rect);
-  Canvas->GetBrush()->SetColor(Saved);
-  Canvas->GetBrush()->SetStyle(SavedStyle);
-}
-
 }  // namespace loomwatch
