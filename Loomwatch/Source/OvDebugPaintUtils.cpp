@@ -42,6 +42,9 @@ void PaintNotAvailableText(vcl::TCanvas* Canvas, const rtl::TRect& Rect) {
   Saved.Assign(Canvas->GetFont());
   const vcl::TBrushStyle SavedBrush = Canvas->GetBrush()->GetStyle();
   vcl::TFont* F = Canvas->GetFont();
+  // The system's message font (the class library's default font here), whatever the canvas had.
+  vcl::TFont MessageFont;
+  F->Assign(&MessageFont);
   F->SetStyle(vcl::TFontStyles{vcl::TFontStyle::fsBold});
   F->SetColor(vcl::clGrayText);
   // Pixels to points at 96 DPI.

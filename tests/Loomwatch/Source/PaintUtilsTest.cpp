@@ -58,6 +58,17 @@ TEST_F(PaintUtilsTest, NotAvailableTextDotAndChevrons) {
   EXPECT_GT(CountNot(Sheet, vcl::clWhite, rtl::TRect(5, 5, 35, 25)), 20);
   EXPECT_EQ(CountNot(Sheet, vcl::clWhite, rtl::TRect(0, 0, 40, 2)), 0) << "centred, not at the top";
   EXPECT_EQ(C->GetFont()->GetSize(), Size) << "the canvas keeps its font";
+  // The text is in the message font whatever the canvas's font is.
+  vcl::TBitmap Styled(40, 30);
+  Styled.Fill(vcl::clWhite);
+  Styled.GetCanvas()->GetFont()->SetStyle(vcl::TFontStyles{vcl::TFontStyle::fsItalic, vcl::TFontStyle::fsUnderline});
+  Styled.GetCanvas()->GetFont()->SetColor(vcl::clRed);
+  PaintNotAvailableText(Styled.GetCanvas(), rtl::TRect(0, 0, 40, 30));
+  int Unlike = 0;
+  for (int Y = 0; Y < 30; ++Y)
+    for (int X = 0; X < 40; ++X) Unlike += Styled.GetPixel(X, Y) != Sheet.GetPixel(X, Y);
+  EXPECT_EQ(Unlike, 0);
+  EXPECT_EQ(Styled.GetCanvas()->GetFont()->GetColor(), vcl::clRed);
 
   // Height 20: radius 4, centre 3 + 4 left of the right edge.
   vcl::TBitmap Dot(30, 20);
