@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "Loomwatch/Source/OvCPUMeasure.h"
 #include "Loomwatch/Source/OvPenmarkLoader.h"
 #include "Loomwatch/Source/OvProcessList.h"
 #include "Loomwatch/Source/OvWizardHelpers.h"
@@ -43,6 +44,7 @@ void TLoomwatchWizard::AfterConstruction() {
   // The long-lived objects, in their order; the windows, tag lists, options page and CPU measurer
   // join here as they are built.
   if (!ProcessList()) CreateProcessList();
+  if (!CPUMeasure()) CreateCPUMeasure();
   FAboutBoxIndex = -1;
   if (rtl::IPtr<IHSAAboutBoxServices> About = Service<IHSAAboutBoxServices>())
     FAboutBoxIndex = About->AddPluginInfo(std::string(WizardName) + " " + WizardVersionText(), WizardDescription(), nullptr);
@@ -54,6 +56,10 @@ void TLoomwatchWizard::AfterConstruction() {
 }
 
 TLoomwatchWizard::~TLoomwatchWizard() {
+  try {
+    FreeCPUMeasure();
+  } catch (const std::exception&) {
+  }
   try {
     FreeProcessList();
   } catch (const std::exception&) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Loomwatch/Source/OvCPUMeasure.h"
 #include "Loomwatch/Source/OvProcessList.h"
 #include "Loomwatch/Source/OvThreadDebugSettings.h"
 #include "Shared/OvColorUtils.h"
@@ -148,6 +149,7 @@ void TOvThread::SetFrozen(bool Value) {
     if (win::ResumeThread(GetHandle()) != win::SUSPEND_FAILED) FFrozenState = TFrozenState::fsThawed;
   }
   NotifyUIDetailsChanged();
+  if (TOvCPUMeasure* Measure = CPUMeasure()) Measure->ThreadFrozenOrThawed(GetHandle(), GetFrozen());
 }
 
 bool TOvThread::GetIsMainThread() {
