@@ -369,29 +369,37 @@ void TOvProcess::ApplyStateChange() {
   }
 }
 
+namespace {
+
+// Whether the thread's top call-stack entry stands on an enabled source breakpoint.
+bool TopEntryOnBreakpoint(IOvThread* Thread) {
+  const rtl::IPtr<ICallStack> Stack = Thread->CallStack();
+  struct TEnd {
+    ICallStack* S;
+    ~TEnd() { S->EndAccess(); }
+  } End{Stack.Get()};
+  if (Stack->StartAccess() != THSACallStackState::csAccessible || Stack->GetCount() == 0) return false;
+  const rtl::IPtr<ICallStackEntry> Top = Stack->GetItem(0);
+  return SourceBreakpointExistsAt(Top->GetFilename(), Top->GetLine());
+}
+
+}  // namespace
+
 rtl::IPtr<IOvThread> TOvProcess::FindThreadAtBreakpoint() {
   const rtl::IPtr<IOvThread> T = FCurrentThread;
   if (!T) return nullptr;
   // The check may read the stack of a thread the user has not opened: for this check only.
-  struct TGrant {
-    IOvThread* Thread;
-    bool Granted;
-    ~TGrant() {
-      if (Granted) RemoveCallStackAccessAllowed(Thread, false);
-    }
-  } Grant{T.Get(), !CallStackAccessAllowed(T.Get())};
-  if (Grant.Granted) SetCallStackAccessAllowed(T.Get(), false);
-  {
-    const rtl::IPtr<ICallStack> Stack = T->CallStack();
-    struct TEnd {
-      ICallStack* S;
-      ~TEnd() { S->EndAccess(); }
-    } End{Stack.Get()};
-    if (Stack->StartAccess() == THSACallStackState::csAccessible && Stack->GetCount() > 0) {
-      const rtl::IPtr<ICallStackEntry> Top = Stack->GetItem(0);
-      if (SourceBreakpointExistsAt(Top->GetFilename(), Top->GetLine())) return T;
-    }
+  const bool Grant = !CallStackAccessAllowed(T.Get());
+  if (Grant) SetCallStackAccessAllowed(T.Get(), false);
+  bool AtBreakpoint;
+  try {
+    AtBreakpoint = TopEntryOnBreakpoint(T.Get());
+  } catch (...) {
+    if (Grant) RemoveCallStackAccessAllowed(T.Get(), false);
+    throw;
   }
+  if (Grant) RemoveCallStackAccessAllowed(T.Get(), false);
+  if (AtBreakpoint) return T;
   rtl::IPtr<IHSAThread> Host = T->GetHSAThread();
   if (Host && rtl::SameText(Host->GetStateText(), "Breakpoint")) return T;
   return nullptr;

@@ -3,6 +3,7 @@
 #include "CallStackGrants.h"
 
 #include "Loomwatch/Source/OvBreakpoint.h"
+#include "Loomwatch/Source/OvCPUMeasure.h"
 #include "Loomwatch/Source/OvCallStackGuard.h"
 #include "Loomwatch/Source/OvProcessList.h"
 #include "Loomwatch/Source/OvThread.h"
@@ -12,6 +13,7 @@
 #include "host/Debugger.h"
 #include "host/Host.h"
 #include "rtl/SysUtils.h"
+#include "vcl/Forms.h"
 #include "win/Registry.h"
 #include "win/Threads.h"
 
@@ -241,6 +243,33 @@ TEST_F(ThreadModelTest, AThreadThatEndsLeavesItsHostThreadAndAnswersNothing) {
   Short->SetFrozen(true);
   EXPECT_TRUE(Log.empty());
   Process->RemoveListener(W.Get());
+}
+
+// A listener ahead of the CPU measurer that lets each new thread's OS thread end at once, as a thread
+// may end before anybody opened it.
+class TEndAtOnce : public rtl::TInterfacedObject, public IProcessListener {
+  OV_INTERFACES(rtl::TInterfacedObject, IProcessListener)
+public:
+  void StateChanged(THSAProcessState) override {}
+  void ThreadCreated(IOvThread* T) override { win::EndSimulatedThread(T->GetThreadID()); }
+  void ThreadDestroyed(IOvThread*) override {}
+  void CurrentThreadChanged(IOvThread*) override {}
+};
+
+// Such a thread has no handle; the measurer leaves it out instead of failing inside the host's
+// notification.
+TEST_F(ThreadModelTest, TheCPUMeasurerSkipsAThreadThatEndedBeforeItWasOpened) {
+  host::THostProcess* HP = Launch();
+  Process->AddListener(rtl::New<TEndAtOnce>().Get());
+  CreateCPUMeasure();
+  ASSERT_EQ(CPUMeasure()->GetStatus(), TOvCPUMeasureStatus::csOk);
+  vcl::Application->ClearShownExceptions();
+  HP->Advance(30);
+  EXPECT_TRUE(vcl::Application->ShownExceptions().empty()) << "the host reports what a notifier raised";
+  ASSERT_EQ(Process->GetThreads().size(), 4u);
+  EXPECT_EQ(Thread(3)->GetHandle(), nullptr);
+  FreeCPUMeasure();
+  HP->Terminate();
 }
 
 // Hues read from the registry are clamped to 0 .. 100 when the settings load, so that no colour of a
