@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "CallStackGrants.h"
+
 #include <set>
 
 #include "Loomwatch/Source/OvCallStackGuard.h"
@@ -72,14 +74,7 @@ routine Other.Loop /src/Other.pas loop
   30
 )";
 
-// The grants of the thread list window, kept by thread id.
-class TGrants : public TCallStackAccessHolder {
-public:
-  bool AllowedCallStackAccess(uint32_t Id) override { return Ids.count(Id) != 0; }
-  void SetAllowedCallStackAccess(uint32_t Id, bool) override { Ids.insert(Id); }
-  void RemoveAllowedCallStackAccess(uint32_t Id, bool) override { Ids.erase(Id); }
-  std::set<uint32_t> Ids;
-};
+using loomwatchtest::TGrants;
 
 class CallStackTest : public ::testing::Test {
 protected:
