@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <exception>
 
+#include "Loomwatch/Source/OvBreakpoint.h"
 #include "Loomwatch/Source/OvCallStackGuard.h"
+#include "Loomwatch/Source/OvCallStackIDE.h"
 #include "Loomwatch/Source/OvPenmarkLoader.h"
 #include "Shared/OvHSAPIUtils.h"
 #include "rtl/ClassBuilder.h"
@@ -351,9 +353,31 @@ void TOvProcess::ApplyStateChange() {
 }
 
 rtl::IPtr<IOvThread> TOvProcess::FindThreadAtBreakpoint() {
-  if (!FCurrentThread) return nullptr;
-  rtl::IPtr<IHSAThread> Host = FCurrentThread->GetHSAThread();
-  if (Host && rtl::SameText(Host->GetStateText(), "Breakpoint")) return FCurrentThread;
+  rtl::IPtr<IOvThread> T = FCurrentThread;
+  if (!T) return nullptr;
+  // The top entry is read whatever the feature level: access is granted for this check only, and
+  // withdrawn however the check ends.
+  struct TTemporaryGrant {
+    IOvThread* Thread;
+    bool Granted;
+    ~TTemporaryGrant() {
+      if (Granted) RemoveCallStackAccessAllowed(Thread, false);
+    }
+  } Grant{T.Get(), !CallStackAccessAllowed(T.Get())};
+  if (Grant.Granted) SetCallStackAccessAllowed(T.Get(), false);
+  rtl::IPtr<ICallStack> Stack = CreateCallStackIDE(T.Get());
+  if (Stack->StartAccess() == THSACallStackState::csAccessible) {
+    struct TEndAccess {
+      ICallStack* Stack;
+      ~TEndAccess() { Stack->EndAccess(); }
+    } End{Stack.Get()};
+    if (Stack->GetCount() > 0) {
+      rtl::IPtr<ICallStackEntry> Top = Stack->GetItem(0);
+      if (SourceBreakpointExistsAt(Top->GetFilename(), Top->GetLine())) return T;
+    }
+  }
+  rtl::IPtr<IHSAThread> Host = T->GetHSAThread();
+  if (Host && rtl::SameText(Host->GetStateText(), "Breakpoint")) return T;
   return nullptr;
 }
 
