@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Loomwatch/Source/OvCPUMeasure.h"
 #include "Loomwatch/Source/OvPenmarkLoader.h"
 #include "Loomwatch/Source/OvProcessList.h"
 #include "Loomwatch/Source/OvThreadDebugSettings.h"
@@ -154,6 +155,7 @@ void TOvThread::SetFrozen(bool Value) {
     if (win::ResumeThread(GetHandle()) != win::SUSPEND_FAILED) FFrozenState = TFrozenState::fsThawed;
   }
   NotifyUIDetailsChanged();
+  if (TOvCPUMeasure* Measure = CPUMeasure()) Measure->ThreadFrozenOrThawed(GetHandle(), GetFrozen());
 }
 
 // --- the execution point ------------------------------------------------------------------------
