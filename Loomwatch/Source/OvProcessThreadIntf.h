@@ -17,6 +17,10 @@
 #include "vcl/Graphics.h"
 #include "win/Modules.h"
 
+namespace vcl {
+class TWinControl;
+}
+
 namespace loomwatch {
 
 // The IDE personality of the project being launched.
@@ -53,6 +57,12 @@ struct IOvThread : rtl::IInterface {
   virtual rtl::IPtr<hostapi::IHSAThread> GetHSAThread() = 0;
   // The next thread colour becomes the thread's; its listeners hear ThreadUIDetailsChanged.
   virtual void ReInitColor() = 0;
+  // Puts Editor's cursor on column 1 of LineNum and focuses the editor; whether the host's "Set Next
+  // Statement" (in the editor's local menu) can move the execution point there. False for an editor
+  // the editor library knows no view of.
+  virtual bool CanSetCurrentExecutionPoint(vcl::TWinControl* Editor, const std::string& Filename, int32_t LineNum) = 0;
+  // The same; when it can, the host moves the execution point there.
+  virtual void SetCurrentExecutionPoint(vcl::TWinControl* Editor, const std::string& Filename, int32_t LineNum) = 0;
   virtual hostapi::THSAThreadState State() = 0;  // tsNone (3) once the host thread is gone
   virtual std::string GetName() = 0;             // trimmed; "" once gone
   // The name, or "Main thread" / "Unnamed thread", then " (<OS id>)"; "" once gone.
