@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "Loomwatch/Source/OvCallStackGuard.h"
 #include "Loomwatch/Source/OvPenmarkLoader.h"
 #include "Shared/OvHSAPIUtils.h"
 #include "rtl/ClassBuilder.h"
@@ -79,6 +80,7 @@ TOvProcess::TOvProcess(IHSAProcess* AHSAProcess, TPersonality APersonality)
 
 void TOvProcess::AfterConstruction() {
   rtl::TInterfacedObject::AfterConstruction();
+  FFileDiffWatcher = CreateFileDiffWatcher();
   if (FHSAProcess)
     for (int32_t K = 0; K < FHSAProcess->GetThreadCount(); ++K) AddThread(FHSAProcess->GetThread(K).Get());
   FNotifierIndex = TProcessNotifier::AddNotifier(this, FNotifier);
@@ -87,6 +89,8 @@ void TOvProcess::AfterConstruction() {
 TOvProcess::~TOvProcess() {
   RemoveHostNotifier();
   ProcessDestroyed();
+  if (FFileDiffWatcher) FFileDiffWatcher->StopWatching();
+  FFileDiffWatcher.Reset();
   FListeners.Clear();
   FFrozenThreadsSnapshot.reset();
   FCurrentThread.Reset();
@@ -195,7 +199,15 @@ rtl::IPtr<IOvThread> TOvProcess::GetThreadOfInterest() {
   return GetMainThread();
 }
 
-void TOvProcess::SetThreadOfInterest(IOvThread* Value) { FThreadOfInterestId = Value ? Value->GetThreadID() : 0; }
+void TOvProcess::SetThreadOfInterest(IOvThread* Value) {
+  FThreadOfInterestId = Value ? Value->GetThreadID() : 0;
+  SetCallStackAccessAllowed(Value, false);
+}
+
+int32_t TOvProcess::NewLineNumberForOrigLine(const std::string& Filename, int32_t Line) {
+  rtl::IPtr<IFileDiffList> List = FFileDiffWatcher ? FFileDiffWatcher->DiffListForFile(Filename) : nullptr;
+  return List ? List->NewLineNumberForOrigLine(Line) : Line;
+}
 
 // --- the host process ----------------------------------------------------------------------------
 

@@ -9,7 +9,9 @@
 //
 // Freezing goes through the operating system (SuspendThread, ResumeThread on the thread's handle) only
 // for a Pascal process on platform 0 or 2; otherwise only the state is recorded. A failed suspend or
-// resume leaves the recorded state as it was; the listeners are told in every case.
+// resume leaves the recorded state as it was; the listeners are told in every case. A thread frozen by
+// somebody else (the host's own flag, while the plug-in has neither frozen nor thawed it) is never
+// thawed by the plug-in: it resumes only suspend counts it took itself.
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +39,8 @@ public:
   void ThreadDestroyed() override;
   rtl::IPtr<hostapi::IHSAThread> GetHSAThread() override { return FHSAThread; }
   void ReInitColor() override;
+  bool CanSetCurrentExecutionPoint(vcl::TWinControl* Editor, const std::string& Filename, int32_t LineNum) override;
+  void SetCurrentExecutionPoint(vcl::TWinControl* Editor, const std::string& Filename, int32_t LineNum) override;
   hostapi::THSAThreadState State() override;
   std::string GetName() override;
   std::string GetUIDisplayName() override;
@@ -57,6 +61,8 @@ public:
 
 private:
   void RemoveHostNotifier();
+  // Editor's cursor on column 1 of LineNum, the editor focused; false without a view for it.
+  bool PlaceCursorForExecutionPoint(vcl::TWinControl* Editor, int32_t LineNum);
   void NotifyUIDetailsChanged();
 
   rtl::IPtr<hostapi::IHSAThread> FHSAThread;
