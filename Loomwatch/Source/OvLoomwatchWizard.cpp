@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "Loomwatch/Source/OvCPUMeasure.h"
 #include "Loomwatch/Source/OvPenmarkLoader.h"
 #include "Loomwatch/Source/OvProcessList.h"
 #include "Loomwatch/Source/OvWizardHelpers.h"
@@ -66,6 +67,7 @@ void TLoomwatchWizard::AfterConstruction() {
   // The long-lived objects, in their order; the windows, tag lists, options page and CPU measurer
   // join here as they are built.
   if (!ProcessList()) CreateProcessList();
+  if (!CPUMeasure()) CreateCPUMeasure();
   FAboutBoxIndex = -1;
   LoadOnce(GAboutBitmap, AboutBitmapResource);
   if (rtl::IPtr<IHSAAboutBoxServices> About = Service<IHSAAboutBoxServices>())
@@ -81,6 +83,10 @@ void TLoomwatchWizard::AfterConstruction() {
 }
 
 TLoomwatchWizard::~TLoomwatchWizard() {
+  try {
+    FreeCPUMeasure();
+  } catch (const std::exception&) {
+  }
   try {
     FreeProcessList();
   } catch (const std::exception&) {

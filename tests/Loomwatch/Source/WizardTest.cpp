@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Loomwatch/Source/OvCPUMeasure.h"
 #include "Loomwatch/Source/OvLoomwatchWizard.h"
 #include "Loomwatch/Source/OvProcessList.h"
 #include "Shared/OvColorUtils.h"
@@ -44,8 +45,9 @@ TEST_F(WizardTest, TheEntryRegistersTheWizardWhichBracketsTheProcessListAndTheAb
   EXPECT_EQ(Wizard->GetName(), "Veloscope");
   EXPECT_EQ(Wizard->GetState(), hostapi::TWizardState{hostapi::TWizardStateItem::wsEnabled});
 
-  // Its objects: the process list, registered with the host's debugger.
+  // Its objects: the process list, registered with the host's debugger, and the CPU measurer.
   ASSERT_NE(ProcessList(), nullptr);
+  EXPECT_NE(CPUMeasure(), nullptr);
   EXPECT_EQ(Host->GetDebugger()->Notifiers().Count(), 1);
   host::TIDEResources* R = Host->GetResources();
   ASSERT_EQ(R->LiveAboutEntryCount(), 1);
@@ -82,6 +84,7 @@ TEST_F(WizardTest, TheEntryRegistersTheWizardWhichBracketsTheProcessListAndTheAb
   Wizard.Reset();
   EXPECT_EQ(R->LiveAboutEntryCount(), 1) << "the other plug-in's entry stays";
   EXPECT_EQ(ProcessList(), nullptr);
+  EXPECT_EQ(CPUMeasure(), nullptr);
   EXPECT_EQ(Host->GetDebugger()->Notifiers().Count(), 0);
 }
 
