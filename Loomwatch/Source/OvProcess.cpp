@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "Loomwatch/Source/OvCallStackGuard.h"
+#include "Loomwatch/Source/OvBreakpoint.h"
 #include "Loomwatch/Source/OvPenmarkLoader.h"
 #include "Shared/OvHSAPIUtils.h"
 #include "rtl/ClassBuilder.h"
@@ -353,7 +354,24 @@ void TOvProcess::ApplyStateChange() {
 rtl::IPtr<IOvThread> TOvProcess::FindThreadAtBreakpoint() {
   if (!FCurrentThread) return nullptr;
   rtl::IPtr<IHSAThread> Host = FCurrentThread->GetHSAThread();
-  if (Host && rtl::SameText(Host->GetStateText(), "Breakpoint")) return FCurrentThread;
+  if (!Host) return nullptr;
+  // The top entry of the thread's call stack, read from the host (the entry the plug-in's call stack
+  // would put first), on an enabled source breakpoint: a step that ends there counts too.
+  bool AtBreakpoint = false;
+  const bool Accessible = Host->StartCallStackAccess() == THSACallStackState::csAccessible;
+  try {
+    if (Accessible && Host->GetCallCount() > 0) {
+      std::string File;
+      int32_t Line = 0;
+      Host->GetCallPos(1, File, Line);
+      AtBreakpoint = !File.empty() && SourceBreakpointExistsAt(File, Line);
+    }
+  } catch (...) {
+    Host->EndCallStackAccess();
+    throw;
+  }
+  Host->EndCallStackAccess();
+  if (AtBreakpoint || rtl::SameText(Host->GetStateText(), "Breakpoint")) return FCurrentThread;
   return nullptr;
 }
 
