@@ -250,7 +250,7 @@ TOvCPUMeasure::TWorker TOvCPUMeasure::RemoveWorkerLocked(win::HANDLE Handle) {
   return Worker;
 }
 
-void TOvCPUMeasure::EraseHistoryLocked(const TCPUItemKey& Key) {
+void TOvCPUMeasure::EraseHistoryLocked(TCPUItemKey Key) {
   auto It = FMeasurements.find(Key);
   if (It != FMeasurements.end()) {
     auto Named = FHandleItems.find(It->second.FHandle);

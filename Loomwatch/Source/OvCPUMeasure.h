@@ -219,7 +219,7 @@ private:
   // With FHandleMeasureWorkersLock held.
   void AddWorkerLocked(TWorker Worker);
   TWorker RemoveWorkerLocked(win::HANDLE Handle);
-  void EraseHistoryLocked(const TCPUItemKey& Key);
+  void EraseHistoryLocked(TCPUItemKey Key);  // a copy: callers pass keys held by the maps it erases from
 
   std::mutex FHandleMeasureWorkersLock;
   std::map<win::HANDLE, TWorker> FHandleMeasureWorkers;

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "Loomwatch/Source/OvCallStackGuard.h"
 #include "Loomwatch/Source/OvBreakpoint.h"
+#include "Loomwatch/Source/OvCallStackGuard.h"
+#include "Loomwatch/Source/OvCallStackIDE.h"
 #include "Loomwatch/Source/OvPenmarkLoader.h"
 #include "Shared/OvHSAPIUtils.h"
 #include "rtl/ClassBuilder.h"
@@ -270,6 +271,7 @@ void TOvProcess::SetCurrentThread(IOvThread* Value) {
   if (!Value || !FHSAProcess) return;
   // The host tells of the change during the call; SelectCurrentThread follows it.
   FHSAProcess->SetCurrentThread(Value->GetHSAThread().Get());
+  Value->NavigateToTopSourceEntryInCallstack();
   SetThreadOfInterest(Value);
   OV_ASSERT(Same(FCurrentThread.Get(), Value));
 }
@@ -339,39 +341,68 @@ void TOvProcess::StateChanged() {
   FPreviousState = State();
 }
 
+void TOvProcess::InvalidateCallStacks() {
+  const std::vector<rtl::IPtr<IOvThread>> Threads = FThreads;
+  for (const auto& T : Threads) T->ResetCallStack();
+}
+
 void TOvProcess::ApplyStateChange() {
   const PS S = State();
+  std::vector<uint32_t> FrozenIds;
+  for (const auto& T : FThreads)
+    if (T->GetFrozen()) FrozenIds.push_back(T->GetThreadID());
   if (FFrozenThreadsSnapshot && IsPausedState(S)) RestoreFrozenThreadsSnapshot();
+  if (IsPausedState(S)) {
+    // Threads that stayed frozen stand where they stood: their call stacks still hold.
+    const std::vector<rtl::IPtr<IOvThread>> Threads = FThreads;
+    for (const auto& T : Threads)
+      if (std::find(FrozenIds.begin(), FrozenIds.end(), T->GetThreadID()) == FrozenIds.end()) T->ResetCallStack();
+  }
   if (S != PS::psStopped) return;
   rtl::IPtr<IOvThread> T = FindThreadAtBreakpoint();
   if (T)
     SetThreadOfInterest(T.Get());
   else
     T = GetThreadOfInterest();
-  if (T && CanSetCurrentThread()) SetCurrentThread(T.Get());
+  if (T && CanSetCurrentThread()) {
+    SetCurrentThread(T.Get());
+    T->NavigateToTopSourceEntryInCallstack();
+  }
 }
 
+namespace {
+
+// Whether the thread's top call-stack entry stands on an enabled source breakpoint.
+bool TopEntryOnBreakpoint(IOvThread* Thread) {
+  const rtl::IPtr<ICallStack> Stack = Thread->CallStack();
+  struct TEnd {
+    ICallStack* S;
+    ~TEnd() { S->EndAccess(); }
+  } End{Stack.Get()};
+  if (Stack->StartAccess() != THSACallStackState::csAccessible || Stack->GetCount() == 0) return false;
+  const rtl::IPtr<ICallStackEntry> Top = Stack->GetItem(0);
+  return SourceBreakpointExistsAt(Top->GetFilename(), Top->GetLine());
+}
+
+}  // namespace
+
 rtl::IPtr<IOvThread> TOvProcess::FindThreadAtBreakpoint() {
-  if (!FCurrentThread) return nullptr;
-  rtl::IPtr<IHSAThread> Host = FCurrentThread->GetHSAThread();
-  if (!Host) return nullptr;
-  // The top entry of the thread's call stack, read from the host (the entry the plug-in's call stack
-  // would put first), on an enabled source breakpoint: a step that ends there counts too.
-  bool AtBreakpoint = false;
-  const bool Accessible = Host->StartCallStackAccess() == THSACallStackState::csAccessible;
+  const rtl::IPtr<IOvThread> T = FCurrentThread;
+  if (!T) return nullptr;
+  // The check may read the stack of a thread the user has not opened: for this check only.
+  const bool Grant = !CallStackAccessAllowed(T.Get());
+  if (Grant) SetCallStackAccessAllowed(T.Get(), false);
+  bool AtBreakpoint;
   try {
-    if (Accessible && Host->GetCallCount() > 0) {
-      std::string File;
-      int32_t Line = 0;
-      Host->GetCallPos(1, File, Line);
-      AtBreakpoint = !File.empty() && SourceBreakpointExistsAt(File, Line);
-    }
+    AtBreakpoint = TopEntryOnBreakpoint(T.Get());
   } catch (...) {
-    Host->EndCallStackAccess();
+    if (Grant) RemoveCallStackAccessAllowed(T.Get(), false);
     throw;
   }
-  Host->EndCallStackAccess();
-  if (AtBreakpoint || rtl::SameText(Host->GetStateText(), "Breakpoint")) return FCurrentThread;
+  if (Grant) RemoveCallStackAccessAllowed(T.Get(), false);
+  if (AtBreakpoint) return T;
+  rtl::IPtr<IHSAThread> Host = T->GetHSAThread();
+  if (Host && rtl::SameText(Host->GetStateText(), "Breakpoint")) return T;
   return nullptr;
 }
 

@@ -62,6 +62,7 @@ public:
   void FreezeAllThreads(IOvThread* ExceptThread) override;
   void UnFreezeAllThreads(IOvThread* ExceptThread) override;
   void SnapshotFrozenThreadsForNextPause() override;
+  void InvalidateCallStacks() override;
 
   // IThreadListener
   void ThreadStateChanged(IOvThread* Thread, int32_t Reason) override;

@@ -5,10 +5,10 @@
 // Host values are the host's numbers (hostapi/HostDebugger.h): process states 0 to 8 ("paused" is 3,
 // 4, 5 or 7), thread states (0 stopped, 1 running, 3 and 4 without a usable call stack), platforms.
 //
-// IOvThread lists, in slot order, the thread's identity, colour, state, freezing and current-thread
-// operations. Its call-stack, tag and execution-point operations, and the process's call-stack
-// operations, take their slots when the thread's call stack and editor tags are built. Call stacks
-// (ICallStack) are made by OvCallStackIDE; the process maps lines through edits (OvFileDiffList).
+// IOvThread lists, in slot order, the thread's identity, colour, execution point, call stack, state,
+// freezing and current-thread operations; its tag operations take their slots when the editor tags
+// are built. Call stacks (ICallStack) are made by OvCallStackIDE; the process maps lines through
+// edits (OvFileDiffList).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -99,8 +99,16 @@ struct IOvThread : rtl::IInterface {
   // Statement" (in the editor's local menu) can move the execution point there. False for an editor
   // the editor library knows no view of.
   virtual bool CanSetCurrentExecutionPoint(vcl::TWinControl* Editor, const std::string& Filename, int32_t LineNum) = 0;
-  // The same; when it can, the host moves the execution point there.
+  // The same; when it can, the host moves the execution point there, and a call stack already read
+  // shows its top source entry at the new place.
   virtual void SetCurrentExecutionPoint(vcl::TWinControl* Editor, const std::string& Filename, int32_t LineNum) = 0;
+  // Made on first use, kept until the thread goes; what it read is dropped first while the thread
+  // has no host thread or stands in a state without a usable call stack (3, 4).
+  virtual rtl::IPtr<ICallStack> CallStack() = 0;
+  virtual void ResetCallStack() = 0;  // nothing before the first use
+  // When the setting CallStackNavigateToTopSourceEntry is on and the call stack can be read, the
+  // editor shows its top entry with debuggable source.
+  virtual void NavigateToTopSourceEntryInCallstack() = 0;
   virtual hostapi::THSAThreadState State() = 0;  // tsNone (3) once the host thread is gone
   virtual std::string GetName() = 0;             // trimmed; "" once gone
   // The name, or "Main thread" / "Unnamed thread", then " (<OS id>)"; "" once gone.
@@ -153,6 +161,7 @@ struct IOvProcess : rtl::IInterface {
   virtual void FreezeAllThreads(IOvThread* ExceptThread) = 0;
   virtual void UnFreezeAllThreads(IOvThread* ExceptThread) = 0;
   virtual void SnapshotFrozenThreadsForNextPause() = 0;
+  virtual void InvalidateCallStacks() = 0;  // every thread reads its call stack anew
 };
 
 // Whether a host process state is one of the pauses (3, 4, 5, 7).

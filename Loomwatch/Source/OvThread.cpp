@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Loomwatch/Source/OvCPUMeasure.h"
+#include "Loomwatch/Source/OvCallStackIDE.h"
 #include "Loomwatch/Source/OvPenmarkLoader.h"
 #include "Loomwatch/Source/OvProcessList.h"
 #include "Loomwatch/Source/OvThreadDebugSettings.h"
@@ -83,6 +84,7 @@ void TOvThread::AfterConstruction() {
 
 TOvThread::~TOvThread() {
   FListeners.Clear();
+  FCallStack.Reset();
   RemoveHostNotifier();
   if (FHandle) win::CloseHandle(FHandle);
   FHandle = nullptr;
@@ -184,6 +186,36 @@ bool TOvThread::CanSetCurrentExecutionPoint(vcl::TWinControl* Editor, const std:
 void TOvThread::SetCurrentExecutionPoint(vcl::TWinControl* Editor, const std::string& Filename, int32_t LineNum) {
   if (!CanSetCurrentExecutionPoint(Editor, Filename, LineNum)) return;
   penmark::ClickPopupMenuItem(Editor, EditorLocalMenu, DebugAction, SetNextStatement);
+  // Entries read before the move still show the old place. A stack not read yet (or read empty)
+  // has no top entry to replace: its next reading asks the host, which knows the new place.
+  rtl::IPtr<ICallStack> Stack = CallStack();
+  if (Stack->GetCount() > 0) Stack->ReplaceTopItem(Filename, LineNum);
+}
+
+// --- the call stack ------------------------------------------------------------------------------
+
+rtl::IPtr<ICallStack> TOvThread::CallStack() {
+  const THSAThreadState S = State();
+  if (FCallStack && (S == THSAThreadState::tsNone || S == THSAThreadState::tsOther)) FCallStack->Reset();
+  if (!FCallStack) FCallStack = CreateCallStackIDE(this);
+  return FCallStack;
+}
+
+void TOvThread::ResetCallStack() {
+  if (FCallStack) FCallStack->Reset();
+}
+
+void TOvThread::NavigateToTopSourceEntryInCallstack() {
+  const bool Wanted = DebuggerSettings() ? DebuggerSettings()->GetCallStackNavigateToTopSourceEntry()
+                                         : TDebuggerSettings().GetCallStackNavigateToTopSourceEntry();
+  if (!Wanted) return;
+  rtl::IPtr<ICallStack> Stack = CallStack();
+  struct TEnd {
+    ICallStack* S;
+    ~TEnd() { S->EndAccess(); }
+  } End{Stack.Get()};
+  if (Stack->StartAccess() != THSACallStackState::csAccessible) return;
+  if (rtl::IPtr<ICallStackEntry> Top = Stack->TopSourceDebuggableEntry()) Top->GoToLocation();
 }
 
 bool TOvThread::GetIsMainThread() {
@@ -197,6 +229,7 @@ void TOvThread::NotifyUIDetailsChanged() {
 }
 
 void TOvThread::OnThreadNotify(int32_t Reason) {
+  if (!(Reason == ThreadNotifyStopped && State() == THSAThreadState::tsStopped)) ResetCallStack();
   for (const auto& L : FListeners.Copy()) L->ThreadStateChanged(this, Reason);
 }
 

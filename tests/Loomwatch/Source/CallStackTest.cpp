@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "CallStackGrants.h"
+
 #include <set>
 
 #include "Loomwatch/Source/OvCallStackGuard.h"
@@ -59,6 +61,7 @@ const char* const Program = R"(program Stacks
 routine Main.Run /src/Main.pas
   10 call Lib.Enter
   11
+  12
 routine Lib.Enter
   - call Lib.Dispatch
 routine Lib.Dispatch
@@ -72,14 +75,7 @@ routine Other.Loop /src/Other.pas loop
   30
 )";
 
-// The grants of the thread list window, kept by thread id.
-class TGrants : public TCallStackAccessHolder {
-public:
-  bool AllowedCallStackAccess(uint32_t Id) override { return Ids.count(Id) != 0; }
-  void SetAllowedCallStackAccess(uint32_t Id, bool) override { Ids.insert(Id); }
-  void RemoveAllowedCallStackAccess(uint32_t Id, bool) override { Ids.erase(Id); }
-  std::set<uint32_t> Ids;
-};
+using loomwatchtest::TGrants;
 
 class CallStackTest : public ::testing::Test {
 protected:
@@ -285,6 +281,41 @@ TEST_F(CallStackTest, AnEntryKeptAfterItsStackHasGoneFindsNoOwner) {
   }
   EXPECT_EQ(Kept->GetDescription(), "Main.Run()");
   EXPECT_THROW(Kept->GetFilename(), rtl::EAssertionFailed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CallStackTest, AStopOnALineWithABreakpointMakesItsThreadTheThreadOfInterest) {
+  // Main steps out to Main.pas:11, where a breakpoint stands that only Other stops at: the host
+  // reports a finished step, but the thread stands on an enabled breakpoint.
+  Host->GetDebugger()->AddBreakpoint("/src/Main.pas", 11)->SetThreadCondition("Other");
+  DebuggerSettings()->SetFeatureLevel(TOvDebuggerFeatureLevel::flSelectedCallStacks);
+  TGrants Grants;
+  SetCallStackAccessHolder(&Grants);
+  IOvProcess* P = ProcessList()->GetCurrentProcess();
+  rtl::IPtr<IOvThread> Other = P->GetThreadByName("Other");
+  P->SetThreadOfInterest(Other.Get());
+  Grants.Ids.clear();
+  P->StepOver();
+  HP->Advance(1000);
+  ASSERT_EQ(HP->GetProcessState(), THSAProcessState::psStopped);
+  EXPECT_EQ(Main->GetHSAThread()->GetStateText(), "Stopped");
+  EXPECT_EQ(Main->GetHSAThread()->GetCurrentLine(), 11);
+  EXPECT_TRUE(rtl::SameObject(P->GetThreadOfInterest().Get(), Main.Get()));
+  EXPECT_TRUE(rtl::SameObject(P->GetCurrentThread().Get(), Main.Get()));
+  // Granted for good as the thread of interest; the check's own grant is gone with it otherwise.
+  EXPECT_EQ(Grants.Ids, (std::set<uint32_t>{Main->GetThreadID()}));
+
+  // A stop elsewhere brings the thread of interest back as the current thread.
+  P->SetThreadOfInterest(Other.Get());
+  Grants.Ids.clear();
+  P->StepOver();
+  HP->Advance(1000);
+  ASSERT_EQ(HP->GetProcessState(), THSAProcessState::psStopped);
+  EXPECT_TRUE(rtl::SameObject(P->GetCurrentThread().Get(), Other.Get()));
+  EXPECT_EQ(Grants.Ids, (std::set<uint32_t>{Other->GetThreadID()})) << "the check's grant for Main was withdrawn";
 }
 
 }  // namespace

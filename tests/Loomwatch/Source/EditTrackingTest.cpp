@@ -140,6 +140,14 @@ TEST_F(EditTrackingTest, CallStackLinesFollowTheEditsMadeWhileDebugging) {
   S->EndAccess();
   ASSERT_EQ(Top->GetLine(), 21);
   ASSERT_EQ(Caller->GetLine(), 30);
+  // Going to an entry puts the editor on its line's first character.
+  ViewOf(Worker)->SetCursorPos({1, 30});
+  ViewOf(Worker)->InsertText("   ");
+  Pump(50);
+  ViewOf(Worker)->SetCursorPos({9, 2});
+  Caller->GoToLocation();
+  EXPECT_EQ(ViewOf(Worker)->GetCursorPos().Line, 30);
+  EXPECT_EQ(ViewOf(Worker)->GetCursorPos().Col, 4);
 
   // Two lines inserted above line 10, then the top frame's line deleted.
   ASSERT_TRUE(ViewOf(Worker)->InsertLines(10, "new a\nnew b"));

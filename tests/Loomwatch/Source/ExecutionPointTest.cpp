@@ -54,16 +54,22 @@ TEST_F(ExecutionPointTest, TheExecutionPointMovesThroughTheHostsSetNextStatement
   EXPECT_EQ(View->GetCursorPos().Line, 8);
   EXPECT_EQ(View->GetCursorPos().Col, 1);
 
+  // The stop shows the thread's top source entry, on its first character.
   HP->Advance(100);
   ASSERT_EQ(HP->GetProcessState(), THSAProcessState::psStopped);
   ASSERT_EQ(T->GetHSAThread()->GetCurrentLine(), 7);
+  EXPECT_EQ(View->GetCursorPos().Line, 7);
+  EXPECT_EQ(View->GetCursorPos().Col, 3);
   EXPECT_TRUE(T->CanSetCurrentExecutionPoint(MainEditor(), File, 6));
   EXPECT_EQ(View->GetCursorPos().Line, 6);
   EXPECT_EQ(T->GetHSAThread()->GetCurrentLine(), 7) << "asking moves nothing";
   EXPECT_TRUE(MainEditor()->Focused());
 
+  // The stack read at the stop shows the new place on top; what was read stays below it.
   T->SetCurrentExecutionPoint(MainEditor(), File, 8);
   EXPECT_EQ(T->GetHSAThread()->GetCurrentLine(), 8);
+  EXPECT_EQ(T->CallStack()->GetItem(0)->GetLine(), 8);
+  EXPECT_EQ(T->CallStack()->TopSourceDebuggableEntry()->GetLine(), 7);
 
   // An editor the library knows no view of cannot take the execution point.
   std::unique_ptr<host::TEditControl, rtl::TObjectFree> Other(rtl::Create<host::TEditControl>(nullptr));

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include "CallStackGrants.h"
+
 #include "Loomwatch/Source/OvBreakpoint.h"
+#include "Loomwatch/Source/OvCPUMeasure.h"
+#include "Loomwatch/Source/OvCallStackGuard.h"
 #include "Loomwatch/Source/OvProcessList.h"
 #include "Loomwatch/Source/OvThread.h"
 #include "Loomwatch/Source/OvThreadDebugSettings.h"
 #include "Shared/OvColorUtils.h"
+#include <set>
 #include "host/Debugger.h"
 #include "host/Host.h"
 #include "rtl/SysUtils.h"
+#include "vcl/Forms.h"
 #include "win/Registry.h"
 #include "win/Threads.h"
 
@@ -239,6 +245,33 @@ TEST_F(ThreadModelTest, AThreadThatEndsLeavesItsHostThreadAndAnswersNothing) {
   Process->RemoveListener(W.Get());
 }
 
+// A listener ahead of the CPU measurer that lets each new thread's OS thread end at once, as a thread
+// may end before anybody opened it.
+class TEndAtOnce : public rtl::TInterfacedObject, public IProcessListener {
+  OV_INTERFACES(rtl::TInterfacedObject, IProcessListener)
+public:
+  void StateChanged(THSAProcessState) override {}
+  void ThreadCreated(IOvThread* T) override { win::EndSimulatedThread(T->GetThreadID()); }
+  void ThreadDestroyed(IOvThread*) override {}
+  void CurrentThreadChanged(IOvThread*) override {}
+};
+
+// Such a thread has no handle; the measurer leaves it out instead of failing inside the host's
+// notification.
+TEST_F(ThreadModelTest, TheCPUMeasurerSkipsAThreadThatEndedBeforeItWasOpened) {
+  host::THostProcess* HP = Launch();
+  Process->AddListener(rtl::New<TEndAtOnce>().Get());
+  CreateCPUMeasure();
+  ASSERT_EQ(CPUMeasure()->GetStatus(), TOvCPUMeasureStatus::csOk);
+  vcl::Application->ClearShownExceptions();
+  HP->Advance(30);
+  EXPECT_TRUE(vcl::Application->ShownExceptions().empty()) << "the host reports what a notifier raised";
+  ASSERT_EQ(Process->GetThreads().size(), 4u);
+  EXPECT_EQ(Thread(3)->GetHandle(), nullptr);
+  FreeCPUMeasure();
+  HP->Terminate();
+}
+
 // Hues read from the registry are clamped to 0 .. 100 when the settings load, so that no colour of a
 // thread made inside a host notification can break the hue check.
 TEST_F(ThreadModelTest, ThreadColoursStayOnTheHueCircleWhateverTheRegistryHolds) {
@@ -283,6 +316,112 @@ TEST_F(ThreadModelTest, ASourceBreakpointExistsOnlyWhereAnEnabledOneStands) {
   for (const TCase& C : Cases) EXPECT_EQ(SourceBreakpointExistsAt(C.File, C.Line), C.Exists) << C.File << ":" << C.Line;
   Host->RemoveService(IHSADebuggerServices::IID);
   EXPECT_FALSE(SourceBreakpointExistsAt("/src/Worker.pas", 31));
+}
+
+// A thread's call stack is read once per stop and kept while the thread stands still: a thread that
+// runs (or is reset by its process) reads its stack anew, one that stayed frozen keeps it.
+TEST_F(ThreadModelTest, CallStacksAreKeptOnlyWhileTheirThreadStandsStill) {
+  Host->GetDebugger()->AddBreakpoint("/src/Worker.pas", 31);  // Worker A arrives first
+  host::THostProcess* HP = Launch();
+  HP->Advance(1000);
+  ASSERT_EQ(HP->GetProcessState(), THSAProcessState::psStopped);
+  rtl::IPtr<IOvThread> A = Thread(1), B = Thread(2);
+  auto Read = [](IOvThread* T) {
+    rtl::IPtr<ICallStack> S = T->CallStack();
+    const bool Ok = S->StartAccess() == THSACallStackState::csAccessible;
+    S->EndAccess();
+    return Ok ? S->GetCount() : -1;
+  };
+  auto Held = [](IOvThread* T) { return T->CallStack()->GetCount() > 0; };  // read and not reset since
+  EXPECT_TRUE(Held(A.Get())) << "the stop read the current thread's stack";
+  EXPECT_FALSE(Held(B.Get()));
+  EXPECT_EQ(Read(A.Get()), 1);
+  EXPECT_EQ(Read(B.Get()), 1);
+  EXPECT_EQ(A->CallStack().Get(), A->CallStack().Get()) << "one call stack per thread";
+  EXPECT_EQ(A->CallStack()->GetItem(0)->GetLine(), 31);
+
+  // Another pause: the frozen thread keeps its stack, the others read theirs anew.
+  A->SetFrozen(true);
+  Process->StateChanged();
+  EXPECT_TRUE(Held(A.Get()));
+  EXPECT_FALSE(Held(B.Get()));
+  Process->InvalidateCallStacks();
+  EXPECT_FALSE(Held(A.Get()));
+
+  // Running drops what was read; a stop keeps what the thread reads then.
+  A->SetFrozen(false);
+  Read(A.Get());
+  Host->GetDebugger()->Breakpoints(0)->SetEnabled(false);
+  Process->Run();
+  EXPECT_FALSE(Held(A.Get()));
+  EXPECT_EQ(Read(A.Get()), -1) << "not while running";
+  HP->Pause();
+  EXPECT_EQ(Read(A.Get()), 1);
+  EXPECT_TRUE(Held(A.Get()));
+
+  // A thread that has gone keeps its call stack object, empty.
+  rtl::IPtr<ICallStack> Kept = A->CallStack();
+  HP->Terminate();
+  EXPECT_EQ(A->CallStack().Get(), Kept.Get());
+  EXPECT_FALSE(Held(A.Get()));
+}
+
+using loomwatchtest::TGrants;
+
+// At an ordinary stop the current thread is the thread of interest when its top entry stands on an
+// enabled breakpoint (whatever stopped it) or the host says it stopped at one; otherwise the earlier
+// thread of interest is made current again.
+TEST_F(ThreadModelTest, TheStopPicksTheCurrentThreadWhenItsTopEntryStandsOnABreakpoint) {
+  win::UseMemoryRegistry();
+  InitializeOvThreadDebugSettings();
+  Host->GetDebugger()->AddBreakpoint("/src/Worker.pas", 31);  // Worker A arrives first
+  host::THostProcess* HP = Launch();
+  HP->Advance(1000);
+  rtl::IPtr<IOvThread> Main = Thread(0), A = Thread(1);
+  ASSERT_TRUE(rtl::SameObject(Process->GetCurrentThread().Get(), A.Get()));
+  auto Current = [&] { return Process->GetCurrentThread()->GetUIDisplayName(); };
+
+  // A step ends on a line with a breakpoint that stops no thread: the host says "Stopped", the stack
+  // says breakpoint.
+  Host->GetDebugger()->Breakpoints(0)->SetEnabled(false);
+  Host->GetDebugger()->AddBreakpoint("/src/Worker.pas", 32)->SetThreadCondition("nobody");
+  Process->SetThreadOfInterest(Main.Get());
+  Process->StepOver();
+  HP->Advance(1000);
+  ASSERT_EQ(A->GetHSAThread()->GetCurrentLine(), 32);
+  ASSERT_EQ(A->GetHSAThread()->GetStateText(), "Stopped");
+  EXPECT_EQ(Current(), A->GetUIDisplayName());
+  EXPECT_TRUE(rtl::SameObject(Process->GetThreadOfInterest().Get(), A.Get()));
+
+  // Without call stacks only the host's word counts.
+  TDebuggerSettings* Settings = DebuggerSettings();
+  Settings->SetFeatureLevel(TOvDebuggerFeatureLevel::flCPUOnly);
+  Process->SetThreadOfInterest(Main.Get());
+  Process->StateChanged();
+  EXPECT_EQ(Current(), Main->GetUIDisplayName());
+
+  // With selected call stacks the check may read a thread the user has not granted, for the check
+  // only.
+  Settings->SetFeatureLevel(TOvDebuggerFeatureLevel::flSelectedCallStacks);
+  TGrants Grants;
+  SetCallStackAccessHolder(&Grants);
+  Process->SetCurrentThread(A.Get());
+  Grants.Ids.clear();
+  Process->SetThreadOfInterest(Main.Get());
+  Process->StateChanged();
+  EXPECT_EQ(Current(), A->GetUIDisplayName());
+  EXPECT_EQ(Grants.Ids.count(A->GetThreadID()), 1u) << "the thread of interest keeps its grant";
+
+  Host->GetDebugger()->Breakpoints(1)->SetEnabled(false);
+  Grants.Ids.clear();
+  Process->SetThreadOfInterest(Main.Get());
+  Process->StateChanged();
+  EXPECT_EQ(Current(), Main->GetUIDisplayName());
+  EXPECT_EQ(Grants.Ids, (std::set<uint32_t>{Main->GetThreadID()})) << "the check's grant is withdrawn";
+  SetCallStackAccessHolder(nullptr);
+  HP->Terminate();
+  FinalizeOvThreadDebugSettings();
+  win::ResetRegistryForTesting();
 }
 
 }  // namespace

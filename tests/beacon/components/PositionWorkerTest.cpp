@@ -4,6 +4,7 @@
 // hand-made signal tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -14,6 +15,7 @@
 #include "beacon/components/System.Beacon.Wardling.PositionCalculator.h"
 #include "rtl/Classes.h"
 #include "rtl/Exceptions.h"
+#include "bluetooth/RadioWorld.h"
 #include "rtl/Random.h"
 #include "tests/beacon/components/PositionCalculatorSupport.h"
 
@@ -260,6 +262,60 @@ TEST(Calibration, ManualCalibrationCorrectsABiasedBeacon) {
   EXPECT_NEAR(H->SnapshotCalibration()[1].CalibrationFactor, Cal[1].CalibrationFactor * 0.33, 0.011);
   H->ManualCalibration({0, 0});
   EXPECT_EQ(H->SnapshotCalibration()[0].CalibrationFactor, 0);
+}
+
+// The median distance that a run of the world's readings gives for each beacon of the room; each
+// reading goes through the calculator's signal model, as the beacon manager's callback does. Every
+// beacon advertises a measured power of Tx, whatever it really sends.
+std::vector<double> MedianDistances(TTrilateration& C, TRoom& Room, bluetooth::TRadioWorld& World, uint64_t& AtMs) {
+  std::vector<bluetooth::TAdvertisement> Heard;
+  World.Receive(AtMs, AtMs + 20000, Heard);
+  AtMs += 20000;
+  std::vector<std::vector<double>> Per(Room.Radio.size());
+  for (const auto& A : Heard) {
+    double D = 0;
+    C.DoCalcutateBeaconDistance(Tx, A.Rssi, Room.Beacons[A.Beacon], D);
+    Per[A.Beacon].push_back(D);
+  }
+  std::vector<double> R;
+  for (auto& V : Per) {
+    std::sort(V.begin(), V.end());
+    R.push_back(V.empty() ? 0 : V[V.size() / 2]);
+  }
+  return R;
+}
+
+TEST(Calibration, ManualCalibrationOnSimulatedSignals) {
+  // A device standing still among three beacons; the second one sends 5 dB weaker than the power it
+  // advertises. Noise 1.5 dB (the smoothing keeps the device at rest; with 4 dB the motion average
+  // passes the threshold and the raw readings, single draws, decide the factors), a tenth lost.
+  TRoom Room;
+  bluetooth::TRadioWorldConfig Config;
+  Config.Seed = 7;
+  Config.NoiseDeviation = 1.5;
+  Config.Walk = bluetooth::TWalkKind::Still;
+  Config.Route = {{Room.Truth, 0}};
+  bluetooth::TRadioWorld World(Config);
+  for (size_t I = 0; I < Room.Beacons.size(); ++I) {
+    bluetooth::TSimBeacon B;
+    B.Name = "B" + std::to_string(I);
+    B.Position = Room.Beacons[I].DesignBeacon->GetCenterInGlobalSpace();
+    B.TxPower = I == 1 ? Tx - 5 : Tx;
+    World.AddBeacon(B);
+  }
+  auto C = MakeCalculator({.CalibrationAverage = 1.0});
+  C->CalculatePosition(Room.Beacons, {});
+  uint64_t At = 0;
+  const auto Before = MedianDistances(*C, Room, World, At);
+  std::vector<double> Truth;
+  for (const auto& B : Room.Beacons) Truth.push_back(B.DesignBeacon->GetCenterInGlobalSpace().Distance(Room.Truth));
+  EXPECT_GT(Before[1], Truth[1] * 1.5);  // 5 dB weaker reads as 1.8 times farther
+  EXPECT_NEAR(Before[0], Truth[0], Truth[0] * 0.25);
+
+  C->ManualCalibration(Room.Truth * 100.0f);
+  const auto After = MedianDistances(*C, Room, World, At);
+  for (size_t I = 0; I < Truth.size(); ++I) EXPECT_NEAR(After[I], Truth[I], Truth[I] * 0.25) << I;
+  EXPECT_NEAR(C->SnapshotCalibration()[1].CalibrationFactor, 5, 1);
 }
 
 TEST(Calibration, APropagationConstantOfZeroGivesNoCorrection) {
