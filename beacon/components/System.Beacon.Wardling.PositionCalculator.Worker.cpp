@@ -102,7 +102,10 @@ bool TTrilateration::DoCalculateStep(const TWardlingBeacons& ABeaconsList, const
     W->Start();
     return true;
   }
-  if (W->FisExecuting) return false;
+  // Claims the worker before the lists go in: a request that follows before the worker has woken
+  // for this one finds it busy, instead of replacing lists the worker is about to read.
+  bool Idle = false;
+  if (!W->FisExecuting.compare_exchange_strong(Idle, true)) return false;
   W->FBeaconsList = ABeaconsList;
   W->FNearestBeacons = ANearestBeacons;
   FAwakeningEvent->SetEvent();

@@ -122,7 +122,7 @@ public:
     rtl::TEvent* FThAwakeningEvent;
     std::atomic<bool> FisExecuting{false};
     bool FStartedWithRequest = false;
-    // The lists of the last accepted request; written only while the worker waits.
+    // The lists of the last accepted request; written only by the request that claimed the idle worker.
     TWardlingBeacons FBeaconsList, FNearestBeacons;
   };
 

@@ -126,6 +126,27 @@ TEST(PositionWorker, DropsRequestsWhileAStepRuns) {
   EXPECT_EQ(Handler.Entered, 2);  // the dropped requests never ran
 }
 
+TEST(PositionWorker, ASecondRequestBeforeTheWorkerWakesIsDropped) {
+  // Back to back, the second request comes before the worker has woken for the first: it must find
+  // the worker busy, not replace the lists the worker is about to read and fold two steps into one.
+  rtl::TRandomSeedScope Seed(13);
+  TRoom Room;
+  auto C = MakeCalculator();
+  TBlockingHandler Handler;
+  Handler.Release();
+  C->SetOnEstimatingPosition(rtl::MakeMethod(&Handler, &TBlockingHandler::Estimated));
+  ASSERT_TRUE(C->DoCalculateStep(Room.Beacons, {}));
+  ASSERT_TRUE(Handler.WaitEntered(1));
+  ASSERT_TRUE(WaitIdle(*C));
+  for (int I = 0; I < 50; ++I) {
+    EXPECT_TRUE(C->DoCalculateStep(Room.Beacons, {})) << I;
+    EXPECT_FALSE(C->DoCalculateStep(Room.Beacons, {})) << I;
+    ASSERT_TRUE(Handler.WaitEntered(I + 2));
+    ASSERT_TRUE(WaitIdle(*C));
+  }
+  EXPECT_EQ(Handler.Entered, 51);
+}
+
 TEST(PositionWorker, EndsCleanlyNeverStartedOrWhileWaiting) {
   { auto Never = MakeCalculator(); }
   TRoom Room;
