@@ -403,6 +403,20 @@ TEST(Calibration, AutomaticCalibrationStartsOnNearProximityOnly) {
   for (const auto& E : C.SnapshotCalibration()) EXPECT_EQ(E.CalibrationFactor, 0);
 }
 
+TEST(Calibration, SwitchingOffEndsAPollingCalibrationWithoutCorrections) {
+  TAtFirstBeacon At;
+  auto& C = *At.C;
+  At.Room.Radio[0]->SetDistance(2.0);  // not at the beacon yet: the task polls
+  C.DoBeaconProximityEvent(At.Room.Beacons[0], TBeaconProximity::Immediate);
+  ASSERT_EQ(C.RunningCalibrations(), 1);
+  Apply(C, {.Automatic = false});
+  At.Room.Radio[0]->SetDistance(0.7);  // at the beacon now, but the calibration was switched off
+  ASSERT_TRUE(C.WaitForCalibrations(5000));
+  const auto Cal = C.SnapshotCalibration();
+  for (const auto& E : Cal) EXPECT_EQ(E.CalibrationFactor, 0);
+  EXPECT_EQ(Cal[0].LastProximity, TBeaconProximity::Away);
+}
+
 TEST(Calibration, DestroyingTheCalculatorStopsAPollingCalibration) {
   TAtFirstBeacon At;
   At.Room.Radio[0]->SetDistance(5.0);  // never at the beacon: the task would poll for ten seconds
