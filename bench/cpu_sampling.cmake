@@ -1,1 +1,1 @@
-ov_bench(cpu_sampling_bench LIBS win)
+ov_bench(cpu_sampling_bench LIBS Loomwatch win)

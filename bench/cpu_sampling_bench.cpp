@@ -1,8 +1,10 @@
 // One CPU sampling pass over a process of 10, 100 and 1,000 threads: for each thread the system's
 // times and the thread's times, as the CPU measurer takes one sample per thread (GetSystemTimes, then
 // GetThreadTimes). Subjects: the Windows calls on real threads of this program (read from /proc) and
-// on the simulated debuggee's threads. Baseline (baseline_plain_proc_loop): the same /proc files read
-// and parsed in a plain loop, without handles or the calls' bookkeeping.
+// on the simulated debuggee's threads, and the CPU measurer's own pass (MeasureAll: the same calls per
+// thread plus the process's, each sample kept in its item's history) over the same threads. Baseline
+// (baseline_plain_proc_loop): the same /proc files read and parsed in a plain loop, without handles or
+// the calls' bookkeeping.
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -19,6 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "Loomwatch/Source/OvCPUMeasure.h"
+#include "Loomwatch/Source/OvProcessList.h"
+#include "tests/Loomwatch/Source/support/ListedProcess.h"
 #include "win/Modules.h"
 #include "win/Threads.h"
 
@@ -98,6 +103,38 @@ void BM_SamplePass_SimulatedThreads(benchmark::State& State) {
   win::EndSimulatedProcess(Process);
 }
 
+// The measurer attached to a process of those threads, sampling when told (interval 0).
+void MeasurerPass(win::DWORD ProcessId, const std::vector<win::DWORD>& ThreadIds, benchmark::State& State) {
+  using namespace loomwatch;
+  CreateProcessList();
+  auto Process = rtl::New<support::TListedProcess>(ProcessId);
+  for (win::DWORD Id : ThreadIds) Process->AddThread(Id);
+  ProcessList()->SetCurrentProcess(Process.Get());
+  TOvCPUMeasure* Measure = CreateCPUMeasure();
+  Measure->SetIntervalMs(0);
+  if (Measure->GetStatus() != TOvCPUMeasureStatus::csOk) State.SkipWithError("the measurer did not attach");
+  for (auto _ : State) Measure->MeasureAll();
+  State.SetItemsProcessed(State.iterations() * static_cast<int64_t>(ThreadIds.size()));
+  FreeCPUMeasure();
+  ProcessList()->SetCurrentProcess(nullptr);
+  FreeProcessList();
+}
+
+void BM_MeasurerPass_RealThreads(benchmark::State& State) {
+  MeasurerPass(static_cast<win::DWORD>(getpid()), Sleepers(static_cast<int>(State.range(0))).Ids(), State);
+}
+
+void BM_MeasurerPass_SimulatedThreads(benchmark::State& State) {
+  const win::DWORD Process = win::CreateSimulatedProcess();
+  std::vector<win::DWORD> Ids;
+  for (int I = 0; I < State.range(0); ++I) {
+    Ids.push_back(win::CreateSimulatedThread(Process));
+    win::ChargeSimulatedThreadTimes(Ids.back(), 100, 200);
+  }
+  MeasurerPass(Process, Ids, State);
+  win::EndSimulatedProcess(Process);
+}
+
 // The first numbers of a /proc text after Skip fields past the last ")" (or from the start).
 uint64_t ReadNumbers(const char* Path, bool AfterName, int Skip, int Take) {
   char Buffer[4096];
@@ -139,5 +176,7 @@ void BM_baseline_plain_proc_loop(benchmark::State& State) {
 BENCHMARK(BM_SamplePass_RealThreads)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_baseline_plain_proc_loop)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SamplePass_SimulatedThreads)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeasurerPass_RealThreads)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeasurerPass_SimulatedThreads)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

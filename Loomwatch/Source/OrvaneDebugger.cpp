@@ -2,7 +2,8 @@
 //
 // Loading runs the units' initializations in their order: the editor library is bound first (a
 // failure is kept and raised by the wizard entry, so the host refuses the plug-in with its message:
-// a load routine cannot make the library's load fail), then the settings are read. The plug-in also
+// a load routine cannot make the library's load fail), then the settings are read and the process
+// list's and the wizard's globals cleared. The plug-in also
 // carries the editor library's code and its six exports, whose units it initializes as the library
 // does. Unloading runs the finalizations in reverse: the settings are saved, and the editor library
 // is released last.
@@ -11,6 +12,7 @@
 
 #include "Loomwatch/Source/OvLoomwatchWizard.h"
 #include "Loomwatch/Source/OvPenmarkLoader.h"
+#include "Loomwatch/Source/OvProcessList.h"
 #include "Loomwatch/Source/OvThreadDebugSettings.h"
 #include "Penmark/OvPenmarkUnits.h"
 #include "rtl/Exceptions.h"
@@ -25,13 +27,18 @@ __attribute__((constructor)) void LoadOrvaneDebugger() {
   try {
     loomwatch::InitializeOvPenmarkLoader();
     loomwatch::InitializeOvThreadDebugSettings();
+    loomwatch::InitializeOvProcessList();
+    loomwatch::InitializeOvLoomwatchWizard();
   } catch (const std::exception& E) {
     GLoadError = new std::string(E.what());
   }
 }
 
 __attribute__((destructor)) void UnloadOrvaneDebugger() {
-  // Both finalizations swallow their errors.
+  // The finalizations swallow their errors. By now the host has released the wizard, which freed
+  // what it made, so the process list's finds nothing left.
+  loomwatch::FinalizeOvLoomwatchWizard();
+  loomwatch::FinalizeOvProcessList();
   loomwatch::FinalizeOvThreadDebugSettings();
   loomwatch::FinalizeOvPenmarkLoader();
   penmark::FinalizePenmarkUnits();

@@ -42,6 +42,9 @@ void PaintNotAvailableText(vcl::TCanvas* Canvas, const rtl::TRect& Rect) {
   Saved.Assign(Canvas->GetFont());
   const vcl::TBrushStyle SavedBrush = Canvas->GetBrush()->GetStyle();
   vcl::TFont* F = Canvas->GetFont();
+  // The system's message font (the class library's default font here), whatever the canvas had.
+  vcl::TFont MessageFont;
+  F->Assign(&MessageFont);
   F->SetStyle(vcl::TFontStyles{vcl::TFontStyle::fsBold});
   F->SetColor(vcl::clGrayText);
   // Pixels to points at 96 DPI.
@@ -67,16 +70,6 @@ void PaintExpandedChevron(vcl::TCanvas* Canvas, const rtl::TRect& Rect, vcl::TCo
 
 void PaintCollapsedChevron(vcl::TCanvas* Canvas, const rtl::TRect& Rect, vcl::TColor Color) {
   DrawOnCanvasPixels(Canvas, Rect, [&](gr32::TBitmap32& B) { penmark::DrawChevronRight(B, B.BoundsRect(), OpaqueColor32(Color)); });
-}
-
-void PaintThemedCellBackground(vcl::TCanvas* Canvas, const rtl::TRect& Rect, bool Focused) {
-  if (!Canvas) return;
-  const vcl::TColor Saved = Canvas->GetBrush()->GetColor();
-  const vcl::TBrushStyle SavedStyle = Canvas->GetBrush()->GetStyle();
-  Canvas->GetBrush()->SetColor(vcl::ColorToRGB(Focused ? vcl::clHighlight : vcl::clBtnFace));
-  Canvas->FillRect(Rect);
-  Canvas->GetBrush()->SetColor(Saved);
-  Canvas->GetBrush()->SetStyle(SavedStyle);
 }
 
 }  // namespace loomwatch

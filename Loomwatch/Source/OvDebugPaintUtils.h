@@ -15,7 +15,5 @@ void PaintNotAvailableText(vcl::TCanvas* Canvas, const rtl::TRect& Rect);
 void PaintCallStackEntryDot(vcl::TCanvas* Canvas, const rtl::TRect& Rect, vcl::TColor Color);
 void PaintExpandedChevron(vcl::TCanvas* Canvas, const rtl::TRect& Rect, vcl::TColor Color);
 void PaintCollapsedChevron(vcl::TCanvas* Canvas, const rtl::TRect& Rect, vcl::TColor Color);
-// The flat cell background of the thread windows: clHighlight when focused, else clBtnFace.
-void PaintThemedCellBackground(vcl::TCanvas* Canvas, const rtl::TRect& Rect, bool Focused);
 
 }  // namespace loomwatch

@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "Loomwatch/Source/OvCPUMeasure.h"
 #include "Loomwatch/Source/OvPenmarkLoader.h"
 #include "Loomwatch/Source/OvProcessList.h"
 #include "Loomwatch/Source/OvWizardHelpers.h"
@@ -25,6 +26,29 @@ rtl::IPtr<I> Service() {
   return VantrellIDEServices() ? rtl::Supports<I>(VantrellIDEServices()) : nullptr;
 }
 
+vcl::TBitmap* GAboutBitmap = nullptr;
+vcl::TBitmap* GSplashSource = nullptr;
+vcl::TBitmap* GSplashBitmap = nullptr;
+
+// The bitmap resource Name of the plug-in's own module, loaded into Cell unless it is there already.
+vcl::TBitmap* LoadOnce(vcl::TBitmap*& Cell, const char* Name) {
+  if (!Cell) {
+    auto B = std::make_unique<vcl::TBitmap>();
+    B->LoadFromResourceName(PluginModule(), Name);
+    Cell = B.release();
+  }
+  return Cell;
+}
+
+void FreeBitmap(vcl::TBitmap*& Cell) {
+  vcl::TBitmap* B = Cell;
+  Cell = nullptr;
+  try {
+    delete B;
+  } catch (const std::exception&) {
+  }
+}
+
 }  // namespace
 
 std::string WizardVersionText() {
@@ -43,17 +67,26 @@ void TLoomwatchWizard::AfterConstruction() {
   // The long-lived objects, in their order; the windows, tag lists, options page and CPU measurer
   // join here as they are built.
   if (!ProcessList()) CreateProcessList();
+  if (!CPUMeasure()) CreateCPUMeasure();
   FAboutBoxIndex = -1;
+  LoadOnce(GAboutBitmap, AboutBitmapResource);
   if (rtl::IPtr<IHSAAboutBoxServices> About = Service<IHSAAboutBoxServices>())
-    FAboutBoxIndex = About->AddPluginInfo(std::string(WizardName) + " " + WizardVersionText(), WizardDescription(), nullptr);
-  if (rtl::IPtr<IHSASplashScreenServices> Splash = Service<IHSASplashScreenServices>()) {
-    std::unique_ptr<vcl::TBitmap> Image = MakeSplashBitmap(nullptr);
-    Splash->AddPluginBitmap(SplashCaption, Image.get());
-  }
+    FAboutBoxIndex =
+        About->AddPluginInfo(std::string(WizardName) + " " + WizardVersionText(), WizardDescription(), GAboutBitmap);
+  LoadOnce(GSplashSource, SplashBitmapResource);
+  std::unique_ptr<vcl::TBitmap> Splash = MakeSplashBitmap(GSplashSource);
+  FreeBitmap(GSplashBitmap);
+  GSplashBitmap = Splash.release();
+  if (rtl::IPtr<IHSASplashScreenServices> SplashServices = Service<IHSASplashScreenServices>())
+    SplashServices->AddPluginBitmap(SplashCaption, GSplashBitmap);
   penmark::PinLoadedDiagnosticsPackage();
 }
 
 TLoomwatchWizard::~TLoomwatchWizard() {
+  try {
+    FreeCPUMeasure();
+  } catch (const std::exception&) {
+  }
   try {
     FreeProcessList();
   } catch (const std::exception&) {
@@ -65,6 +98,22 @@ void TLoomwatchWizard::RemoveAboutBoxEntry() {
   if (FAboutBoxIndex >= 0)
     if (rtl::IPtr<IHSAAboutBoxServices> About = Service<IHSAAboutBoxServices>()) About->RemovePluginInfo(FAboutBoxIndex);
   FAboutBoxIndex = -1;
+}
+
+vcl::TBitmap* AboutBitmap() { return GAboutBitmap; }
+vcl::TBitmap* SplashSourceBitmap() { return GSplashSource; }
+vcl::TBitmap* SplashBitmap() { return GSplashBitmap; }
+
+void InitializeOvLoomwatchWizard() {
+  GAboutBitmap = nullptr;
+  GSplashSource = nullptr;
+  GSplashBitmap = nullptr;
+}
+
+void FinalizeOvLoomwatchWizard() {
+  FreeBitmap(GSplashBitmap);
+  FreeBitmap(GSplashSource);
+  FreeBitmap(GAboutBitmap);
 }
 
 bool LoomwatchWizardEntry(rtl::IInterface*, TWizardRegisterProc RegisterProc, TWizardTerminateProc*) {

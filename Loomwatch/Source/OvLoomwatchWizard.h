@@ -2,6 +2,10 @@
 // The debugger plug-in's wizard: its identity towards the host, the long-lived objects it brackets
 // (made by its construction, freed by its destruction) and its about-box and splash-screen entries.
 //
+// The about-box bitmap and the splash glyph come from the plug-in's own module (the bitmap resources
+// THREADABOUTBMP and THREADSPLASHBMP), loaded once per load of the plug-in; the splash bitmap built
+// from the glyph is kept beside them. The unit's finalization frees the three.
+//
 // LoomwatchWizardEntry is what the plug-in's INITWIZARD0001 does: it makes the wizard, hands its
 // interface to the host's registration callback and answers the callback's result. It works with the
 // host's services global, not the services argument, and leaves the termination slot alone.
@@ -9,12 +13,15 @@
 #include <string>
 
 #include "hostapi/HostAPI.h"
+#include "vcl/Graphics.h"
 
 namespace loomwatch {
 
 inline constexpr char WizardIDString[] = "Orvane.Veloscope";
 inline constexpr char WizardName[] = "Veloscope";
 inline constexpr char SplashCaption[] = "Orvane Veloscope";
+inline constexpr char AboutBitmapResource[] = "THREADABOUTBMP";
+inline constexpr char SplashBitmapResource[] = "THREADSPLASHBMP";
 
 class TLoomwatchWizard : public hostapi::TNotifierObjectFor<hostapi::IHSAWizard> {
   OV_CLASS(TLoomwatchWizard, hostapi::TNotifierObject)
@@ -42,6 +49,14 @@ std::string WizardVersionText();
 // The about box's description: the product name, two line breaks (LF CR LF CR), a tagline and the
 // maker.
 std::string WizardDescription();
+// The unit's bitmaps: nil until a wizard has been made, and after the finalization.
+vcl::TBitmap* AboutBitmap();
+vcl::TBitmap* SplashSourceBitmap();
+vcl::TBitmap* SplashBitmap();
+void InitializeOvLoomwatchWizard();
+// Frees the three bitmaps; errors are swallowed.
+void FinalizeOvLoomwatchWizard();
+
 bool LoomwatchWizardEntry(rtl::IInterface* Services, hostapi::TWizardRegisterProc RegisterProc,
                           hostapi::TWizardTerminateProc* Terminate);
 

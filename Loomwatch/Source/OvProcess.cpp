@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <exception>
 
+#include "Loomwatch/Source/OvBreakpoint.h"
+#include "Loomwatch/Source/OvCallStackGuard.h"
+#include "Loomwatch/Source/OvCallStackIDE.h"
 #include "Loomwatch/Source/OvPenmarkLoader.h"
 #include "Shared/OvHSAPIUtils.h"
 #include "rtl/ClassBuilder.h"
@@ -79,6 +82,7 @@ TOvProcess::TOvProcess(IHSAProcess* AHSAProcess, TPersonality APersonality)
 
 void TOvProcess::AfterConstruction() {
   rtl::TInterfacedObject::AfterConstruction();
+  FFileDiffWatcher = CreateFileDiffWatcher();
   if (FHSAProcess)
     for (int32_t K = 0; K < FHSAProcess->GetThreadCount(); ++K) AddThread(FHSAProcess->GetThread(K).Get());
   FNotifierIndex = TProcessNotifier::AddNotifier(this, FNotifier);
@@ -87,6 +91,8 @@ void TOvProcess::AfterConstruction() {
 TOvProcess::~TOvProcess() {
   RemoveHostNotifier();
   ProcessDestroyed();
+  if (FFileDiffWatcher) FFileDiffWatcher->StopWatching();
+  FFileDiffWatcher.Reset();
   FListeners.Clear();
   FFrozenThreadsSnapshot.reset();
   FCurrentThread.Reset();
@@ -195,7 +201,15 @@ rtl::IPtr<IOvThread> TOvProcess::GetThreadOfInterest() {
   return GetMainThread();
 }
 
-void TOvProcess::SetThreadOfInterest(IOvThread* Value) { FThreadOfInterestId = Value ? Value->GetThreadID() : 0; }
+void TOvProcess::SetThreadOfInterest(IOvThread* Value) {
+  FThreadOfInterestId = Value ? Value->GetThreadID() : 0;
+  SetCallStackAccessAllowed(Value, false);
+}
+
+int32_t TOvProcess::NewLineNumberForOrigLine(const std::string& Filename, int32_t Line) {
+  rtl::IPtr<IFileDiffList> List = FFileDiffWatcher ? FFileDiffWatcher->DiffListForFile(Filename) : nullptr;
+  return List ? List->NewLineNumberForOrigLine(Line) : Line;
+}
 
 // --- the host process ----------------------------------------------------------------------------
 
@@ -257,6 +271,7 @@ void TOvProcess::SetCurrentThread(IOvThread* Value) {
   if (!Value || !FHSAProcess) return;
   // The host tells of the change during the call; SelectCurrentThread follows it.
   FHSAProcess->SetCurrentThread(Value->GetHSAThread().Get());
+  Value->NavigateToTopSourceEntryInCallstack();
   SetThreadOfInterest(Value);
   OV_ASSERT(Same(FCurrentThread.Get(), Value));
 }
@@ -326,22 +341,68 @@ void TOvProcess::StateChanged() {
   FPreviousState = State();
 }
 
+void TOvProcess::InvalidateCallStacks() {
+  const std::vector<rtl::IPtr<IOvThread>> Threads = FThreads;
+  for (const auto& T : Threads) T->ResetCallStack();
+}
+
 void TOvProcess::ApplyStateChange() {
   const PS S = State();
+  std::vector<uint32_t> FrozenIds;
+  for (const auto& T : FThreads)
+    if (T->GetFrozen()) FrozenIds.push_back(T->GetThreadID());
   if (FFrozenThreadsSnapshot && IsPausedState(S)) RestoreFrozenThreadsSnapshot();
+  if (IsPausedState(S)) {
+    // Threads that stayed frozen stand where they stood: their call stacks still hold.
+    const std::vector<rtl::IPtr<IOvThread>> Threads = FThreads;
+    for (const auto& T : Threads)
+      if (std::find(FrozenIds.begin(), FrozenIds.end(), T->GetThreadID()) == FrozenIds.end()) T->ResetCallStack();
+  }
   if (S != PS::psStopped) return;
   rtl::IPtr<IOvThread> T = FindThreadAtBreakpoint();
   if (T)
     SetThreadOfInterest(T.Get());
   else
     T = GetThreadOfInterest();
-  if (T && CanSetCurrentThread()) SetCurrentThread(T.Get());
+  if (T && CanSetCurrentThread()) {
+    SetCurrentThread(T.Get());
+    T->NavigateToTopSourceEntryInCallstack();
+  }
 }
 
+namespace {
+
+// Whether the thread's top call-stack entry stands on an enabled source breakpoint.
+bool TopEntryOnBreakpoint(IOvThread* Thread) {
+  const rtl::IPtr<ICallStack> Stack = Thread->CallStack();
+  struct TEnd {
+    ICallStack* S;
+    ~TEnd() { S->EndAccess(); }
+  } End{Stack.Get()};
+  if (Stack->StartAccess() != THSACallStackState::csAccessible || Stack->GetCount() == 0) return false;
+  const rtl::IPtr<ICallStackEntry> Top = Stack->GetItem(0);
+  return SourceBreakpointExistsAt(Top->GetFilename(), Top->GetLine());
+}
+
+}  // namespace
+
 rtl::IPtr<IOvThread> TOvProcess::FindThreadAtBreakpoint() {
-  if (!FCurrentThread) return nullptr;
-  rtl::IPtr<IHSAThread> Host = FCurrentThread->GetHSAThread();
-  if (Host && rtl::SameText(Host->GetStateText(), "Breakpoint")) return FCurrentThread;
+  const rtl::IPtr<IOvThread> T = FCurrentThread;
+  if (!T) return nullptr;
+  // The check may read the stack of a thread the user has not opened: for this check only.
+  const bool Grant = !CallStackAccessAllowed(T.Get());
+  if (Grant) SetCallStackAccessAllowed(T.Get(), false);
+  bool AtBreakpoint;
+  try {
+    AtBreakpoint = TopEntryOnBreakpoint(T.Get());
+  } catch (...) {
+    if (Grant) RemoveCallStackAccessAllowed(T.Get(), false);
+    throw;
+  }
+  if (Grant) RemoveCallStackAccessAllowed(T.Get(), false);
+  if (AtBreakpoint) return T;
+  rtl::IPtr<IHSAThread> Host = T->GetHSAThread();
+  if (Host && rtl::SameText(Host->GetStateText(), "Breakpoint")) return T;
   return nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "Loomwatch/Source/OvFileDiffList.h"
 #include "Loomwatch/Source/OvListenerList.h"
 #include "Loomwatch/Source/OvProcessThreadIntf.h"
 #include "hostapi/HostDebugger.h"
@@ -48,6 +49,7 @@ public:
   rtl::IPtr<IOvThread> GetMainThread() override;
   int32_t GetPlatform() override { return FHSAProcess ? FHSAProcess->GetProcessType() : -1; }
   TPersonality GetPersonality() override { return FPersonality; }
+  int32_t NewLineNumberForOrigLine(const std::string& Filename, int32_t Line) override;
   bool CanSetCurrentThread() override;
   TStateCheckResult ProcessAndThreadsInConsistentState(TExpectedState ExpectedState) override;
   void RecolorThreads() override;
@@ -60,6 +62,7 @@ public:
   void FreezeAllThreads(IOvThread* ExceptThread) override;
   void UnFreezeAllThreads(IOvThread* ExceptThread) override;
   void SnapshotFrozenThreadsForNextPause() override;
+  void InvalidateCallStacks() override;
 
   // IThreadListener
   void ThreadStateChanged(IOvThread* Thread, int32_t Reason) override;
@@ -71,6 +74,7 @@ public:
   void SelectCurrentThread(hostapi::IHSAThread* HSAThread);
 
   hostapi::THSAProcessState State() const;
+  IFileDiffWatcher* GetFileDiffWatcher() const { return FFileDiffWatcher.Get(); }
   bool HasFrozenThreadsSnapshot() const { return FFrozenThreadsSnapshot != nullptr; }
 
 private:
@@ -90,6 +94,7 @@ private:
   int32_t FNotifierIndex = -1;
   rtl::IPtr<TProcessNotifier> FNotifier;
   TListenerList<IProcessListener> FListeners;
+  rtl::IPtr<IFileDiffWatcher> FFileDiffWatcher;
   win::HANDLE FHandle = nullptr;
   uint32_t FProcessId = 0;
   std::unique_ptr<std::map<uint32_t, bool>> FFrozenThreadsSnapshot;

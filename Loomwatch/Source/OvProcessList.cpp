@@ -38,6 +38,15 @@ void FreeProcessList() {
   delete L;
 }
 
+void InitializeOvProcessList() { GProcessList = nullptr; }
+
+void FinalizeOvProcessList() {
+  try {
+    FreeProcessList();
+  } catch (const std::exception&) {
+  }
+}
+
 // --- TProcessList --------------------------------------------------------------------------------
 
 TProcessList::TProcessList() { FNotifierIndex = TDebuggerNotifier::AddNotifier(this, &FNotifier); }

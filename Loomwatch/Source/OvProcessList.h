@@ -95,5 +95,9 @@ TProcessList* ProcessList();
 // Made and freed by the wizard; a second one is an assertion failure.
 TProcessList* CreateProcessList();
 void FreeProcessList();
+// The unit's initialization clears the global; its finalization frees a list still there (errors
+// swallowed).
+void InitializeOvProcessList();
+void FinalizeOvProcessList();
 
 }  // namespace loomwatch

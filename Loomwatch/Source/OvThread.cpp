@@ -2,13 +2,18 @@
 
 #include <algorithm>
 
+#include "Loomwatch/Source/OvCPUMeasure.h"
+#include "Loomwatch/Source/OvCallStackIDE.h"
+#include "Loomwatch/Source/OvPenmarkLoader.h"
 #include "Loomwatch/Source/OvProcessList.h"
 #include "Loomwatch/Source/OvThreadDebugSettings.h"
 #include "Shared/OvColorUtils.h"
+#include "Shared/OvHSAPIUtils.h"
 #include "rtl/ClassBuilder.h"
 #include "rtl/Clock.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
+#include "vcl/Controls.h"
 #include "win/Threads.h"
 
 namespace loomwatch {
@@ -79,6 +84,7 @@ void TOvThread::AfterConstruction() {
 
 TOvThread::~TOvThread() {
   FListeners.Clear();
+  FCallStack.Reset();
   RemoveHostNotifier();
   if (FHandle) win::CloseHandle(FHandle);
   FHandle = nullptr;
@@ -140,7 +146,10 @@ void TOvThread::SetFrozen(bool Value) {
   rtl::IPtr<IOvProcess> Process = GetProcess();
   const bool ThroughOS = Process && (Process->GetPlatform() == 0 || Process->GetPlatform() == 2) &&
                          Process->GetPersonality() == TPersonality::psOstrel;
-  if (!ThroughOS) {
+  if (!Value && FFrozenState == TFrozenState::fsUnknown) {
+    // Frozen, but not by the plug-in: the host (or another tool) holds the thread, and the suspend
+    // count is theirs to give back. The state stays unknown, so GetFrozen keeps following the host.
+  } else if (!ThroughOS) {
     FFrozenState = Value ? TFrozenState::fsFrozen : TFrozenState::fsThawed;
   } else if (Value) {
     if (win::SuspendThread(GetHandle()) != win::SUSPEND_FAILED) FFrozenState = TFrozenState::fsFrozen;
@@ -148,6 +157,65 @@ void TOvThread::SetFrozen(bool Value) {
     if (win::ResumeThread(GetHandle()) != win::SUSPEND_FAILED) FFrozenState = TFrozenState::fsThawed;
   }
   NotifyUIDetailsChanged();
+  if (TOvCPUMeasure* Measure = CPUMeasure()) Measure->ThreadFrozenOrThawed(GetHandle(), GetFrozen());
+}
+
+// --- the execution point ------------------------------------------------------------------------
+
+namespace {
+// Where the host's editor offers "Set Next Statement": its local menu, group, item.
+constexpr char EditorLocalMenu[] = "EditorLocalMenu";
+constexpr char DebugAction[] = "DebugAction";
+constexpr char SetNextStatement[] = "ecSetNextStatement";
+}  // namespace
+
+bool TOvThread::PlaceCursorForExecutionPoint(vcl::TWinControl* Editor, int32_t LineNum) {
+  rtl::IPtr<penmark::IOvEditorNotifier> Notifier = BoundEditorNotifier();
+  rtl::IPtr<IHSAEditView> View = Notifier && Editor ? Notifier->GetViewForEditor(Editor) : nullptr;
+  if (!View) return false;
+  View->SetCursorPos(penmark::MakeEditPos(1, LineNum));
+  if (Editor->CanFocus()) Editor->SetFocus();
+  return true;
+}
+
+bool TOvThread::CanSetCurrentExecutionPoint(vcl::TWinControl* Editor, const std::string&, int32_t LineNum) {
+  return PlaceCursorForExecutionPoint(Editor, LineNum) &&
+         penmark::PopupMenuItemEnabled(Editor, EditorLocalMenu, DebugAction, SetNextStatement);
+}
+
+void TOvThread::SetCurrentExecutionPoint(vcl::TWinControl* Editor, const std::string& Filename, int32_t LineNum) {
+  if (!CanSetCurrentExecutionPoint(Editor, Filename, LineNum)) return;
+  penmark::ClickPopupMenuItem(Editor, EditorLocalMenu, DebugAction, SetNextStatement);
+  // Entries read before the move still show the old place. A stack not read yet (or read empty)
+  // has no top entry to replace: its next reading asks the host, which knows the new place.
+  rtl::IPtr<ICallStack> Stack = CallStack();
+  if (Stack->GetCount() > 0) Stack->ReplaceTopItem(Filename, LineNum);
+}
+
+// --- the call stack ------------------------------------------------------------------------------
+
+rtl::IPtr<ICallStack> TOvThread::CallStack() {
+  const THSAThreadState S = State();
+  if (FCallStack && (S == THSAThreadState::tsNone || S == THSAThreadState::tsOther)) FCallStack->Reset();
+  if (!FCallStack) FCallStack = CreateCallStackIDE(this);
+  return FCallStack;
+}
+
+void TOvThread::ResetCallStack() {
+  if (FCallStack) FCallStack->Reset();
+}
+
+void TOvThread::NavigateToTopSourceEntryInCallstack() {
+  const bool Wanted = DebuggerSettings() ? DebuggerSettings()->GetCallStackNavigateToTopSourceEntry()
+                                         : TDebuggerSettings().GetCallStackNavigateToTopSourceEntry();
+  if (!Wanted) return;
+  rtl::IPtr<ICallStack> Stack = CallStack();
+  struct TEnd {
+    ICallStack* S;
+    ~TEnd() { S->EndAccess(); }
+  } End{Stack.Get()};
+  if (Stack->StartAccess() != THSACallStackState::csAccessible) return;
+  if (rtl::IPtr<ICallStackEntry> Top = Stack->TopSourceDebuggableEntry()) Top->GoToLocation();
 }
 
 bool TOvThread::GetIsMainThread() {
@@ -161,6 +229,7 @@ void TOvThread::NotifyUIDetailsChanged() {
 }
 
 void TOvThread::OnThreadNotify(int32_t Reason) {
+  if (!(Reason == ThreadNotifyStopped && State() == THSAThreadState::tsStopped)) ResetCallStack();
   for (const auto& L : FListeners.Copy()) L->ThreadStateChanged(this, Reason);
 }
 

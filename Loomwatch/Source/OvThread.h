@@ -7,9 +7,13 @@
 // brightness 0.5) when it is made and when it is recoloured; the hue starts at ThreadColorFirst percent
 // and moves on by ThreadColorIncrement percent, wrapping round once past 1.
 //
+// The call stack is the thread's own; it knows the thread without counting it.
+//
 // Freezing goes through the operating system (SuspendThread, ResumeThread on the thread's handle) only
 // for a Pascal process on platform 0 or 2; otherwise only the state is recorded. A failed suspend or
-// resume leaves the recorded state as it was; the listeners are told in every case.
+// resume leaves the recorded state as it was; the listeners are told in every case. A thread frozen by
+// somebody else (the host's own flag, while the plug-in has neither frozen nor thawed it) is never
+// thawed by the plug-in: it resumes only suspend counts it took itself.
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +41,11 @@ public:
   void ThreadDestroyed() override;
   rtl::IPtr<hostapi::IHSAThread> GetHSAThread() override { return FHSAThread; }
   void ReInitColor() override;
+  bool CanSetCurrentExecutionPoint(vcl::TWinControl* Editor, const std::string& Filename, int32_t LineNum) override;
+  void SetCurrentExecutionPoint(vcl::TWinControl* Editor, const std::string& Filename, int32_t LineNum) override;
+  rtl::IPtr<ICallStack> CallStack() override;
+  void ResetCallStack() override;
+  void NavigateToTopSourceEntryInCallstack() override;
   hostapi::THSAThreadState State() override;
   std::string GetName() override;
   std::string GetUIDisplayName() override;
@@ -51,12 +60,15 @@ public:
   bool GetIsMainThread() override;
   uint64_t GetCreatedTickCount() override { return FCreatedTickCount; }
 
-  // From the host (reasons 1 and 2 only): the listeners hear ThreadStateChanged.
+  // From the host (reasons 1 and 2 only): the call stack is dropped unless the thread stopped and
+  // stands still (state 0); then the listeners hear ThreadStateChanged.
   void OnThreadNotify(int32_t Reason);
   TFrozenState GetFrozenState() const { return FFrozenState; }
 
 private:
   void RemoveHostNotifier();
+  // Editor's cursor on column 1 of LineNum, the editor focused; false without a view for it.
+  bool PlaceCursorForExecutionPoint(vcl::TWinControl* Editor, int32_t LineNum);
   void NotifyUIDetailsChanged();
 
   rtl::IPtr<hostapi::IHSAThread> FHSAThread;
@@ -66,6 +78,7 @@ private:
   vcl::TColor FUIColor = vcl::clNone;
   bool FIsCurrentThread = false;
   win::HANDLE FHandle = nullptr;
+  rtl::IPtr<ICallStack> FCallStack;
   uint64_t FCreatedTickCount;
   TFrozenState FFrozenState = TFrozenState::fsUnknown;
 };

@@ -5,6 +5,7 @@
 //
 // The package also exports the canvas factories by name, for hosts that load it (the GDI+ one from
 // the Windows package only); each hands out a counted reference.
+#include "beacon/components/System.Beacon.Wardling.PositionCalculator.h"
 #include "beacon/components/System.Beacon.Wardling.RttiUtils.h"
 #include "beacon/components/System.Beacon.Wardling.Scene.Beacons.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.Classes.h"
@@ -33,9 +34,11 @@ __attribute__((constructor)) void LoadWardlingRtlPackage() {
   wardling::InitializeSystemBeaconWardlingSceneClasses();
   wardling::InitializeSystemBeaconWardlingSceneShapes();
   wardling::InitializeSystemBeaconWardlingSceneBeacons();
+  wardling::InitializeSystemBeaconWardlingPositionCalculator();
 }
 
 __attribute__((destructor)) void UnloadWardlingRtlPackage() {
+  wardling::FinalizeSystemBeaconWardlingPositionCalculator();
   wardling::FinalizeSystemBeaconWardlingSceneBeacons();
   wardling::FinalizeSystemBeaconWardlingSceneAnimations();
   wardling::FinalizeSystemBeaconWardlingSceneShapes();

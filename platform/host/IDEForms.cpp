@@ -6,7 +6,13 @@
 namespace host {
 
 OV_DEFINE_CLASS(TEditControl, "EditorControl") {}
-OV_DEFINE_CLASS(TEditWindowForm, "EditorForm") {}
+// The edit window's class is named as the IDE's own (plug-ins find the window by that name); the
+// C++ name differs only because host::TEditWindow is its IHSNEditWindow object.
+rtl::TClass TEditWindowForm::StaticClass() {
+  static const rtl::TClass M =
+      rtl::DefineClass<TEditWindowForm>("TEditWindow", "EditorForm", [](rtl::TClassBuilder<TEditWindowForm>&) {});
+  return M;
+}
 OV_DEFINE_CLASS(TIDEMainForm, "IDEMain") {}
 
 namespace {

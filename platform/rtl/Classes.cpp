@@ -200,4 +200,7 @@ void TComponent::SetLoading(bool Value) {
     FComponentState.Exclude(TComponentStateItem::csLoading);
 }
 
+TMethod<void(TObject* Sender)> ApplicationHandleException;
+TMethod<void(const Exception& E)> ApplicationShowException;
+
 }  // namespace rtl

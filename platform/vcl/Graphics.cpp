@@ -10,6 +10,7 @@
 #include "rtl/ClassBuilder.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
+#include "win/Resources.h"
 
 namespace vcl {
 
@@ -490,5 +491,12 @@ void TBitmap::SetPixel(int X, int Y, TColor Value) {
 void TBitmap::Fill(TColor Value) { FImage->Clear(ToPixel(Value)); }
 
 void TBitmap::SaveToPNG(const std::string& FileName) const { FImage->SavePNG(FileName); }
+
+void TBitmap::LoadFromResourceName(win::HINSTANCE__* Instance, const std::string& ResName) {
+  win::HRSRC Res = win::FindResourceW(Instance, ResName, win::RT_BITMAP);
+  if (!Res) throw rtl::EResNotFound("Resource " + ResName + " not found");
+  const auto* Data = static_cast<const char*>(win::LockResource(win::LoadResource(Instance, Res)));
+  *FImage = gfx::TImage::DecodePNG(std::string(Data, win::SizeofResource(Instance, Res)));
+}
 
 }  // namespace vcl

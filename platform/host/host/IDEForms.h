@@ -67,6 +67,7 @@ private:
 // under that routine's exported address, until the host stops.
 hostapi::TSetEditViewRoutine& SetEditViewSlot();
 
+// The code editor's window; its class name is "TEditWindow", as the IDE's.
 class TEditWindowForm : public vcl::TForm {
   OV_CLASS(TEditWindowForm, vcl::TForm)
 public:

@@ -74,6 +74,8 @@ TScenarioCommandTable InputScenarioCommands();
 TScenarioCommandTable DebugScenarioCommands();
 // Pictures of forms and frames and the scripted answers to dialogs (ScenarioForms.cpp).
 TScenarioCommandTable FormScenarioCommands();
+// Plug-ins' about-box entries and splash-screen lines, and their pictures (ResourceScenario.cpp).
+TScenarioCommandTable ResourceScenarioCommands();
 
 // For commands: a failing line, and a number argument (EScenarioError naming What when it is none).
 [[noreturn]] void ScenarioFail(const std::string& Why);

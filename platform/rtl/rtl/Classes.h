@@ -104,4 +104,13 @@ private:
   std::vector<TComponent*> FFreeNotifies;
 };
 
+class Exception;
+
+// The application's exception hooks, installed by the application framework (unset otherwise). Worker
+// threads that must not die silently hand an exception to ApplicationHandleException from inside their
+// handler (the exception in flight is std::current_exception()), or show a message of their own through
+// ApplicationShowException.
+extern TMethod<void(TObject* Sender)> ApplicationHandleException;
+extern TMethod<void(const Exception& E)> ApplicationShowException;
+
 }  // namespace rtl

@@ -55,6 +55,7 @@ OV_EXCEPTION_CLASS(EInOutError, Exception);
 OV_EXCEPTION_CLASS(EFileNotFoundException, EInOutError);
 OV_EXCEPTION_CLASS(EOSError, Exception);
 OV_EXCEPTION_CLASS(EThread, Exception);
+OV_EXCEPTION_CLASS(EResNotFound, Exception);
 
 // Raises EAssertionFailed with the design's text: message (or "Assertion failure"), then the source
 // file and line in parentheses.

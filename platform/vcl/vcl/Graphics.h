@@ -19,6 +19,10 @@ namespace gfx {
 class TImage;
 }
 
+namespace win {
+struct HINSTANCE__;
+}
+
 namespace vcl {
 
 // 0x00BBGGRR for a plain colour; 0xFF0000nn for system colour nn; clNone and clDefault are markers.
@@ -274,6 +278,9 @@ public:
   gfx::TImage& GetImage() { return *FImage; }
   // Writes the bitmap as a PNG file; EInOutError when it cannot.
   void SaveToPNG(const std::string& FileName) const;
+  // Takes size and pixels from the bitmap resource ResName of the module Instance (win/Resources.h);
+  // rtl::EResNotFound "Resource <name> not found" when it has none, EInOutError for a damaged one.
+  void LoadFromResourceName(win::HINSTANCE__* Instance, const std::string& ResName);
 
 private:
   gfx::TImage* FImage;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "Loomwatch/Source/OvDebugPaintUtils.h"
+#include "Loomwatch/Source/OvSharedGraphics.h"
 #include "Loomwatch/Source/OvWizardHelpers.h"
 #include "Shared/OvColorUtils.h"
 #include "host/Host.h"
 #include "host/IDEResources.h"
+#include "gr32/GR32.h"
 #include "vcl/Graphics.h"
+#include "vcl/ImageCollection.h"
 
 namespace {
 
@@ -55,6 +58,17 @@ TEST_F(PaintUtilsTest, NotAvailableTextDotAndChevrons) {
   EXPECT_GT(CountNot(Sheet, vcl::clWhite, rtl::TRect(5, 5, 35, 25)), 20);
   EXPECT_EQ(CountNot(Sheet, vcl::clWhite, rtl::TRect(0, 0, 40, 2)), 0) << "centred, not at the top";
   EXPECT_EQ(C->GetFont()->GetSize(), Size) << "the canvas keeps its font";
+  // The text is in the message font whatever the canvas's font is.
+  vcl::TBitmap Styled(40, 30);
+  Styled.Fill(vcl::clWhite);
+  Styled.GetCanvas()->GetFont()->SetStyle(vcl::TFontStyles{vcl::TFontStyle::fsItalic, vcl::TFontStyle::fsUnderline});
+  Styled.GetCanvas()->GetFont()->SetColor(vcl::clRed);
+  PaintNotAvailableText(Styled.GetCanvas(), rtl::TRect(0, 0, 40, 30));
+  int Unlike = 0;
+  for (int Y = 0; Y < 30; ++Y)
+    for (int X = 0; X < 40; ++X) Unlike += Styled.GetPixel(X, Y) != Sheet.GetPixel(X, Y);
+  EXPECT_EQ(Unlike, 0);
+  EXPECT_EQ(Styled.GetCanvas()->GetFont()->GetColor(), vcl::clRed);
 
   // Height 20: radius 4, centre 3 + 4 left of the right edge.
   vcl::TBitmap Dot(30, 20);
@@ -80,6 +94,31 @@ TEST_F(PaintUtilsTest, NotAvailableTextDotAndChevrons) {
   PaintThemedCellBackground(Dot.GetCanvas(), rtl::TRect(5, 0, 10, 5), false);
   EXPECT_EQ(Dot.GetPixel(2, 2), vcl::ColorToRGB(vcl::clHighlight));
   EXPECT_EQ(Dot.GetPixel(7, 2), vcl::ColorToRGB(vcl::clBtnFace));
+}
+
+TEST_F(PaintUtilsTest, AntialiasedPicturesJoinImageCollectionsWithTheirAlphaAndReachVirtualLists) {
+  gr32::TBitmap32 Half(6, 6), Solid(6, 6);
+  Half.Clear(0x80FF0000);  // red at half alpha
+  Solid.Clear(0xFF0000FF);
+  vcl::TImageCollection Collection;
+  vcl::TVirtualImageList List;
+  List.SetSize(6, 6);
+  List.SetImageCollection(&Collection);
+  EXPECT_EQ(AddBitmapToImageCollection(&Collection, Half, "Half"), 0);
+  EXPECT_EQ(AddBitmapToImageCollection(&Collection, Solid, "Solid"), 1);
+  EXPECT_EQ(Collection.GetNameByIndex(1), "Solid");
+  EXPECT_EQ(Collection.GetImage(0, 6, 6).Pixel(3, 3), 0x80FF0000u) << "the alpha is kept";
+
+  EXPECT_EQ(LastImageIndex(&List, 1), 0);
+  EXPECT_EQ(LastImageIndex(&List, 0), 1);
+  EXPECT_EQ(List.GetAlphaImage(0).Pixel(2, 2), 0xFF0000FFu);
+  EXPECT_EQ(List.GetAlphaImage(1).Pixel(2, 2), 0x80FF0000u);
+  // A later picture reaches the lists that use the collection.
+  gr32::TBitmap32 Green(6, 6);
+  Green.Clear(0xFF00FF00);
+  EXPECT_EQ(AddBitmapToImageCollection(&Collection, Green, "Green"), 2);
+  EXPECT_EQ(LastImageIndex(&List, 2), 2);
+  EXPECT_EQ(List.GetAlphaImage(2).Pixel(0, 5), 0xFF00FF00u);
 }
 
 TEST_F(PaintUtilsTest, DarkThemeAndTheSplashBitmap) {

@@ -7,6 +7,7 @@
 #include "Shared/OvColorUtils.h"
 #include "host/Debugger.h"
 #include "host/Host.h"
+#include "host/IDEForms.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
 #include "win/Registry.h"
@@ -160,8 +161,11 @@ TEST_F(ProcessModelTest, ThreadsAreLearntAndTheStopPicksTheThreadAtTheBreakpoint
   EXPECT_NE(P->GetProcessIdOS(), 0u);
   EXPECT_EQ(P->ProcessAndThreadsInConsistentState(TExpectedState::esRunning), TStateCheckResult::scOk);
 
+  Host->GetMainForm()->SetFocus();
+  ASSERT_NE(vcl::Screen->GetActiveCustomForm(), Host->GetEditWindowForm());
   HP->Advance(1000);
   EXPECT_EQ(Log, (TLog{"created Worker B (" + std::to_string(P->GetThreads()[2]->GetThreadID()) + ")", "current Worker B", "state 3"}));
+  EXPECT_EQ(vcl::Screen->GetActiveCustomForm(), Host->GetEditWindowForm()) << "the stop brings the code editor forward";
   rtl::IPtr<IOvThread> B = P->GetThreadByName("Worker B");
   EXPECT_TRUE(rtl::SameObject(P->GetCurrentThread().Get(), B.Get()));
   EXPECT_TRUE(rtl::SameObject(P->GetThreadOfInterest().Get(), B.Get()));

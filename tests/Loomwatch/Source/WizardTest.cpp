@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "Loomwatch/Source/OvCPUMeasure.h"
 #include "Loomwatch/Source/OvLoomwatchWizard.h"
 #include "Loomwatch/Source/OvProcessList.h"
+#include "Shared/OvColorUtils.h"
 #include "host/Debugger.h"
 #include "host/Host.h"
 #include "host/IDEResources.h"
@@ -26,6 +28,7 @@ protected:
   }
   void TearDown() override {
     Wizard.Reset();
+    FinalizeOvLoomwatchWizard();
     GRegistered = nullptr;
     host::StopHost();
   }
@@ -42,8 +45,9 @@ TEST_F(WizardTest, TheEntryRegistersTheWizardWhichBracketsTheProcessListAndTheAb
   EXPECT_EQ(Wizard->GetName(), "Veloscope");
   EXPECT_EQ(Wizard->GetState(), hostapi::TWizardState{hostapi::TWizardStateItem::wsEnabled});
 
-  // Its objects: the process list, registered with the host's debugger.
+  // Its objects: the process list, registered with the host's debugger, and the CPU measurer.
   ASSERT_NE(ProcessList(), nullptr);
+  EXPECT_NE(CPUMeasure(), nullptr);
   EXPECT_EQ(Host->GetDebugger()->Notifiers().Count(), 1);
   host::TIDEResources* R = Host->GetResources();
   ASSERT_EQ(R->LiveAboutEntryCount(), 1);
@@ -52,7 +56,23 @@ TEST_F(WizardTest, TheEntryRegistersTheWizardWhichBracketsTheProcessListAndTheAb
   EXPECT_EQ(About.Description.substr(0, 13), "Veloscope\n\r\n\r");
   ASSERT_EQ(R->SplashEntries().size(), 1u);
   EXPECT_EQ(R->SplashEntries()[0].Caption, "Orvane Veloscope");
-  EXPECT_EQ(R->SplashEntries()[0].Image->GetWidth(), 24);
+
+  // The pictures come from the module's resources: the 48 x 48 about-box image, and the splash
+  // glyph (16 x 16, its black transparent) centred on the light disc of the 24 x 24 splash bitmap.
+  ASSERT_TRUE(About.Image);
+  EXPECT_EQ(About.Image->GetWidth(), 48);
+  EXPECT_EQ(About.Image->GetPixel(0, 0), vcl::RGB(90, 100, 120)) << "the frame";
+  EXPECT_EQ(About.Image->GetPixel(20, 10), vcl::RGB(230, 80, 60)) << "the first thread's bar";
+  ASSERT_NE(SplashSourceBitmap(), nullptr);
+  EXPECT_EQ(SplashSourceBitmap()->GetWidth(), 16);
+  const vcl::TBitmap& Splash = *R->SplashEntries()[0].Image;
+  ASSERT_EQ(Splash.GetWidth(), 24);
+  ASSERT_EQ(Splash.GetHeight(), 24);
+  EXPECT_EQ(Splash.GetPixel(0, 0), host::SplashColor) << "the splash screen's ground";
+  EXPECT_EQ(Splash.GetPixel(4 + 5, 4 + 3), vcl::RGB(230, 80, 60)) << "glyph pixel (5, 3)";
+  EXPECT_EQ(Splash.GetPixel(4 + 9, 4 + 11), vcl::RGB(70, 120, 220)) << "glyph pixel (9, 11)";
+  EXPECT_EQ(Splash.GetPixel(4 + 1, 4 + 1), vcl::ColorToRGB(penmark::MixColors(host::SplashColor, vcl::clWhite, 0.7)))
+      << "the glyph's black lets the disc through";
 
   // Destroyed, then the last release: the entry goes once, and the process list with the wizard.
   const int32_t Index = static_cast<TLoomwatchWizard*>(rtl::GetObjectOf(Wizard.Get()))->GetAboutBoxIndex();
@@ -64,6 +84,7 @@ TEST_F(WizardTest, TheEntryRegistersTheWizardWhichBracketsTheProcessListAndTheAb
   Wizard.Reset();
   EXPECT_EQ(R->LiveAboutEntryCount(), 1) << "the other plug-in's entry stays";
   EXPECT_EQ(ProcessList(), nullptr);
+  EXPECT_EQ(CPUMeasure(), nullptr);
   EXPECT_EQ(Host->GetDebugger()->Notifiers().Count(), 0);
 }
 
@@ -71,6 +92,14 @@ TEST_F(WizardTest, ARefusedRegistrationFailsTheEntryAndFreesTheWizard) {
   EXPECT_FALSE(LoomwatchWizardEntry(nullptr, &Refuse, nullptr));
   EXPECT_EQ(ProcessList(), nullptr);
   EXPECT_EQ(Host->GetResources()->LiveAboutEntryCount(), 0);
+  // The pictures are loaded once per load of the plug-in: a second wizard takes the same ones.
+  vcl::TBitmap* About = AboutBitmap();
+  ASSERT_NE(About, nullptr);
+  EXPECT_FALSE(LoomwatchWizardEntry(nullptr, &Refuse, nullptr));
+  EXPECT_EQ(AboutBitmap(), About);
+  FinalizeOvLoomwatchWizard();
+  EXPECT_EQ(AboutBitmap(), nullptr);
+  EXPECT_EQ(SplashBitmap(), nullptr);
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "gfx/Image.h"
 #include "host/Host.h"
 #include "host/IDEResources.h"
+#include "host/Scenario.h"
 #include "hostapi/HostDebugger.h"
 #include "platform/host/HostTestSupport.h"
 #include "rtl/Clock.h"
@@ -353,6 +357,25 @@ TEST_F(HostTest, AboutBoxSplashScreenAndGutterImagesServePlugins) {
   ServiceAs<IHSASplashScreenServices>()->AddPluginBitmap("One", &Image);
   ASSERT_EQ(R->SplashEntries().size(), 1u);
   EXPECT_EQ(R->SplashEntries()[0].Image->GetPixel(0, 0), vcl::clRed);
+
+  // The runner prints the entries and saves their pictures, pixel for pixel.
+  std::ostringstream Out;
+  host::TScenario Scenario(*Host, Out);
+  const std::string SplashFile = (FDir / "splash.png").string(), AboutFile = (FDir / "about.png").string();
+  Image.SetPixel(3, 2, vcl::clBlue);
+  ServiceAs<IHSASplashScreenServices>()->AddPluginBitmap("Two", &Image);
+  Scenario.RunLine("save-splash Two \"" + SplashFile + "\"");
+  const gfx::TImage Saved = gfx::TImage::LoadPNG(SplashFile);
+  ASSERT_EQ(Saved.Width(), 4);
+  EXPECT_EQ(Saved.Pixel(3, 2), 0xFF0000FFu);
+  EXPECT_EQ(Saved.Pixel(0, 0), 0xFFFF0000u);
+  EXPECT_THROW(Scenario.RunLine("save-about Two \"" + AboutFile + "\""), host::EScenarioError) << "no picture";
+  EXPECT_THROW(Scenario.RunLine("save-about One \"" + AboutFile + "\""), host::EScenarioError) << "removed";
+  EXPECT_THROW(Scenario.RunLine("save-splash Three \"" + AboutFile + "\""), host::EScenarioError);
+  Scenario.RunLine("print about");
+  Scenario.RunLine("print splash");
+  EXPECT_EQ(Out.str(), "about \"Two 2.0\" \"second\" image=none\nabout \"Three\" \"\" image=none\n"
+                       "splash \"One\" image=4x4\nsplash \"Two\" image=4x4\n");
 
   // Plug-ins find the splash form by its caption and the gutter images by component names.
   vcl::TCustomForm* Splash = nullptr;
