@@ -64,8 +64,8 @@ std::string WizardDescription() {
 
 void TLoomwatchWizard::AfterConstruction() {
   TNotifierObjectFor<IHSAWizard>::AfterConstruction();
-  // The long-lived objects, in their order; the windows, tag lists, options page and CPU measurer
-  // join here as they are built.
+  // The long-lived objects, in their order; the tag lists, the two windows and the options page join
+  // here (between these two) as they are built.
   if (!ProcessList()) CreateProcessList();
   if (!CPUMeasure()) CreateCPUMeasure();
   FAboutBoxIndex = -1;

@@ -150,8 +150,12 @@ double Distance(const rtl::TPointF& A, const rtl::TPointF& B) {
 std::unique_ptr<TEstimator> NewNearestBeaconEstimator() { return std::make_unique<TNearestBeacon>(); }
 std::unique_ptr<TEstimator> NewWeightedCentroidEstimator() { return std::make_unique<TWeightedCentroid>(); }
 
-std::vector<std::unique_ptr<TEstimator>> NewEstimators() {
+std::vector<std::unique_ptr<TEstimator>> NewEstimators(uint64_t ASeed) {
   std::vector<std::unique_ptr<TEstimator>> List;
+  List.push_back(NewFilterEstimator(false, false, ASeed));
+  List.push_back(NewFilterEstimator(false, true, ASeed));
+  List.push_back(NewFilterEstimator(true, false, ASeed));
+  List.push_back(NewFilterEstimator(true, true, ASeed));
   List.push_back(NewNearestBeaconEstimator());
   List.push_back(NewWeightedCentroidEstimator());
   return List;
@@ -251,13 +255,13 @@ TAccuracy RunWalk(const bluetooth::TRadioWorldConfig& AConfig, const TReportProj
 std::string FormatReport(const std::vector<TAccuracy>& AResults) {
   std::string Text;
   char Line[256];
-  std::snprintf(Line, sizeof Line, "%-10s %-34s %9s %7s %7s %7s %8s\n", "map", "estimator", "estimates", "mean",
+  std::snprintf(Line, sizeof Line, "%-10s %-40s %9s %7s %7s %7s %8s\n", "map", "estimator", "estimates", "mean",
                 "median", "p90", "in zone");
   Text += Line;
   for (const auto& R : AResults) {
     const std::string Share =
         R.ZoneTicks ? std::to_string(static_cast<int>(std::lround(100.0 * R.ZoneHits / R.ZoneTicks))) + "%" : "-";
-    std::snprintf(Line, sizeof Line, "%-10s %-34s %4zu/%-4zu %6.2fm %6.2fm %6.2fm %8s\n", R.Map.c_str(),
+    std::snprintf(Line, sizeof Line, "%-10s %-40s %4zu/%-4zu %6.2fm %6.2fm %6.2fm %8s\n", R.Map.c_str(),
                   R.Estimator.c_str(), R.Estimates, R.Ticks, R.Mean, R.Median, R.P90, Share.c_str());
     Text += Line;
   }

@@ -50,8 +50,13 @@ public:
 std::unique_ptr<TEstimator> NewNearestBeaconEstimator();
 // The mean of the reported beacons' positions, each weighted by 1 / distance squared.
 std::unique_ptr<TEstimator> NewWeightedCentroidEstimator();
-// Every estimator the report measures, in the report's order.
-std::vector<std::unique_ptr<TEstimator>> NewEstimators();
+// The map component's particle filter, with the weighting and motion noise it has by default or as it
+// was first designed; measured by its published estimate (refined and snapped to the paths) or, raw,
+// by the mean of its particles clamped to the map. Its draws come from the global generator, seeded
+// with ASeed for each walk.
+std::unique_ptr<TEstimator> NewFilterEstimator(bool AsFirstDesigned, bool ARaw, uint64_t ASeed);
+// Every estimator the report measures, in the report's order: the filters, then the baselines.
+std::vector<std::unique_ptr<TEstimator>> NewEstimators(uint64_t ASeed);
 
 struct TRunSettings {
   uint64_t DurationMs = 10 * 60 * 1000;  // walked per map

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     Settings.DurationMs = static_cast<uint64_t>(Minutes * 60000);
     std::vector<accuracy::TAccuracy> Results;
     for (int32_t M = 0; M < static_cast<int32_t>(Project.Project.Maps.size()); ++M) {
-      for (auto& Estimator : accuracy::NewEstimators()) Results.push_back(accuracy::RunWalk(Config, Project, M, *Estimator, Settings));
+      for (auto& Estimator : accuracy::NewEstimators(Config.Seed)) Results.push_back(accuracy::RunWalk(Config, Project, M, *Estimator, Settings));
     }
     std::printf("Position error against the simulated truth: %.0f min random walk per map at %.1f m/s, seed %llu,\n"
                 "path-loss exponent %.1f, noise %.1f dB, drop-out %.0f%%, one estimate every %u ms.\n\n",

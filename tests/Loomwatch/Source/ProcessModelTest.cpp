@@ -190,6 +190,45 @@ TEST_F(ProcessModelTest, ThreadsAreLearntAndTheStopPicksTheThreadAtTheBreakpoint
   EXPECT_EQ(P->ProcessAndThreadsInConsistentState(TExpectedState::esPaused), TStateCheckResult::scError);
 }
 
+// A step that ends on a line with an enabled breakpoint makes the stepping thread the thread of
+// interest, though the host stopped it as a step; without one, the earlier thread of interest is
+// made current again.
+TEST_F(ProcessModelTest, AStepEndingOnABreakpointLineMakesItsThreadTheThreadOfInterest) {
+  host::THostDebugger* D = Host->GetDebugger();
+  D->AddBreakpoint("/src/Worker.pas", 41)->SetThreadCondition("Worker B");
+  host::THostProcess* HP = Launch();
+  HP->Advance(1000);
+  IOvProcess* P = Current();
+  rtl::IPtr<IOvThread> Main = P->GetMainThread(), B = P->GetThreadByName("Worker B");
+  ASSERT_TRUE(rtl::SameObject(P->GetThreadOfInterest().Get(), B.Get()));
+  D->Breakpoints(0)->SetEnabled(false);
+
+  // Main waits in lines 20 and 21; breakpoints there stop only Worker A, which never comes by.
+  P->SetCurrentThread(Main.Get());
+  P->SetThreadOfInterest(B.Get());
+  P->StepOver();
+  HP->Advance(1000);
+  ASSERT_EQ(HP->GetProcessState(), THSAProcessState::psStopped);
+  EXPECT_TRUE(rtl::SameObject(P->GetCurrentThread().Get(), B.Get())) << "no breakpoint where Main's step ended";
+
+  D->AddBreakpoint("/src/Main.pas", 20)->SetThreadCondition("Worker A");
+  D->AddBreakpoint("/src/Main.pas", 21)->SetThreadCondition("Worker A");
+  P->SetCurrentThread(Main.Get());
+  P->SetThreadOfInterest(B.Get());
+  P->StepOver();
+  HP->Advance(1000);
+  ASSERT_EQ(HP->GetProcessState(), THSAProcessState::psStopped);
+  EXPECT_NE(Main->GetHSAThread()->GetStateText(), "Breakpoint");
+  EXPECT_TRUE(rtl::SameObject(P->GetCurrentThread().Get(), Main.Get()));
+  EXPECT_TRUE(rtl::SameObject(P->GetThreadOfInterest().Get(), Main.Get()));
+  // A disabled breakpoint does not count.
+  for (int32_t K = 0; K < D->BreakpointCount(); ++K) D->Breakpoints(K)->SetEnabled(false);
+  P->SetThreadOfInterest(B.Get());
+  P->StepOver();
+  HP->Advance(1000);
+  EXPECT_TRUE(rtl::SameObject(P->GetCurrentThread().Get(), B.Get()));
+}
+
 TEST_F(ProcessModelTest, ASingleThreadStepKeepsTheOthersFrozenAndThePauseRestoresTheUsersFreezes) {
   Host->GetDebugger()->AddBreakpoint("/src/Worker.pas", 41)->SetThreadCondition("Worker B");
   host::THostProcess* HP = Launch();

@@ -148,5 +148,25 @@ TEST_F(AccuracyReportTest, PluggedInEstimatorSeesReadingsAndProximity) {
   EXPECT_EQ(R.Estimator, "fixed");
 }
 
+// The particle filter plugged in: it publishes estimates on the paths for nearly every tick once it
+// has started, does better than the nearest beacon on the same walk, and repeats itself for a seed.
+TEST_F(AccuracyReportTest, FilterIsMeasuredAndRepeatsItself) {
+  bluetooth::TRadioWorldConfig C;  // the default noise and drop-outs
+  C.Seed = 3;
+  C.Walk = bluetooth::TWalkKind::RandomWalk;
+  TRunSettings S;
+  S.DurationMs = 120000;
+  const auto Filter = NewFilterEstimator(false, false, 5);
+  const TAccuracy F = RunWalk(C, Project, 0, *Filter, S);
+  EXPECT_EQ(F.Estimator, "particle filter");
+  EXPECT_GE(F.Estimates, F.Ticks * 9 / 10);
+  const TAccuracy Again = RunWalk(C, Project, 0, *Filter, S);
+  EXPECT_DOUBLE_EQ(Again.Mean, F.Mean);
+  EXPECT_DOUBLE_EQ(Again.P90, F.P90);
+  const auto Nearest = NewNearestBeaconEstimator();
+  EXPECT_LT(F.Mean, RunWalk(C, Project, 0, *Nearest, S).Mean);
+  EXPECT_EQ(NewFilterEstimator(true, true, 5)->Name(), "particle filter, as first designed, raw");
+}
+
 }  // namespace
 }  // namespace accuracy

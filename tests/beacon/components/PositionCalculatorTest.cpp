@@ -279,7 +279,9 @@ TEST(PositionCalculator, DistanceToSegment) {
   for (const auto& T : Table) {
     rtl::TPointF Q;
     EXPECT_EQ(TTrilateration::DistanceToSegment(T.P, S, Q), T.D) << T.P.X;
-    if (T.D >= 0) EXPECT_EQ(Q, T.Q);
+    if (T.D >= 0) {
+      EXPECT_EQ(Q, T.Q);
+    }
   }
   rtl::TPointF Q;
   EXPECT_EQ(TTrilateration::DistanceToSegment({1, 1}, {{5, 5}, {5, 5}}, Q), -1);

@@ -52,7 +52,12 @@ TEST_F(DesignerMapTest, AddingUnderANameInUseIsRefused) {
   EXPECT_FALSE(TEd::AddObject(Editor, Selection, Stack, "hall", ZoneClass, "ZonesL"));
   EXPECT_FALSE(TEd::AddObjectFromXML(Editor, Selection, Stack, "Room", ZoneXml({0, 0, 1, 1}), "ZonesL"));
   EXPECT_FALSE(TEd::AddObject(Editor, Selection, Stack, "Thing", "No.Such.TClass", "ZonesL"));
+  // Queued in a block, the refused add fails the commit, and reverting it leaves the other Hall alone.
+  Stack->BeginBlock("Create Hall");
+  Stack->AddCommand(rtl::New<TAddObjectCommand>("Hall", ZoneClass, "ZonesL", Editor));
+  EXPECT_FALSE(Stack->Commit());
   EXPECT_EQ(Count(), 0);
+  EXPECT_EQ(ParentOf("Hall"), "ZonesL");
   EXPECT_EQ(Xml(), Original);
   EXPECT_EQ(Node<INode>("ZonesL")->GetChildCount(), 2);
 }
