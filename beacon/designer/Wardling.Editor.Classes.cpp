@@ -274,7 +274,7 @@ rtl::IPtr<IEditionObject> TEditionSelection::GetSelectionObjectAt(int32_t AnInde
 TObjectInspector::TObjectInspector(const rtl::IPtr<IEditionObject>& AnObject, bool UseInterceptor)
     : TObjectInterceptor(AnObject->GetEditingObject(), UseInterceptor),
       FEditionObject(AnObject),
-      FNativeInterface(AnObject->GetEditingInterface().Get()) {}
+      FNativeInterface(AnObject->GetEditingInterface()) {}
 
 void TObjectInspector::PropertyChanged(const std::string& APropertyName, const rtl::TValue& AnOldValue,
                                        const rtl::TValue& ANewValue) {
@@ -282,20 +282,20 @@ void TObjectInspector::PropertyChanged(const std::string& APropertyName, const r
 }
 
 void TObjectInspector::SetProperty(const std::string& APropertyName, const rtl::TValue& AValue) {
-  if (FObject) SetObjectPropertyValue(FObject, APropertyName, AValue);
+  if (rtl::TObject* O = LiveObject()) SetObjectPropertyValue(O, APropertyName, AValue);
 }
 
 rtl::TValue TObjectInspector::GetProperty(const std::string& APropertyName) {
-  return FObject ? GetObjectPropertyValue(FObject, APropertyName) : rtl::TValue();
+  rtl::TObject* O = LiveObject();
+  return O ? GetObjectPropertyValue(O, APropertyName) : rtl::TValue();
 }
 
 bool TObjectInspector::ContainsProperty(const std::string& APropertyName) {
-  return FObject && DoesObjectContainProperty(FObject, APropertyName);
+  rtl::TObject* O = LiveObject();
+  return O && DoesObjectContainProperty(O, APropertyName);
 }
 
-rtl::IPtr<rtl::IInterface> TObjectInspector::GetNativeInterface() {
-  return FEditionObject ? rtl::IPtr<rtl::IInterface>(FNativeInterface) : nullptr;
-}
+rtl::IPtr<rtl::IInterface> TObjectInspector::GetNativeInterface() { return FNativeInterface.Lock(); }
 
 // --- TActionStack -----------------------------------------------------------------------------------
 

@@ -191,7 +191,8 @@ protected:
 };
 
 // Property access to one edited object by name, through type information on its node. Created with
-// UseInterceptor, it also reports every setter call reached through type information.
+// UseInterceptor, it also reports every setter call reached through type information. Once the node
+// died it answers nothing and writes nothing.
 class TObjectInspector : public TObjectInterceptor, public IObjectInspector {
   OV_CLASS(TObjectInspector, TObjectInterceptor)
   OV_INTERFACES(TObjectInterceptor, IObjectInspector)
@@ -211,8 +212,12 @@ public:
   void SetOnPropertyChanged(const TPropertyChanged& AnEvent) override { FOnPropertyChanged = AnEvent; }
 
 protected:
+  // The inspected node while it lives, else nil: an inspector may be kept after its node died, and
+  // the interceptor's object pointer then points at freed memory.
+  rtl::TObject* LiveObject() const { return FNativeInterface ? FObject : nullptr; }
+
   rtl::TWeak<IEditionObject> FEditionObject;
-  rtl::IInterface* FNativeInterface;  // not counted: the inspected object's node
+  rtl::TWeak<rtl::IInterface> FNativeInterface;  // the inspected object's node
   TPropertyChanged FOnPropertyChanged;
 };
 

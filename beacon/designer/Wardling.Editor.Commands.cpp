@@ -31,6 +31,21 @@ bool NameTakenByAnother(const rtl::IPtr<IEditionEngine>& AnEditor, const rtl::IP
 }
 
 bool IsNameProperty(const std::string& APropertyName) { return rtl::SameText(APropertyName, "Name"); }
+
+// The selected objects whose nodes are AnObject's node or lie below it, in selection order.
+std::vector<rtl::IPtr<IEditionObject>> SelectedInSubtree(const rtl::IPtr<IEditionObjectSelection>& ASelection,
+                                                         const rtl::IPtr<IEditionObject>& AnObject) {
+  std::vector<rtl::IPtr<IEditionObject>> Result;
+  const rtl::IPtr<INode> Top = ASelection && AnObject ? rtl::Supports<INode>(AnObject->GetEditingInterface()) : nullptr;
+  if (!Top) return Result;
+  for (const rtl::IPtr<IEditionObject>& S : ASelection->GetSelectionObjects())
+    for (rtl::IPtr<INode> N = S ? rtl::Supports<INode>(S->GetEditingInterface()) : nullptr; N; N = N->GetParent())
+      if (rtl::SameObject(N, Top)) {
+        Result.push_back(S);
+        break;
+      }
+  return Result;
+}
 }  // namespace
 
 OV_DEFINE_CLASS(TEditorCommand, CommandsUnit) {}
@@ -75,9 +90,15 @@ rtl::IPtr<TAddObjectCommand> TAddObjectCommand::CreateFromXML(const std::string&
 
 bool TAddObjectCommand::Perform() {
   if (FEditor->ContainsObject(FName)) return false;
-  if (!FXML.empty()) return bool(FEditor->CreateObjectFromXML(FName, FXML, FParent));
-  const rtl::IPtr<rtl::IInterface> Node = CreateInterfacedInstance(FClass);
-  return Node && bool(FEditor->CreateObjectForNativeInterface(FName, FParent, Node));
+  if (!FXML.empty()) {
+    if (!FEditor->CreateObjectFromXML(FName, FXML, FParent)) return false;
+  } else {
+    const rtl::IPtr<rtl::IInterface> Node = CreateInterfacedInstance(FClass);
+    if (!Node || !FEditor->CreateObjectForNativeInterface(FName, FParent, Node)) return false;
+  }
+  // Asked once the creation let go of the node: one that found no parent is held by nothing and has
+  // died again, and an add recorded for it could never be undone.
+  return FEditor->ContainsObject(FName);
 }
 
 rtl::IPtr<ICommand> TAddObjectCommand::GetUndoCommand() {
@@ -103,7 +124,11 @@ TRemoveObjectCommand::TRemoveObjectCommand(const std::string& ObjectName,
 bool TRemoveObjectCommand::Perform() {
   const rtl::IPtr<IEditionObject> Object = FEditor->GetObject(FObjectName);
   if (!Object) return false;
-  if (FSelection) FSelection->Remove(Object);
+  if (FSelection) {
+    FSelection->Remove(Object);
+    // Objects selected below it go with their nodes: they leave the selection first.
+    for (const rtl::IPtr<IEditionObject>& Below : SelectedInSubtree(FSelection, Object)) FSelection->Remove(Below);
+  }
   Object->Detach();
   return true;
 }
@@ -119,7 +144,7 @@ TRemoveObjectCommand::TUndo::TUndo(const std::string& ObjectName, const rtl::IPt
   if (!Object || !Object->GetEditingObject()) throw rtl::Exception(SInvalidOperation);
   FXML = SerializeToXML(Object->GetEditingObject(), {"RefCount", "Parent"});
   FParent = Object->GetParentName();
-  FSelected = FSelection && FSelection->Contains(ObjectName);
+  for (const rtl::IPtr<IEditionObject>& S : SelectedInSubtree(FSelection, Object)) FReselect.push_back(S->GetName());
   FChildIndex = Object->GetChildIndex();
   const rtl::IPtr<IDesigningObject> Design = AsDesign(Object);
   if (!Design || Design->GetControlPointIndex() < 0) return;
@@ -137,8 +162,8 @@ TRemoveObjectCommand::TUndo::TUndo(const std::string& ObjectName, const rtl::IPt
 bool TRemoveObjectCommand::TUndo::Perform() {
   // The removal did not take place (it failed part-way): the object is still there; only its
   // selection may have gone.
-  if (const rtl::IPtr<IEditionObject> Still = FEditor->GetObject(FName)) {
-    if (FSelected && FSelection && !FSelection->Contains(Still)) FSelection->Add(Still);
+  if (FEditor->ContainsObject(FName)) {
+    Reselect();
     return true;
   }
   const rtl::IPtr<IEditionObject> Object = FEditor->CreateObjectFromXML(FName, FXML, FParent);
@@ -151,8 +176,15 @@ bool TRemoveObjectCommand::TUndo::Perform() {
   if (FIsPathNode)
     if (const rtl::IPtr<IDesigningObject> Design = AsDesign(Object))
       if (Design->GetControlPointIndex() >= 0) Design->SetDisplacement(FPosition);
-  if (FSelected && FSelection) FSelection->Add(Object);
+  Reselect();
   return true;
+}
+
+void TRemoveObjectCommand::TUndo::Reselect() {
+  if (!FSelection) return;
+  for (const std::string& N : FReselect)
+    if (const rtl::IPtr<IEditionObject> O = FEditor->GetObject(N))
+      if (!FSelection->Contains(O)) FSelection->Add(O);
 }
 
 // --- properties and names ---------------------------------------------------------------------------
@@ -206,9 +238,7 @@ rtl::IPtr<ICommand> TSetNameCommand::GetUndoCommand() { return FProperty->GetUnd
 TSelectObjectCommand::TSelectObjectCommand(const rtl::IPtr<IEditionObjectSelection>& ASelection,
                                            const std::vector<std::string>& AObject, bool IsSelected,
                                            const rtl::IPtr<IEditionEngine>& AnEditor)
-    : TEditorCommand(AnEditor), FNames(AObject), FNewSelection(IsSelected), FSelection(ASelection) {
-  FOldSelection = States();
-}
+    : TEditorCommand(AnEditor), FNames(AObject), FNewSelection(IsSelected), FSelection(ASelection) {}
 
 rtl::IPtr<TSelectObjectCommand> TSelectObjectCommand::CreateUndo(const rtl::IPtr<IEditionObjectSelection>& ASelection,
                                                                  const std::vector<std::string>& AObject,
@@ -249,9 +279,9 @@ bool TSelectObjectCommand::Perform() {
   return true;
 }
 
-rtl::IPtr<ICommand> TSelectObjectCommand::GetUndoCommand() {
-  return CreateUndo(FSelection, FNames, FIsUndo ? States() : FOldSelection, FEditor);
-}
+// The states as the command finds them when it runs, not when it was made: in a block every command
+// is made before the first one runs, and the unselection queued before a selection changes its states.
+rtl::IPtr<ICommand> TSelectObjectCommand::GetUndoCommand() { return CreateUndo(FSelection, FNames, States(), FEditor); }
 
 TBringToFrontCommand::TBringToFrontCommand(const std::vector<std::string>& Objects,
                                            const rtl::IPtr<IEditionEngine>& AnEditor)
@@ -555,30 +585,35 @@ bool TEditorCommandStack::RemoveObjects(const TEngine& AnEditor, const TSelectio
                                         const std::vector<rtl::TClass>& AvoidClassDestruction) {
   const std::vector<std::string> Found = AnEditor->FilterNames(Names);
   if (Found.empty()) return false;
-  // Each object once; one below another listed object goes with that one (removing it separately
-  // would either fail at the commit or re-create it twice on undo).
+  const auto Avoided = [&](const rtl::IPtr<IEditionObject>& O) {
+    rtl::TObject* Node = O->GetEditingObject();
+    return Node && std::find(AvoidClassDestruction.begin(), AvoidClassDestruction.end(), Node->ClassType()) !=
+                       AvoidClassDestruction.end();
+  };
+  // Each object once; one below another listed object that goes, goes with that one (removing it
+  // separately would either fail at the commit or re-create it twice on undo). An object that stays
+  // takes nothing with it.
   std::vector<std::string> Listed;
-  std::vector<rtl::IPtr<IEditionObject>> Objects;
+  std::vector<rtl::IPtr<IEditionObject>> Objects, Going;
   for (const std::string& N : Found) {
     const rtl::IPtr<IEditionObject> O = AnEditor->GetObject(N);
     if (std::any_of(Objects.begin(), Objects.end(), [&](const auto& P) { return SameEditionObject(P, O); })) continue;
     Listed.push_back(N);
     Objects.push_back(O);
+    if (!Avoided(O)) Going.push_back(O);
   }
-  const std::vector<rtl::IPtr<IEditionObject>> Below = AnEditor->GetDescendants(Objects);
+  const std::vector<rtl::IPtr<IEditionObject>> Below = AnEditor->GetDescendants(Going);
   std::vector<std::string> Kept;
+  std::vector<bool> Removed;
   for (size_t I = 0; I < Objects.size(); ++I)
-    if (std::none_of(Below.begin(), Below.end(), [&](const auto& D) { return SameEditionObject(D, Objects[I]); }))
+    if (std::none_of(Below.begin(), Below.end(), [&](const auto& D) { return SameEditionObject(D, Objects[I]); })) {
       Kept.push_back(Listed[I]);
+      Removed.push_back(!Avoided(Objects[I]));
+    }
 
   ACommandStack->BeginBlock(GetStringList(Kept));
-  for (const std::string& N : Kept) {
-    const rtl::IPtr<IEditionObject> O = AnEditor->GetObject(N);
-    rtl::TObject* Node = O->GetEditingObject();
-    const bool Avoided = Node && std::find(AvoidClassDestruction.begin(), AvoidClassDestruction.end(),
-                                           Node->ClassType()) != AvoidClassDestruction.end();
-    if (!Avoided) ACommandStack->AddCommand(rtl::New<TRemoveObjectCommand>(N, ASelection, AnEditor));
-  }
+  for (size_t I = 0; I < Kept.size(); ++I)
+    if (Removed[I]) ACommandStack->AddCommand(rtl::New<TRemoveObjectCommand>(Kept[I], ASelection, AnEditor));
   return ACommandStack->Commit();
 }
 

@@ -74,7 +74,8 @@ private:
   std::string FName;
 };
 
-// Unselects an object and detaches its node; its undo re-creates it from a snapshot.
+// Unselects an object, and the objects selected below it, and detaches its node; its undo re-creates
+// it from a snapshot.
 class TRemoveObjectCommand : public TEditorCommand {
   OV_CLASS(TRemoveObjectCommand, TEditorCommand)
 public:
@@ -90,8 +91,8 @@ private:
   rtl::IPtr<IEditionObjectSelection> FSelection;
 };
 
-// The snapshot of a removed object: its serialized form, parent, child index and selection, and for a
-// path node its position and the connections of its path.
+// The snapshot of a removed object: its serialized form, parent, child index and selection (its own and
+// that of the objects below it), and for a path node its position and the connections of its path.
 class TRemoveObjectCommand::TUndo : public TEditorCommand {
 public:
   TUndo(const std::string& ObjectName, const rtl::IPtr<IEditionObjectSelection>& ASelection,
@@ -100,8 +101,11 @@ public:
   rtl::IPtr<ICommand> GetUndoCommand() override { return nullptr; }
 
 private:
+  // Selects again, in their old order, the objects of FReselect that are not selected.
+  void Reselect();
   std::string FName, FXML, FParent;
-  bool FSelected = false;
+  // The object and the objects below it that were selected, in selection order.
+  std::vector<std::string> FReselect;
   int32_t FChildIndex = -1;
   // The whole connection list of the path a path node belongs to, in its order.
   std::vector<TIntegerPair> FConnections;
@@ -381,8 +385,8 @@ public:
                                const std::string& AName, const std::string& AnXML, const std::string& AParent);
   static bool ChangeName(const TEngine& AnEditor, const TSelection& ASelection, const TStack& ACommandStack,
                          const std::string& AnObjectName, const std::string& ANewName);
-  // One block of removals. An object listed twice, or below another listed object, is removed once
-  // with its ancestor; objects whose class is exactly one of AvoidClassDestruction stay.
+  // One block of removals. An object listed twice, or below another listed object that is removed, is
+  // removed once with its ancestor; objects whose class is exactly one of AvoidClassDestruction stay.
   static bool RemoveObjects(const TEngine& AnEditor, const TSelection& ASelection, const TStack& ACommandStack,
                             const std::vector<std::string>& Names, const std::vector<rtl::TClass>& AvoidClassDestruction);
   static bool SetProperty(const TEngine& AnEditor, const TSelection& ASelection, const TStack& ACommandStack,

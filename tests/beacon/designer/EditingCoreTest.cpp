@@ -158,6 +158,22 @@ TEST_F(DesignerMapTest, InspectorReadsWritesAndWithInterceptionReportsSetterCall
   EXPECT_EQ(R.Log, (std::vector<std::string>{"Hall.Opacity 0.75 -> 0.25"}));
 }
 
+// An inspector kept after its node died (the object was removed) answers nothing and writes nothing.
+TEST_F(DesignerMapTest, InspectorKeptPastItsNodeAnswersNothing) {
+  const rtl::IPtr<IObjectInspector> Inspector = Obj("Hall")->GetObjectInspector();
+  const auto Watching = rtl::New<TObjectInspector>(Obj("Hall"), true);
+  ASSERT_TRUE(TEd::RemoveObjects(Editor, Selection, Stack, {"Hall"}, {}));
+  ASSERT_FALSE(Obj("Hall"));
+  for (IObjectInspector* I : {Inspector.Get(), static_cast<IObjectInspector*>(Watching.Get())}) {
+    EXPECT_FALSE(I->ContainsProperty("Opacity"));
+    EXPECT_TRUE(I->GetProperty("Opacity").IsEmpty());
+    I->SetProperty("Opacity", rtl::TValue(0.1f));
+  }
+  EXPECT_FALSE(Watching->GetNativeInterface());
+  ASSERT_TRUE(Stack->Undo());
+  EXPECT_FLOAT_EQ(Node<ISceneNode>("Hall")->GetOpacity(), 0.5f);
+}
+
 // The scene raises its parent change as (node, old parent, new parent), once as the node leaves its
 // parent and once as it arrives; the designer's inspectors pass old and new on in that order.
 TEST_F(DesignerMapTest, ParentChangeReachesThePaneAsOldThenNew) {

@@ -62,6 +62,20 @@ TEST_F(DesignerMapTest, AddingUnderANameInUseIsRefused) {
   EXPECT_EQ(Node<INode>("ZonesL")->GetChildCount(), 2);
 }
 
+// A node that finds no parent is held by nothing and dies at once: the add has added nothing, and
+// recording it would leave an entry whose undo always fails, blocking every step before it.
+TEST_F(DesignerMapTest, AddingUnderAMissingParentIsRefused) {
+  const std::string Original = Xml();
+  ASSERT_TRUE(TDs::SetObjectRotation(Designer, Selection, Stack, "Hall", 0.5f));
+  EXPECT_FALSE(TEd::AddObject(Editor, Selection, Stack, "Zone0", ZoneClass, "Nowhere"));
+  EXPECT_FALSE(TEd::AddObjectFromXML(Editor, Selection, Stack, "Copy", ZoneXml({1, 2, 3, 4}), "Nowhere"));
+  EXPECT_FALSE(Obj("Zone0"));
+  EXPECT_FALSE(Obj("Copy"));
+  EXPECT_EQ(Count(), 1);
+  ASSERT_TRUE(Stack->Undo());
+  EXPECT_EQ(Xml(), Original);
+}
+
 TEST_F(DesignerMapTest, RemovingTwoObjectsIsOneStepThatComesBackSelectedInPlace) {
   const std::string Original = Xml();
   Selection->Add(Obj("B0"));
@@ -143,6 +157,39 @@ TEST_F(DesignerMapTest, RemovalKeepsAvoidedClassesAndRefusesAMissingObject) {
   EXPECT_EQ(Count(), Entries);
 }
 
+// Maps are kept by the delete action: a beacon listed with its map is not below a removed object, so
+// it still goes.
+TEST_F(DesignerMapTest, ObjectBelowAKeptObjectIsStillRemoved) {
+  const std::string Original = Xml();
+  ASSERT_TRUE(TEd::RemoveObjects(Editor, Selection, Stack, {"Floor", "B0"}, {TMap::StaticClass()}));
+  EXPECT_TRUE(Obj("Floor"));
+  EXPECT_FALSE(Obj("B0"));
+  ASSERT_TRUE(Stack->Undo());
+  EXPECT_EQ(Xml(), Original);
+}
+
+// Selected objects below a removed one leave the selection with it and come back selected, also when
+// they were listed too (a path and one of its nodes, both selected).
+TEST_F(DesignerMapTest, SelectedDescendantsOfARemovedObjectComeBackSelected) {
+  using TNames = std::vector<std::string>;
+  for (const TNames& Listed : {TNames{"Route"}, TNames{"N1", "Route"}}) {
+    Selection->Add(Obj("N1"));
+    Selection->Add(Obj("Route"));
+    Selection->Add(Obj("B0"));
+    ASSERT_TRUE(TEd::RemoveObjects(Editor, Selection, Stack, Listed, {}));
+    EXPECT_EQ(Selection->GetSelection(), (TNames{"B0"}));
+    ASSERT_TRUE(Stack->Undo());
+    EXPECT_TRUE(Selection->Contains("N1"));
+    EXPECT_TRUE(Selection->Contains(Obj("N1")));
+    EXPECT_TRUE(Selection->Contains("Route"));
+    EXPECT_EQ(Selection->GetSelection().size(), 3u);
+    ASSERT_TRUE(Stack->Redo());
+    EXPECT_EQ(Selection->GetSelection(), (TNames{"B0"}));
+    ASSERT_TRUE(Stack->Undo());
+    Selection->Clear();
+  }
+}
+
 TEST_F(DesignerMapTest, RenameWithUndoAndTheNamesItRefuses) {
   const std::string Original = Xml();
   ASSERT_TRUE(TEd::ChangeName(Editor, Selection, Stack, "Hall", "Lobby"));
@@ -216,6 +263,18 @@ TEST_F(DesignerMapTest, SelectionCommandsReplaceInvertAndRestoreTheSelection) {
   EXPECT_TRUE(Selection->GetSelection().empty());
   ASSERT_TRUE(Stack->Redo());
   EXPECT_EQ(Selection->GetSelection(), (std::vector<std::string>{"Room"}));
+}
+
+// The commands of a block are made before any of them runs: the unselection's undo must see the
+// selection the selecting command really changed, or undoing puts the old selection back reordered.
+TEST_F(DesignerMapTest, ExclusiveSelectionUndoRestoresTheOldSelectionInItsOrder) {
+  ASSERT_TRUE(TEd::SetObjectSelection(Editor, Selection, Stack, {"Room", "B0"}, true));
+  ASSERT_TRUE(TEd::SetExclusiveObjectSelection(Editor, Selection, Stack, {"B0", "Hall"}));
+  EXPECT_EQ(Selection->GetSelection(), (std::vector<std::string>{"B0", "Hall"}));
+  ASSERT_TRUE(Stack->Undo());
+  EXPECT_EQ(Selection->GetSelection(), (std::vector<std::string>{"Room", "B0"}));
+  ASSERT_TRUE(Stack->Redo());
+  EXPECT_EQ(Selection->GetSelection(), (std::vector<std::string>{"B0", "Hall"}));
 }
 
 TEST_F(DesignerMapTest, ControlPointNameAndConnectionWithUndoAndRedo) {
