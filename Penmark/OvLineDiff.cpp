@@ -28,15 +28,6 @@ constexpr int32_t ResyncRunLength = 5;
 // Lines of context a subdivision backs up before the next difference.
 constexpr int32_t SubdivisionBackUp = 3;
 
-// The lines of a list as views.
-std::vector<std::string_view> ViewsOf(const rtl::TStringList& L) {
-  std::vector<std::string_view> Views;
-  const int32_t Count = L.Count();
-  Views.reserve(static_cast<size_t>(Count));
-  for (int32_t I = 0; I < Count; ++I) Views.emplace_back(L.StringRef(I));
-  return Views;
-}
-
 std::string_view TextOf(const TDiffStep& Step, TLineViews A, TLineViews B) {
   return Step.FStatus == TDiffStatus::dsAdded ? B[Step.FNewLineNumber] : A[Step.FOriginalLineNumber];
 }
@@ -97,7 +88,7 @@ private:
   TNumberedLines FNumberedA, FNumberedB;
   int32_t FFrom = 0, FNumberedEndA = 0, FNumberedEndB = 0;
   // By number, the last old line that has it; the distance of the new lines from their old lines.
-  std::vector<int32_t> FLastInA;
+  rtl::TBulkVector<int32_t> FLastInA;
   int32_t FShift = 0;
   TComparerMatrix FMatrix;
   std::vector<TDiffStep> FWindow;  // the steps of one window
@@ -148,9 +139,9 @@ void TDiffRun::EnsureNumbered(int32_t EndA, int32_t EndB) {
   constexpr int32_t Ahead = 4096;
   const int32_t ToA = std::min(FCountA, std::max({EndA, FNumberedEndA + Ahead, 2 * FNumberedEndA - FFrom}));
   const int32_t ToB = std::min(FCountB, std::max({EndB, FNumberedEndB + Ahead, 2 * FNumberedEndB - FFrom}));
-  std::vector<int32_t>& NA = FNumberedA.Numbers;
-  std::vector<int32_t>& NB = FNumberedB.Numbers;
-  for (int32_t I = FNumberedEndA; I < ToA; ++I) NA[I] = FNumbers.Number(FA[I]);
+  auto& NA = FNumberedA.Numbers;
+  auto& NB = FNumberedB.Numbers;
+  if (ToA > FNumberedEndA) FNumbers.NumberAll(FA.subspan(FNumberedEndA, ToA - FNumberedEndA), NA.data() + FNumberedEndA);
   FLastInA.resize(static_cast<size_t>(FNumbers.Count()), -1);
   for (int32_t I = FNumberedEndA; I < ToA; ++I) FLastInA[NA[I]] = I;
   FNumberedEndA = ToA;
@@ -397,8 +388,7 @@ bool TComparerMatrix::FindWindow(int32_t CountA, int32_t CountB, bool ForceInit,
 
 void TComparerMatrix::Init(const rtl::TStringList& A, const rtl::TStringList& B, bool& CompletelyDifferent,
                            bool ForceInit) {
-  const std::vector<std::string_view> VA = ViewsOf(A), VB = ViewsOf(B);
-  InitLines(VA, VB, CompletelyDifferent, ForceInit);
+  InitLines(A.Lines(), B.Lines(), CompletelyDifferent, ForceInit);
 }
 
 void TComparerMatrix::InitLines(TLineViews A, TLineViews B, bool& CompletelyDifferent, bool ForceInit) {
@@ -645,7 +635,7 @@ void TComparerMatrix::GetDiff(const rtl::TStringList& A, const rtl::TStringList&
                               std::vector<TLineDifference>& Output) const {
   std::vector<TDiffStep> Steps;
   Walk(Steps);
-  AppendEntries(Steps, ViewsOf(A), ViewsOf(B), Output);
+  AppendEntries(Steps, A.Lines(), B.Lines(), Output);
 }
 
 // --- TStringListComparer ---------------------------------------------------------------------------
@@ -653,6 +643,9 @@ void TComparerMatrix::GetDiff(const rtl::TStringList& A, const rtl::TStringList&
 void TStringListComparer::Compare(TLineViews A, TLineViews B, TStringEqualitySet Equality,
                                   std::vector<TLineDifference>& Output) {
   std::vector<TDiffStep> Steps;
+  // Room for a step per line: the steps are not moved as they grow (room they do not reach is not
+  // touched, so it costs no memory).
+  Steps.reserve(A.size() + B.size());
   TDiffRun(A, B, Equality).Run(Steps);
   AppendEntries(Steps, A, B, Output);
 }
@@ -660,18 +653,21 @@ void TStringListComparer::Compare(TLineViews A, TLineViews B, TStringEqualitySet
 void TStringListComparer::CompareCoalesce(TLineViews A, TLineViews B, TStringEqualitySet Equality,
                                           std::vector<TLineDifference>& Output) {
   std::vector<TDiffStep> Steps;
+  // Room for a step per line: the steps are not moved as they grow (room they do not reach is not
+  // touched, so it costs no memory).
+  Steps.reserve(A.size() + B.size());
   TDiffRun(A, B, Equality).Run(Steps);
   AppendCoalesced(Steps, A, B, Equality, Output);
 }
 
 void TStringListComparer::Compare(const rtl::TStringList& A, const rtl::TStringList& B,
                                   TStringEqualitySet Equality, std::vector<TLineDifference>& Output) {
-  Compare(ViewsOf(A), ViewsOf(B), Equality, Output);
+  Compare(A.Lines(), B.Lines(), Equality, Output);
 }
 
 void TStringListComparer::CompareCoalesce(const rtl::TStringList& A, const rtl::TStringList& B,
                                           TStringEqualitySet Equality, std::vector<TLineDifference>& Output) {
-  CompareCoalesce(ViewsOf(A), ViewsOf(B), Equality, Output);
+  CompareCoalesce(A.Lines(), B.Lines(), Equality, Output);
 }
 
 }  // namespace penmark

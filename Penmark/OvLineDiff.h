@@ -61,13 +61,13 @@ struct TDiffStep {
 
 // Lines as numbers, equal exactly for lines that count as equal, and where each number occurs.
 struct TNumberedLines {
-  std::vector<int32_t> Numbers;  // by line index
+  rtl::TBulkVector<int32_t> Numbers;  // by line index
   // Line FirstAt[N] .. FirstAt[N + 1] - 1 of At have number N, in ascending order of their index.
-  std::vector<int32_t> FirstAt;
-  std::vector<int32_t> At;
+  rtl::TBulkVector<int32_t> FirstAt;
+  rtl::TBulkVector<int32_t> At;
   // By number: the line of a number that occurs once, -1 for one that does not occur, -2 for one that
   // occurs more often (most lines of a text occur once).
-  std::vector<int32_t> OnlyAt;
+  rtl::TBulkVector<int32_t> OnlyAt;
   // Builds FirstAt, At and OnlyAt from the numbers of lines From .. To - 1; every number is below Limit.
   void IndexOccurrences(int32_t Limit, int32_t From, int32_t To);
 };

@@ -1,5 +1,6 @@
 #include "Penmark/OvLineDiffNumbers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace penmark {
@@ -106,7 +107,29 @@ void TLineNumbering::Grow() { Reserve(FSlots.empty() ? 8 : FSlots.size()); }
 int32_t TLineNumbering::Number(std::string_view Line) {
   if (2 * (FParts.size() + 1) > FSlots.size()) Grow();
   const std::string_view Part = ComparedPart(Line, FEquality);
-  const uint64_t H = Hash(Part);
+  return Find(Part, Hash(Part));
+}
+
+void TLineNumbering::NumberAll(std::span<const std::string_view> Lines, int32_t* Out) {
+  // A few lines at a time: their hashes first and the slots where they go fetched ahead, so the
+  // table's cache misses overlap rather than come one after the other. The numbers are those of
+  // Number, line after line.
+  constexpr size_t Batch = 16;
+  std::string_view Parts[Batch];
+  uint64_t Hashes[Batch];
+  for (size_t From = 0; From < Lines.size(); From += Batch) {
+    const size_t Count = std::min(Batch, Lines.size() - From);
+    while (2 * (FParts.size() + Count) > FSlots.size()) Grow();
+    for (size_t K = 0; K < Count; ++K) {
+      Parts[K] = ComparedPart(Lines[From + K], FEquality);
+      Hashes[K] = Hash(Parts[K]);
+      __builtin_prefetch(&FSlots[Hashes[K] & FMask]);
+    }
+    for (size_t K = 0; K < Count; ++K) Out[From + K] = Find(Parts[K], Hashes[K]);
+  }
+}
+
+int32_t TLineNumbering::Find(std::string_view Part, uint64_t H) {
   const uint64_t Tag = H & 0xffffffff00000000ull;
   for (size_t I = H & FMask;; I = (I + 1) & FMask) {
     const uint64_t Slot = FSlots[I];

@@ -3,6 +3,7 @@
 // and two lines get the same number exactly when they count as equal under the equality set, so the
 // diff compares numbers instead of strings.
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
   void Reserve(size_t Lines);
   // The line's number; a line equal to none seen before gets the next one.
   int32_t Number(std::string_view Line);
+  // The numbers of the lines, in order, as Number gives them one by one.
+  void NumberAll(std::span<const std::string_view> Lines, int32_t* Out);
   // How many numbers were handed out: every number is below it.
   int32_t Count() const { return static_cast<int32_t>(FParts.size()); }
   // Forgets every number; keeps the memory.
@@ -42,15 +45,17 @@ public:
 private:
   uint64_t Hash(std::string_view Part) const;
   void Grow();
+  // Number for a compared part with its hash, with room for it in the table.
+  int32_t Find(std::string_view Part, uint64_t H);
 
   TStringEqualitySet FEquality;
   bool FFold;
   // Open addressing: the upper half of a slot is the upper half of the line's hash, the lower half
   // its number plus one (0: free). Half full at most.
-  std::vector<uint64_t> FSlots;
+  rtl::TBulkVector<uint64_t> FSlots;
   uint64_t FMask = 0;
   // By number: the compared part of the first line that got it.
-  std::vector<std::string_view> FParts;
+  rtl::TBulkVector<std::string_view> FParts;
 };
 
 }  // namespace penmark

@@ -102,7 +102,10 @@ bool TTrilateration::DoCalculateStep(const TWardlingBeacons& ABeaconsList, const
     W->Start();
     return true;
   }
-  if (W->FisExecuting) return false;
+  // Claims the worker before the lists go in: a request that follows before the worker has woken
+  // for this one finds it busy, instead of replacing lists the worker is about to read.
+  bool Idle = false;
+  if (!W->FisExecuting.compare_exchange_strong(Idle, true)) return false;
   W->FBeaconsList = ABeaconsList;
   W->FNearestBeacons = ANearestBeacons;
   FAwakeningEvent->SetEvent();
@@ -154,10 +157,10 @@ void TTrilateration::SetAutomaticCalibration(bool AValue) {
     FAutomaticCalibration = true;
     return;
   }
-  {
-    rtl::TMonitorLock Lock(FMonitorObj);
-    for (auto* C : FBeaconsCalibration) C->FCalibrationFactor = 0;
-  }
+  // Cleared with the factors under the lock: a calibration task still polling checks the switch under
+  // it too, so it cannot put a correction back once the factors are gone.
+  rtl::TMonitorLock Lock(FMonitorObj);
+  for (auto* C : FBeaconsCalibration) C->FCalibrationFactor = 0;
   FAutomaticCalibration = false;
 }
 
@@ -221,7 +224,8 @@ void TTrilateration::RunCalibrationTask(int32_t CalibrationIndex, rtl::TPointF L
     rtl::TMonitor::Enter(FMonitorObj);
     bool AtBeacon = false;
     try {
-      AtBeacon = !FBeacons.empty() && AMotionThreshold >= FMotionAverage && FBeacons.front().BTBeacon && LIBeacon &&
+      Stop = !FAutomaticCalibration;  // switched off while polling: the task ends without a correction
+      AtBeacon = !Stop && !FBeacons.empty() && AMotionThreshold >= FMotionAverage && FBeacons.front().BTBeacon && LIBeacon &&
                  FBeacons.front().BTBeacon->IsEqualTo(LIBeacon.Get()) && LIBeacon->GetDistance() <= 1.6 &&
                  LPosition.Distance(FEstimatedPosition) <= 300;
       if (AtBeacon) CalibrateEntries(LPosition);

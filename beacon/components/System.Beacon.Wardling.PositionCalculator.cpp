@@ -148,8 +148,10 @@ void TTrilateration::CalculatePosition(const TWardlingBeacons& ABeaconsList, con
     }
   }
 
+  int32_t Needed = 0;
   {
     rtl::TMonitorLock Lock(FMonitorObj);
+    Needed = FBeaconsToUse;  // ApplyOptions changes it on another thread, under the lock
     FBeacons.clear();
     const TWardlingBeacons& Source =
         !ANearestBeacons.empty() && ANearestBeacons.front().BTBeacon ? ANearestBeacons : ABeaconsList;
@@ -175,7 +177,7 @@ void TTrilateration::CalculatePosition(const TWardlingBeacons& ABeaconsList, con
     }
   }
 
-  if (static_cast<int32_t>(FBeacons.size()) < FBeaconsToUse) return;
+  if (static_cast<int32_t>(FBeacons.size()) < Needed) return;
   RunFilterIteration();
   RunFilterIteration();
   RefineEstimate();
@@ -350,6 +352,16 @@ void TTrilateration::RefineEstimate() {
 }
 
 // --- Views for tests and reports ----------------------------------------------------------------------
+
+rtl::TPointF TTrilateration::GetEstimatedPosition() const {
+  rtl::TMonitorLock Lock(FMonitorObj);
+  return FEstimatedPosition;
+}
+
+rtl::TPointF TTrilateration::GetRawEstimatedPosition() const {
+  rtl::TMonitorLock Lock(FMonitorObj);
+  return FRawEstimatedPosition;
+}
 
 std::vector<TParticle> TTrilateration::SnapshotParticles() {
   rtl::TMonitorLock Lock(FMonitorObj);

@@ -122,7 +122,7 @@ public:
     rtl::TEvent* FThAwakeningEvent;
     std::atomic<bool> FisExecuting{false};
     bool FStartedWithRequest = false;
-    // The lists of the last accepted request; written only while the worker waits.
+    // The lists of the last accepted request; written only by the request that claimed the idle worker.
     TWardlingBeacons FBeaconsList, FNearestBeacons;
   };
 
@@ -158,8 +158,8 @@ public:
     bluetooth::TBeaconProximity LastProximity = bluetooth::TBeaconProximity::Unknown;
   };
   std::vector<TCalibrationState> SnapshotCalibration();
-  rtl::TPointF GetEstimatedPosition() const { return FEstimatedPosition; }
-  rtl::TPointF GetRawEstimatedPosition() const { return FRawEstimatedPosition; }
+  rtl::TPointF GetEstimatedPosition() const;
+  rtl::TPointF GetRawEstimatedPosition() const;
   bool IsFirstStepDone() const { return FirstStep.load(); }
   // Automatic calibration tasks that have not ended yet.
   int32_t RunningCalibrations();

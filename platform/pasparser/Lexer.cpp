@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <stdexcept>
 
 #include "rtl/SysUtils.h"
 
@@ -110,7 +111,11 @@ private:
         std::string Hex;
         while (FPos < FText.size() && IsHex(FText[FPos])) Hex += FText[FPos++];
         if (Hex.empty()) throw std::string("bad hex number");
-        FNumber = static_cast<double>(std::stoull(Hex, nullptr, 16));
+        try {
+          FNumber = static_cast<double>(std::stoull(Hex, nullptr, 16));
+        } catch (const std::out_of_range&) {
+          throw std::string("bad hex number '$" + Hex + "'");  // wider than 64 bits
+        }
       } else {
         std::string Digits;
         while (FPos < FText.size() && (IsDigit(FText[FPos]) || FText[FPos] == '.')) {

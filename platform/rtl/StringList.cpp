@@ -33,6 +33,28 @@ private:
 
 bool IsBlankOrControl(unsigned char C) { return C <= ' '; }
 
+// The number of lines ForEachTextLine finds; a text with line feeds alone is counted 16 bytes at a time.
+std::size_t CountTextLines(std::string_view Text, std::string_view LineBreak) {
+  const std::size_t N = Text.size();
+  if (N == 0) return 0;
+  std::size_t Lines = 0;
+#if defined(__SSE2__)
+  if ((LineBreak == "\n" || LineBreak == "\r\n" || LineBreak == "\r") && !std::memchr(Text.data(), '\r', N)) {
+    const __m128i Break = _mm_set1_epi8('\n');
+    std::size_t I = 0;
+    for (; I + 16 <= N; I += 16) {
+      const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + I));
+      Lines += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Bytes, Break)))));
+    }
+    for (; I < N; ++I) Lines += Text[I] == '\n';
+    return Lines + (N > 0 && Text[N - 1] != '\n');  // a last line without a break
+  }
+#endif
+  ForEachTextLine(Text, LineBreak, [&Lines](std::string_view) { ++Lines; });
+  return Lines;
+}
+
+
 }  // namespace
 
 // --- TStrings ------------------------------------------------------------------------------------
@@ -296,7 +318,7 @@ void TStrings::EndUpdate() {
   if (FUpdateCount == 0) SetUpdateState(false);
 }
 
-int TStrings::CompareStrings(const std::string& S1, const std::string& S2) const { return AnsiCompareText(S1, S2); }
+int TStrings::CompareStrings(std::string_view S1, std::string_view S2) const { return AnsiCompareText(S1, S2); }
 
 void TStrings::Assign(TPersistent* Source) {
   if (auto* Src = dynamic_cast<TStrings*>(Source)) {
@@ -318,7 +340,11 @@ void TStrings::Assign(TPersistent* Source) {
 
 // --- files --------------------------------------------------------------------------------------------
 
-std::string ReadTextFile(const std::string& FileName, TTextEncoding* Encoding, bool* HasBOM) {
+namespace {
+
+// Every byte of a file, into Bytes (a std::string or a TTextBlock). Raises EFOpenError.
+template <class TBytes>
+void ReadFileBytes(const std::string& FileName, TBytes& Bytes) {
   std::FILE* F = std::fopen(FileName.c_str(), "rb");
   auto OpenError = [&](int Err) {
     return EFOpenError("Cannot open file \"" + FileName + "\". " + std::strerror(Err));
@@ -326,7 +352,6 @@ std::string ReadTextFile(const std::string& FileName, TTextEncoding* Encoding, b
   if (!F) throw OpenError(errno);
   // A regular file is read in one go into a buffer of its size; whatever else (or more) there is, a
   // block at a time.
-  std::string Bytes;
   struct stat Info;
   std::size_t Got = 0;
   if (fstat(fileno(F), &Info) == 0 && S_ISREG(Info.st_mode) && Info.st_size > 0) {
@@ -335,21 +360,24 @@ std::string ReadTextFile(const std::string& FileName, TTextEncoding* Encoding, b
     Bytes.resize(Got);
   }
   char Buf[65536];
-  while (!std::ferror(F) && (Got = std::fread(Buf, 1, sizeof Buf, F)) > 0) Bytes.append(Buf, Got);
+  while (!std::ferror(F) && (Got = std::fread(Buf, 1, sizeof Buf, F)) > 0) Bytes.insert(Bytes.end(), Buf, Buf + Got);
   if (std::ferror(F)) {  // a directory opens but does not read
     int Err = errno;
     std::fclose(F);
     throw OpenError(Err);
   }
   std::fclose(F);
+}
 
-  auto Starts = [&](std::string_view Bom) { return std::string_view(Bytes).substr(0, Bom.size()) == Bom; };
-  TTextEncoding Found = TTextEncoding::teUTF8;
-  bool Bom = true;
-  std::string Text;
-  if (Starts("\xEF\xBB\xBF")) {
-    Text = std::move(Bytes.erase(0, 3));
-  } else if (Starts("\xFF\xFE") || Starts("\xFE\xFF")) {
+// Where the UTF-8 text in a file's bytes starts, after a UTF-8 BOM; UTF-16 (LE or BE, by its BOM) is
+// replaced by its UTF-8 first.
+template <class TBytes>
+std::size_t DecodeText(TBytes& Bytes, TTextEncoding& Found, bool& Bom) {
+  const std::string_view All(Bytes.data(), Bytes.size());
+  Found = TTextEncoding::teUTF8;
+  Bom = true;
+  if (All.starts_with("\xEF\xBB\xBF")) return 3;
+  if (All.starts_with("\xFF\xFE") || All.starts_with("\xFE\xFF")) {
     const bool LE = Bytes[0] == '\xFF';
     Found = LE ? TTextEncoding::teUTF16LE : TTextEncoding::teUTF16BE;
     std::u16string Units;
@@ -360,21 +388,34 @@ std::string ReadTextFile(const std::string& FileName, TTextEncoding* Encoding, b
       Units += static_cast<char16_t>(LE ? (B0 | (B1 << 8)) : ((B0 << 8) | B1));
     }
     if (I < Bytes.size()) Units += u'\xFFFD';  // a lone last byte
-    Text = Utf16ToUtf8(Units);
-  } else {
-    Bom = false;
-    Text = std::move(Bytes);
+    const std::string Text = Utf16ToUtf8(Units);
+    Bytes.assign(Text.begin(), Text.end());
+    return 0;
   }
+  Bom = false;
+  return 0;
+}
+
+}  // namespace
+
+std::string ReadTextFile(const std::string& FileName, TTextEncoding* Encoding, bool* HasBOM) {
+  std::string Bytes;
+  ReadFileBytes(FileName, Bytes);
+  TTextEncoding Found;
+  bool Bom;
+  Bytes.erase(0, DecodeText(Bytes, Found, Bom));
   if (Encoding) *Encoding = Found;
   if (HasBOM) *HasBOM = Bom;
-  return Text;
+  return Bytes;
 }
 
 void TStrings::LoadFromFile(const std::string& FileName) {
+  TTextBlock Bytes;
+  ReadFileBytes(FileName, Bytes);
   TTextEncoding Encoding;
   bool HasBOM;
-  const std::string Text = ReadTextFile(FileName, &Encoding, &HasBOM);
-  SetText(Text);
+  const std::size_t From = DecodeText(Bytes, Encoding, HasBOM);
+  TakeText(std::move(Bytes), From);
   FEncoding = Encoding;
   FWriteBOM = HasBOM;
 }
@@ -406,41 +447,66 @@ TStringList::TStringList(TDuplicates Duplicates, bool Sorted, bool CaseSensitive
 TStringList::~TStringList() {
   FOnChange.Clear();
   FOnChanging.Clear();
-  FreeOwnedObjects();
+  ReleaseLines();
 }
 
-void TStringList::FreeOwnedObjects() {
+std::string_view TStringList::CopyText(std::string_view S) {
+  // An empty line owns nothing but still points somewhere, as a view handed to memcmp must.
+  static constexpr char Empty[] = "";
+  if (S.empty()) return {Empty, 0};
+  char* P = new char[S.size()];
+  std::memcpy(P, S.data(), S.size());
+  return {P, S.size()};
+}
+
+bool TStringList::OwnsText(std::string_view Line, const TTextBlock& Block) {
+  if (Line.empty()) return false;  // no bytes of its own (see CopyText)
+  const std::less<const char*> Before;
+  return Before(Line.data(), Block.data()) || !Before(Line.data(), Block.data() + Block.size());
+}
+
+void TStringList::ReleaseLines() {
   // Empty the list before freeing, so an object's destructor sees a consistent list.
-  std::vector<TItem> Old;
-  Old.swap(FList);
+  const auto Old = std::move(FLines);
+  const std::vector<TObject*> Objects = std::move(FObjects);
+  const TTextBlock Block = std::move(FBlock);
+  FLines.clear();  // what is moved from is left valid but unspecified
+  FObjects.clear();
+  FBlock.clear();
+  for (std::string_view Line : Old)
+    if (OwnsText(Line, Block)) delete[] Line.data();
   if (FOwnsObjects)
-    for (TItem& It : Old)
-      if (It.Obj) It.Obj->Free();
+    for (TObject* O : Objects)
+      if (O) O->Free();
 }
 
 void TStringList::CheckIndex(int Index) const {
   if (Index < 0 || Index >= GetCount()) IndexError(Index);
 }
 
-std::string TStringList::Get(int Index) const { return StringRef(Index); }
+std::string TStringList::Get(int Index) const { return std::string(StringRef(Index)); }
 
 void TStringList::Put(int Index, const std::string& S) {
   if (FSorted) Error(SSortedListError, 0);
   CheckIndex(Index);
   Changing();
-  FList[static_cast<std::size_t>(Index)].S = S;
+  std::string_view& Line = FLines[static_cast<std::size_t>(Index)];
+  const std::string_view New = CopyText(S);
+  if (OwnsText(Line, FBlock)) delete[] Line.data();
+  Line = New;
   Changed();
 }
 
 TObject* TStringList::GetObject(int Index) const {
   CheckIndex(Index);
-  return FList[static_cast<std::size_t>(Index)].Obj;
+  return FObjects.empty() ? nullptr : FObjects[static_cast<std::size_t>(Index)];
 }
 
 void TStringList::PutObject(int Index, TObject* AObject) {
   CheckIndex(Index);
   Changing();
-  FList[static_cast<std::size_t>(Index)].Obj = AObject;
+  if (AObject && FObjects.empty()) FObjects.resize(FLines.size());
+  if (!FObjects.empty()) FObjects[static_cast<std::size_t>(Index)] = AObject;
   Changed();
 }
 
@@ -468,23 +534,42 @@ void TStringList::InsertObject(int Index, const std::string& S, TObject* AObject
 
 void TStringList::InsertItem(int Index, const std::string& S, TObject* AObject) {
   Changing();
-  FList.insert(FList.begin() + Index, TItem{S, AObject});
+  // Room for the object first, so that once the line is in nothing can fail.
+  const bool WithObjects = AObject || !FObjects.empty();
+  if (WithObjects) {
+    FObjects.resize(FLines.size());
+    FObjects.reserve(FLines.size() + 1);
+  }
+  const std::string_view Line = CopyText(S);
+  try {
+    FLines.insert(FLines.begin() + Index, Line);
+  } catch (...) {
+    if (!Line.empty()) delete[] Line.data();
+    throw;
+  }
+  if (WithObjects) FObjects.insert(FObjects.begin() + Index, AObject);
   Changed();
 }
 
 void TStringList::Delete(int Index) {
   CheckIndex(Index);
   Changing();
-  TObject* O = FList[static_cast<std::size_t>(Index)].Obj;
-  FList.erase(FList.begin() + Index);
+  const std::string_view Line = FLines[static_cast<std::size_t>(Index)];
+  TObject* O = FObjects.empty() ? nullptr : FObjects[static_cast<std::size_t>(Index)];
+  FLines.erase(FLines.begin() + Index);
+  if (!FObjects.empty()) FObjects.erase(FObjects.begin() + Index);
+  if (OwnsText(Line, FBlock)) delete[] Line.data();
   if (FOwnsObjects && O) O->Free();
   Changed();
 }
 
 void TStringList::Clear() {
-  if (FList.empty()) return;
+  if (FLines.empty()) {
+    TTextBlock().swap(FBlock);  // the text of lines deleted one by one
+    return;
+  }
   Changing();
-  FreeOwnedObjects();
+  ReleaseLines();
   Changed();
 }
 
@@ -492,7 +577,8 @@ void TStringList::Exchange(int Index1, int Index2) {
   CheckIndex(Index1);
   CheckIndex(Index2);
   Changing();
-  std::swap(FList[static_cast<std::size_t>(Index1)], FList[static_cast<std::size_t>(Index2)]);
+  std::swap(FLines[static_cast<std::size_t>(Index1)], FLines[static_cast<std::size_t>(Index2)]);
+  if (!FObjects.empty()) std::swap(FObjects[static_cast<std::size_t>(Index1)], FObjects[static_cast<std::size_t>(Index2)]);
   Changed();
 }
 
@@ -502,11 +588,15 @@ void TStringList::Move(int CurIndex, int NewIndex) {
   CheckIndex(CurIndex);
   CheckIndex(NewIndex);
   Changing();
-  auto Cur = FList.begin() + CurIndex, New = FList.begin() + NewIndex;
-  if (CurIndex < NewIndex)
-    std::rotate(Cur, Cur + 1, New + 1);
-  else
-    std::rotate(New, Cur, Cur + 1);
+  const auto MoveIn = [&](auto& V) {
+    auto Cur = V.begin() + CurIndex, New = V.begin() + NewIndex;
+    if (CurIndex < NewIndex)
+      std::rotate(Cur, Cur + 1, New + 1);
+    else
+      std::rotate(New, Cur, Cur + 1);
+  };
+  MoveIn(FLines);
+  if (!FObjects.empty()) MoveIn(FObjects);
   Changed();
 }
 
@@ -521,7 +611,7 @@ bool TStringList::Find(const std::string& S, int& Index) const {
   int L = 0, H = GetCount() - 1;
   while (L <= H) {
     int I = L + (H - L) / 2;
-    int C = CompareStrings(FList[static_cast<std::size_t>(I)].S, S);
+    int C = CompareStrings(FLines[static_cast<std::size_t>(I)], S);
     if (C < 0) {
       L = I + 1;
     } else {
@@ -539,26 +629,32 @@ bool TStringList::Find(const std::string& S, int& Index) const {
 void TStringList::Reorder(const std::function<bool(int, int)>& Less) {
   // Sorting a permutation leaves the list untouched while the comparison runs, so a comparison that
   // reads the list by index sees the original lines (and a failing one changes nothing).
-  std::vector<int> Perm(FList.size());
+  std::vector<int> Perm(FLines.size());
   std::iota(Perm.begin(), Perm.end(), 0);
   std::stable_sort(Perm.begin(), Perm.end(), Less);
-  std::vector<TItem> Sorted;
-  Sorted.reserve(FList.size());
-  for (int I : Perm) Sorted.push_back(std::move(FList[static_cast<std::size_t>(I)]));
-  FList.swap(Sorted);
+  const auto Apply = [&](auto& V) {
+    std::remove_reference_t<decltype(V)> Sorted;
+    Sorted.reserve(V.size());
+    for (int I : Perm) Sorted.push_back(V[static_cast<std::size_t>(I)]);
+    return Sorted;
+  };
+  auto Lines = Apply(FLines);
+  std::vector<TObject*> Objects = FObjects.empty() ? std::vector<TObject*>() : Apply(FObjects);
+  FLines.swap(Lines);
+  FObjects.swap(Objects);
 }
 
 void TStringList::Sort() {
-  if (FSorted || FList.size() < 2) return;
+  if (FSorted || FLines.size() < 2) return;
   Changing();
   Reorder([this](int A, int B) {
-    return CompareStrings(FList[static_cast<std::size_t>(A)].S, FList[static_cast<std::size_t>(B)].S) < 0;
+    return CompareStrings(FLines[static_cast<std::size_t>(A)], FLines[static_cast<std::size_t>(B)]) < 0;
   });
   Changed();
 }
 
 void TStringList::CustomSort(const TStringListSortCompare& Compare) {
-  if (FSorted || FList.size() < 2) return;
+  if (FSorted || FLines.size() < 2) return;
   Changing();
   Reorder([&](int A, int B) { return Compare(*this, A, B) < 0; });
   Changed();
@@ -596,19 +692,35 @@ void TStringList::Assign(TPersistent* Source) {
   FSorted = Src->FSorted;
 }
 
+// A sorted list, or one whose class may add lines its own way, adds them one by one; otherwise the list
+// keeps the text whole and its lines point into it.
 void TStringList::SetText(std::string_view Text) {
-  // A sorted list, or one whose class may add lines its own way, adds them one by one.
+  if (FSorted || typeid(*this) != typeid(TStringList)) {
+    // A copy first: Text may be one of this list's own lines, which Clear frees.
+    const std::string Copy(Text);
+    TStrings::SetText(Copy);
+    return;
+  }
+  TakeLines(TTextBlock(Text.begin(), Text.end()), 0);
+}
+
+void TStringList::TakeText(TTextBlock&& Bytes, std::size_t From) {
+  const std::string_view Text(Bytes.data() + From, Bytes.size() - From);
   if (FSorted || typeid(*this) != typeid(TStringList)) {
     TStrings::SetText(Text);
     return;
   }
-  // Otherwise each line is copied once, straight into a list sized for them all.
+  TakeLines(std::move(Bytes), From);
+}
+
+void TStringList::TakeLines(TTextBlock&& Block, std::size_t From) {
   TUpdateGuard G(*this);
   Clear();
-  std::size_t Lines = 0;
-  ForEachTextLine(Text, GetLineBreak(), [&Lines](std::string_view) { ++Lines; });
-  FList.reserve(Lines);
-  ForEachTextLine(Text, GetLineBreak(), [this](std::string_view Line) { FList.push_back(TItem{std::string(Line), nullptr}); });
+  // The lines point into the block, whose bytes stay where they are when it moves into the list.
+  const std::string_view Text(Block.data() + From, Block.size() - From);
+  FLines.reserve(CountTextLines(Text, GetLineBreak()));
+  ForEachTextLine(Text, GetLineBreak(), [this](std::string_view Line) { FLines.push_back(Line); });
+  FBlock = std::move(Block);
 }
 
 void TStringList::Changed() {
@@ -626,7 +738,7 @@ void TStringList::SetUpdateState(bool Updating) {
     Changed();
 }
 
-int TStringList::CompareStrings(const std::string& S1, const std::string& S2) const {
+int TStringList::CompareStrings(std::string_view S1, std::string_view S2) const {
   return FCaseSensitive ? AnsiCompareStr(S1, S2) : AnsiCompareText(S1, S2);
 }
 

@@ -9,8 +9,9 @@
 #include "rtl/StringList.h"
 #include "support/FuzzSupport.h"
 
-// The reference fills every table cell by cell: past a few thousand lines one input would take seconds.
-constexpr size_t MaxInput = 8192;
+// The reference fills every table cell by cell, so its time grows with the number of windows: 4 KiB
+// still holds two texts of more than 250 lines each (the give-up rule, several windows in a row).
+constexpr size_t MaxInput = 4096;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size == 0) return 0;

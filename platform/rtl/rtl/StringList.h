@@ -3,11 +3,17 @@
 // (optionally sorted, with duplicate handling, change events and owned objects). Lines are UTF-8.
 #include <cstring>
 #include <functional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "rtl/Classes.h"
+#include "rtl/StringListMemory.h"
 #include "rtl/SysUtils.h"
 
 namespace rtl {
@@ -20,15 +26,30 @@ enum class TDuplicates { dupIgnore, dupAccept, dupError };
 template <class F>
 void ForEachTextLine(std::string_view Text, std::string_view LineBreak, F&& OnLine) {
   const std::size_t N = Text.size();
+  if (N == 0) return;  // no lines (and an empty text may have no bytes to search)
   std::size_t Start = 0;
   if (LineBreak == "\n" || LineBreak == "\r\n" || LineBreak == "\r") {
     if (!std::memchr(Text.data(), '\r', N)) {
-      // LF alone, the usual case: found a block at a time.
-      while (const void* P = Start < N ? std::memchr(Text.data() + Start, '\n', N - Start) : nullptr) {
-        const std::size_t I = static_cast<std::size_t>(static_cast<const char*>(P) - Text.data());
-        OnLine(Text.substr(Start, I - Start));
-        Start = I + 1;
+      // LF alone, the usual case: the breaks of 16 bytes found at once (lines are short, so a search
+      // per line would cost more than the search itself).
+      std::size_t I = 0;
+#if defined(__SSE2__)
+      const __m128i Break = _mm_set1_epi8('\n');
+      for (; I + 16 <= N; I += 16) {
+        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + I));
+        for (unsigned Mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Bytes, Break))); Mask;
+             Mask &= Mask - 1) {
+          const std::size_t At = I + static_cast<std::size_t>(__builtin_ctz(Mask));
+          OnLine(Text.substr(Start, At - Start));
+          Start = At + 1;
+        }
       }
+#endif
+      for (; I < N; ++I)
+        if (Text[I] == '\n') {
+          OnLine(Text.substr(Start, I - Start));
+          Start = I + 1;
+        }
     } else {
       for (std::size_t I = 0; I < N;) {
         const char C = Text[I];
@@ -144,7 +165,12 @@ protected:
   // Called with true when the first BeginUpdate starts, with false when the last EndUpdate ends.
   virtual void SetUpdateState(bool Updating) {}
   // <0, 0, >0; the base compares without regard to case (Unicode).
-  virtual int CompareStrings(const std::string& S1, const std::string& S2) const;
+  virtual int CompareStrings(std::string_view S1, std::string_view S2) const;
+  // SetText with the text from From on in Bytes, which the list may keep (LoadFromFile hands over
+  // what it read).
+  virtual void TakeText(TTextBlock&& Bytes, std::size_t From) {
+    SetText(std::string_view(Bytes.data() + From, Bytes.size() - From));
+  }
   [[noreturn]] void Error(const char* Msg, int Data) const;
   [[noreturn]] void IndexError(int Index) const;
 
@@ -174,13 +200,16 @@ public:
   TStringList(TDuplicates Duplicates, bool Sorted, bool CaseSensitive);
   ~TStringList() override;
 
-  int GetCount() const override { return static_cast<int>(FList.size()); }
+  int GetCount() const override { return static_cast<int>(FLines.size()); }
   std::string Get(int Index) const override;
-  // The line itself rather than a copy (EListError outside the list); valid until the list changes.
-  const std::string& StringRef(int Index) const {
-    if (static_cast<unsigned>(Index) >= FList.size()) IndexError(Index);
-    return FList[static_cast<std::size_t>(Index)].S;
+  // The line itself rather than a copy (EListError outside the list); valid until the line or the
+  // list's text changes (Put, Delete, Clear, SetText, LoadFromFile, or the list's end).
+  std::string_view StringRef(int Index) const {
+    if (static_cast<unsigned>(Index) >= FLines.size()) IndexError(Index);
+    return FLines[static_cast<std::size_t>(Index)];
   }
+  // Every line in place, in order; valid until the list changes.
+  std::span<const std::string_view> Lines() const { return FLines; }
   // Not on a sorted list (EListError "Operation not allowed on sorted list").
   void Put(int Index, const std::string& S) override;
   TObject* GetObject(int Index) const override;
@@ -228,19 +257,25 @@ protected:
   virtual void Changed();
   virtual void Changing();
   void SetUpdateState(bool Updating) override;
-  int CompareStrings(const std::string& S1, const std::string& S2) const override;
+  int CompareStrings(std::string_view S1, std::string_view S2) const override;
+  void TakeText(TTextBlock&& Bytes, std::size_t From) override;
 
 private:
-  struct TItem {
-    std::string S;
-    TObject* Obj = nullptr;
-  };
+  // A line's bytes lie in FBlock (the text of the last SetText, one allocation for all its lines) or
+  // in an array of their own that the list owns (a line added or put one by one); an empty line has
+  // none. So loading a large text costs one copy and one array of views, which is also what a reader
+  // of all lines (Lines) takes.
+  static std::string_view CopyText(std::string_view S);
+  static bool OwnsText(std::string_view Line, const TTextBlock& Block);
   void CheckIndex(int Index) const;
-  void FreeOwnedObjects();
+  void ReleaseLines();
   void InsertItem(int Index, const std::string& S, TObject* AObject);
   void Reorder(const std::function<bool(int, int)>& Less);
+  void TakeLines(TTextBlock&& Block, std::size_t From);
 
-  std::vector<TItem> FList;
+  TBulkVector<std::string_view> FLines;
+  std::vector<TObject*> FObjects;  // empty until a line gets an object, then one per line
+  TTextBlock FBlock;
   TDuplicates FDuplicates = TDuplicates::dupIgnore;
   bool FSorted = false;
   bool FCaseSensitive = false;

@@ -126,6 +126,27 @@ TEST(PositionWorker, DropsRequestsWhileAStepRuns) {
   EXPECT_EQ(Handler.Entered, 2);  // the dropped requests never ran
 }
 
+TEST(PositionWorker, ASecondRequestBeforeTheWorkerWakesIsDropped) {
+  // Back to back, the second request comes before the worker has woken for the first: it must find
+  // the worker busy, not replace the lists the worker is about to read and fold two steps into one.
+  rtl::TRandomSeedScope Seed(13);
+  TRoom Room;
+  auto C = MakeCalculator();
+  TBlockingHandler Handler;
+  Handler.Release();
+  C->SetOnEstimatingPosition(rtl::MakeMethod(&Handler, &TBlockingHandler::Estimated));
+  ASSERT_TRUE(C->DoCalculateStep(Room.Beacons, {}));
+  ASSERT_TRUE(Handler.WaitEntered(1));
+  ASSERT_TRUE(WaitIdle(*C));
+  for (int I = 0; I < 50; ++I) {
+    EXPECT_TRUE(C->DoCalculateStep(Room.Beacons, {})) << I;
+    EXPECT_FALSE(C->DoCalculateStep(Room.Beacons, {})) << I;
+    ASSERT_TRUE(Handler.WaitEntered(I + 2));
+    ASSERT_TRUE(WaitIdle(*C));
+  }
+  EXPECT_EQ(Handler.Entered, 51);
+}
+
 TEST(PositionWorker, EndsCleanlyNeverStartedOrWhileWaiting) {
   { auto Never = MakeCalculator(); }
   TRoom Room;
@@ -380,6 +401,20 @@ TEST(Calibration, AutomaticCalibrationStartsOnNearProximityOnly) {
   for (const auto& E : C.SnapshotCalibration()) EXPECT_EQ(E.CalibrationFactor, 0);
   Apply(C, {.Automatic = true});
   for (const auto& E : C.SnapshotCalibration()) EXPECT_EQ(E.CalibrationFactor, 0);
+}
+
+TEST(Calibration, SwitchingOffEndsAPollingCalibrationWithoutCorrections) {
+  TAtFirstBeacon At;
+  auto& C = *At.C;
+  At.Room.Radio[0]->SetDistance(2.0);  // not at the beacon yet: the task polls
+  C.DoBeaconProximityEvent(At.Room.Beacons[0], TBeaconProximity::Immediate);
+  ASSERT_EQ(C.RunningCalibrations(), 1);
+  Apply(C, {.Automatic = false});
+  At.Room.Radio[0]->SetDistance(0.7);  // at the beacon now, but the calibration was switched off
+  ASSERT_TRUE(C.WaitForCalibrations(5000));
+  const auto Cal = C.SnapshotCalibration();
+  for (const auto& E : Cal) EXPECT_EQ(E.CalibrationFactor, 0);
+  EXPECT_EQ(Cal[0].LastProximity, TBeaconProximity::Away);
 }
 
 TEST(Calibration, DestroyingTheCalculatorStopsAPollingCalibration) {

@@ -218,6 +218,8 @@ TEST(PasSyntaxTree, MalformedInputRaisesWithItsPosition) {
       {"{$IFDEF A}{$ELSE}{$ELSE}{$ENDIF}", false, 1, 18, "Second $ELSE"},
       {"{$IF Foo > 1}{$ENDIF}", false, 1, 1, "Invalid $IF expression: unknown identifier 'Foo'"},
       {"{$IF (1 > 0}{$ENDIF}", false, 1, 1, "Invalid $IF expression: ')' expected"},
+      {"{$IF $E11111111111111111111 = 4}{$ENDIF}", false, 1, 1,
+       "Invalid $IF expression: bad hex number '$E11111111111111111111'"},
       {"{$IFDEF}{$ENDIF}", false, 1, 1, "Identifier expected in $ifdef"},
       {Head + "const X = $;\nend.", false, 4, 11, "Invalid hexadecimal number"},
       {Head + "const X = 1e;\nend.", false, 4, 11, "Invalid real number"},

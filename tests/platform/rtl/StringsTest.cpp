@@ -393,10 +393,41 @@ TEST(StringList, SetTextOnASortedListSortsAndDropsDuplicatesAndStringRefReadsInP
   TStringList Sorted(TDuplicates::dupIgnore, true, false);
   Sorted.SetText("b\na\nB\nc");
   EXPECT_EQ(Sorted.ToStringArray(), (std::vector<std::string>{"a", "b", "c"}));
-  const std::string& First = Sorted.StringRef(0);
-  EXPECT_EQ(&First, &Sorted.StringRef(0)) << "the line itself, not a copy";
+  const std::string_view First = Sorted.StringRef(0);
+  EXPECT_EQ(First.data(), Sorted.StringRef(0).data()) << "the line itself, not a copy";
   EXPECT_THROW(Sorted.StringRef(3), EListError);
   EXPECT_THROW(Sorted.StringRef(-1), EListError);
+}
+
+// Lines of a set text and lines added one by one live side by side (under the sanitizers a line
+// freed twice, or kept after it is gone, shows here).
+TEST(StringList, LinesOfASetTextMixWithLinesPutOneByOne) {
+  int Freed = 0;
+  TStringList L(true);
+  L.SetText("alpha\n\nbeta\ngamma\n");
+  L.SetObjects(3, new TTracked(Freed));
+  L.Put(0, "ALPHA");
+  L.Insert(1, "inserted");
+  L.Delete(2);  // the empty line of the text
+  L.Exchange(0, 2);
+  L.Move(3, 0);
+  EXPECT_EQ(L.GetCommaText(), "gamma,beta,inserted,ALPHA");
+  EXPECT_NE(L.Objects(0), nullptr);
+  L.Sort();
+  EXPECT_EQ(L.GetCommaText(), "ALPHA,beta,gamma,inserted");
+  EXPECT_EQ(L.StringRef(2), "gamma");
+  // A text taken from the list's own line, whose bytes the new text replaces.
+  L.SetText(L.StringRef(2).substr(1));
+  EXPECT_EQ(L.GetCommaText(), "amma");
+  EXPECT_EQ(Freed, 1);
+  L.SetSorted(true);
+  L.SetText(L.StringRef(0));
+  EXPECT_EQ(L.GetCommaText(), "amma");
+  L.SetSorted(false);
+  for (int I = L.Count() - 1; I >= 0; --I) L.Delete(I);
+  L.Add("after");
+  L.Clear();
+  EXPECT_EQ(L.Count(), 0);
 }
 
 TEST(StringList, IndexErrorsNameTheIndex) {

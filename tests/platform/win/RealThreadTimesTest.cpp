@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "ProcTimes.h"
+#include "rtl/Clock.h"
 #include "win/Modules.h"
 #include "win/Threads.h"
 
@@ -146,9 +147,11 @@ TEST(RealThreadTimes, UnknownIdsAndTheSystemThatIsMeasured) {
   EXPECT_EQ(OpenProcess(PROCESS_QUERY_INFORMATION, 0, Other), nullptr);
 
   // The real system's totals grow with wall time over all processors; while a simulated process
-  // lives, the simulated system's are answered instead (its clock has not moved: nothing grows).
+  // lives, the simulated system's are answered instead (its clock has not moved: nothing grows). The
+  // simulated system follows the rtl clock, so it is held still for that part.
   FILETIME I0, K0, U0, I1, K1, U1;
   {
+    rtl::TManualClockScope Clock(1000);
     const DWORD Process = CreateSimulatedProcess();
     ASSERT_TRUE(GetSystemTimes(&I0, &K0, &U0));
     ASSERT_TRUE(GetSystemTimes(&I1, &K1, &U1));
