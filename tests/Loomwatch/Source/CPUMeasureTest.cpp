@@ -148,6 +148,18 @@ bool ServeUntil(const std::function<bool()>& Done) {
 using support::TListedProcess;
 using support::TListedThread;
 
+// Makes P the current process and lets the measurer's timer attach to it (on the manual clock), with the
+// sampling thread's passes stopped first, so that only the test's MeasureAll calls sample. An attach
+// wakes the thread for a pass of its own: a measurer made while P is already current attaches before
+// its interval can be set to 0, and on a slow machine that pass lands after the test has registered
+// listeners or added threads.
+void FollowWithPassesStopped(TOvCPUMeasure* M, TListedProcess* P, rtl::TManualClockScope& Clock) {
+  M->SetIntervalMs(0);
+  ProcessList()->SetCurrentProcess(P);
+  Clock.Advance(100);
+  vcl::Application->ProcessMessages();
+}
+
 // This program as a debugged process.
 rtl::IPtr<TListedProcess> ThisProcess(int32_t Platform = 0) {
   return rtl::New<TListedProcess>(static_cast<win::DWORD>(getpid()), Platform);
@@ -294,12 +306,9 @@ TEST_F(CPUMeasurerTest, SharesOfTheSimulatedDebuggeeFromLaunchToEnd) {
 TEST_F(CPUMeasurerTest, APlatformOtherThanZeroOrTwoIsNotMeasureable) {
   rtl::TManualClockScope Clock(1000);
   TOvCPUMeasure* M = CreateCPUMeasure();
-  M->SetIntervalMs(0);
   for (int32_t Platform : {0, 1, 2, 5}) {
     auto P = ThisProcess(Platform);
-    ProcessList()->SetCurrentProcess(P.Get());
-    Clock.Advance(100);
-    vcl::Application->ProcessMessages();
+    FollowWithPassesStopped(M, P.Get(), Clock);
     const bool Supported = Platform == 0 || Platform == 2;
     EXPECT_EQ(M->GetStatus(), Supported ? TOvCPUMeasureStatus::csOk : TOvCPUMeasureStatus::csNotMeasureable) << Platform;
     const uint64_t Before = CountOf(M, P->GetHandle());  // the same process as before: one history
@@ -380,11 +389,11 @@ protected:
 // Samples belong to the thread, not to the handle value; each keeps a bounded history, and so do the
 // threads that have gone; a worker that raises is reported and dropped while the others go on.
 TEST_F(CPUMeasurerTest, HistoriesFollowTheThreadAreBoundedAndSurviveAFailingWorker) {
+  rtl::TManualClockScope Clock(1000);
   TBurnerAndSleeper Threads;
   auto P = ThisProcess();
-  ProcessList()->SetCurrentProcess(P.Get());
   TScriptedMeasure* M = rtl::Create<TScriptedMeasure>();
-  M->SetIntervalMs(0);
+  FollowWithPassesStopped(M, P.Get(), Clock);
   ASSERT_EQ(M->GetStatus(), TOvCPUMeasureStatus::csOk);
   rtl::IPtr<IOvThread> T(rtl::New<TListedThread>(Threads.SleeperId()).Get());
   const win::HANDLE H = T->GetHandle();
@@ -445,13 +454,14 @@ TEST_F(CPUMeasurerTest, HistoriesFollowTheThreadAreBoundedAndSurviveAFailingWork
 // Listeners per handle and for all handles: one notification per registration and pass, exceptions
 // swallowed, nothing after unregistering; registering nil or unregistering a stranger is refused.
 TEST_F(CPUMeasurerTest, ListenersHearEachPassOncePerRegistration) {
+  rtl::TManualClockScope Clock(1000);
   TBurnerAndSleeper Threads;
   auto P = ThisProcess();
   rtl::IPtr<IOvThread> T(rtl::New<TListedThread>(Threads.SleeperId()).Get());
   P->Threads = {T};
-  ProcessList()->SetCurrentProcess(P.Get());
   TOvCPUMeasure* M = CreateCPUMeasure();
-  M->SetIntervalMs(0);
+  FollowWithPassesStopped(M, P.Get(), Clock);
+  ASSERT_EQ(M->GetStatus(), TOvCPUMeasureStatus::csOk);
   auto A = rtl::New<TCPUListener>(), B = rtl::New<TCPUListener>(), Twice = rtl::New<TCPUListener>(),
        Thrower = rtl::New<TCPUListener>(), Stranger = rtl::New<TCPUListener>();
   Thrower->Raise = true;
