@@ -80,14 +80,20 @@ struct TBlockingHandler {
   std::mutex Lock;
   std::condition_variable Cond;
   int Entered = 0;
+  int Passes = 0;  // steps let through one by one, before Release lets every step through
   bool Released = false;
   rtl::TPointF LastRaw;
   void Estimated(const rtl::TPointF& ARaw, const rtl::TPointF&) {
     std::unique_lock<std::mutex> L(Lock);
-    ++Entered;
+    const int Step = ++Entered;
     LastRaw = ARaw;
     Cond.notify_all();
-    Cond.wait(L, [this] { return Released; });
+    Cond.wait(L, [this, Step] { return Released || Passes >= Step; });
+  }
+  void PassOne() {
+    std::lock_guard<std::mutex> L(Lock);
+    ++Passes;
+    Cond.notify_all();
   }
   bool WaitEntered(int N) {
     std::unique_lock<std::mutex> L(Lock);
@@ -132,19 +138,23 @@ TEST(PositionWorker, ASecondRequestBeforeTheWorkerWakesIsDropped) {
   rtl::TRandomSeedScope Seed(13);
   TRoom Room;
   auto C = MakeCalculator();
+  // Each step waits in the handler for its pass, so the worker cannot finish the first request (and
+  // rightly take the second) however the threads are scheduled.
   TBlockingHandler Handler;
-  Handler.Release();
   C->SetOnEstimatingPosition(rtl::MakeMethod(&Handler, &TBlockingHandler::Estimated));
   ASSERT_TRUE(C->DoCalculateStep(Room.Beacons, {}));
   ASSERT_TRUE(Handler.WaitEntered(1));
+  Handler.PassOne();
   ASSERT_TRUE(WaitIdle(*C));
   for (int I = 0; I < 50; ++I) {
     EXPECT_TRUE(C->DoCalculateStep(Room.Beacons, {})) << I;
     EXPECT_FALSE(C->DoCalculateStep(Room.Beacons, {})) << I;
     ASSERT_TRUE(Handler.WaitEntered(I + 2));
+    Handler.PassOne();
     ASSERT_TRUE(WaitIdle(*C));
   }
   EXPECT_EQ(Handler.Entered, 51);
+  Handler.Release();
 }
 
 TEST(PositionWorker, EndsCleanlyNeverStartedOrWhileWaiting) {
