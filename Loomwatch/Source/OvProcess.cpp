@@ -5,7 +5,6 @@
 
 #include "Loomwatch/Source/OvBreakpoint.h"
 #include "Loomwatch/Source/OvCallStackGuard.h"
-#include "Loomwatch/Source/OvCallStackIDE.h"
 #include "Loomwatch/Source/OvPenmarkLoader.h"
 #include "Shared/OvHSAPIUtils.h"
 #include "rtl/ClassBuilder.h"
