@@ -78,7 +78,10 @@ void TEditorNotifier::AfterConstruction() {
       static_cast<IMulticastInterfaceListCallback<IOvEditorMouseEvents>*>(this));
   FOnEditorKeyboard = rtl::New<TMulticastInterfaceList<IOvEditorKeyboardEvents>>(
       static_cast<IMulticastInterfaceListCallback<IOvEditorKeyboardEvents>*>(this));
-  FOnEditorScroll = rtl::New<TMulticastInterfaceList<IOvEditorScrollEvents>>();
+  // The scroll list tells the hub too: its first listener installs the scroll hooks, whether or not an
+  // editor is known yet.
+  FOnEditorScroll = rtl::New<TMulticastInterfaceList<IOvEditorScrollEvents>>(
+      static_cast<IMulticastInterfaceListCallback<IOvEditorScrollEvents>*>(this));
 
   rtl::IPtr<hostapi::IHSAIDENotifier> OpenClose = rtl::NewAs<hostapi::IHSAIDENotifier, TIDEFileOpenCloseNotifier>(
       static_cast<IOvOpenCloseNotifierCallback*>(this));
@@ -324,25 +327,30 @@ rtl::IPtr<IOvAPIMulticastInterfaceList<IOvFileChangedEvents>> TEditorNotifier::G
 
 rtl::IPtr<IOvEditorState> TEditorNotifier::GetEditorState(TWinControl* Editor) {
   rtl::IPtr<IHSAEditView> View = MappedView(Editor);
-  auto It = std::find_if(FEditorToStateMap.begin(), FEditorToStateMap.end(), [&](const auto& E) { return E.first == Editor; });
-  if (It != FEditorToStateMap.end() && It->second && View) {
-    IOvEditorState* State = It->second.Get();
-    if (State->GetCodeEditor() == Editor && rtl::SameObject(State->GetView().Get(), View.Get()) &&
-        State->GetTopLine() == View->GetTopRow() && State->GetBottomLine() == View->GetBottomRow() &&
-        State->GetLeftColumn() == View->GetLeftColumn() && State->GetRightColumn() == View->GetRightColumn())
-      return It->second;
+  auto It = std::find_if(FEditorToStateMap.begin(), FEditorToStateMap.end(), [&](const auto& E) { return E.Editor == Editor; });
+  if (It != FEditorToStateMap.end() && It->State && View) {
+    // The rows and columns alone do not tell a fold, an unfold or an edit above a fold: the state
+    // checks its lines against the host's folds too.
+    auto* State = static_cast<TEditorState*>(It->State.Get());
+    if (State->GetCodeEditor() == Editor && rtl::SameObject(State->GetView().Get(), View.Get()) && State->IsCurrent())
+      return It->State;
   }
   DropEditorState(Editor);
   rtl::IPtr<IOvEditorState> State;
   if (View) State = rtl::NewAs<IOvEditorState, TEditorState>(Editor, View.Get());
-  FEditorToStateMap.emplace_back(Editor, State);
+  FEditorToStateMap.push_back(TCachedState{Editor, State, View ? TIDEEditorPaintNotifier::PaintPassOf(View.Get()) : 0});
   return State;
+}
+
+void TEditorNotifier::InternalLinePainted(TWinControl* Editor, uint64_t Pass) {
+  auto It = std::find_if(FEditorToStateMap.begin(), FEditorToStateMap.end(), [&](const auto& E) { return E.Editor == Editor; });
+  if (It != FEditorToStateMap.end() && It->PaintPass != Pass) FEditorToStateMap.erase(It);
 }
 
 void TEditorNotifier::InvalidateEditorState(TWinControl* Editor) { DropEditorState(Editor); }
 
 void TEditorNotifier::DropEditorState(TWinControl* Editor) {
-  std::erase_if(FEditorToStateMap, [&](const auto& E) { return E.first == Editor; });
+  std::erase_if(FEditorToStateMap, [&](const auto& E) { return E.Editor == Editor; });
 }
 
 rtl::IPtr<IOvAPIMulticastInterfaceList<IOvEditorMouseEvents>> TEditorNotifier::GetOnEditorMouse() {

@@ -56,7 +56,8 @@ class TEditorNotifier : public TNonRefcountedComponent,
                         public IOvIDENotifier,
                         public IMulticastInterfaceListCallback<IOvEditorMouseEvents>,
                         public IMulticastInterfaceListCallback<IOvEditorKeyboardEvents>,
-                        public IMulticastInterfaceListCallback<IOvIDEEvents> {
+                        public IMulticastInterfaceListCallback<IOvIDEEvents>,
+                        public IMulticastInterfaceListCallback<IOvEditorScrollEvents> {
   OV_CLASS(TEditorNotifier, TNonRefcountedComponent)
 public:
   // The class name by which a control counts as one of the IDE's code editors (case-sensitive).
@@ -97,8 +98,9 @@ public:
   // Focuses the file's topmost editor, its form first when that is not the active form.
   void FocusEditor(const std::string& Filename) override;
   bool IsIDEEditor(vcl::TWinControl* Control) override;
-  // The cached geometry while the editor's view, top and bottom rows and left and right columns stay
-  // the same; a new state otherwise; none for an editor without a view.
+  // The cached geometry while the editor's view, top and bottom rows, left and right columns, client
+  // area and folds stay the same and no paint pass of the view began since it was built; a new state
+  // otherwise; none for an editor without a view.
   rtl::IPtr<IOvEditorState> GetEditorState(vcl::TWinControl* Editor) override;
   rtl::IPtr<IOvAPIMulticastInterfaceList<IOvEditorEditViewEvents>> GetOnEditView() override;
   rtl::IPtr<IOvFileDiffMulticastInterfaceList> GetOnFileDiff() override;
@@ -122,7 +124,8 @@ public:
   rtl::IPtr<IOvAPIMulticastInterfaceList<IOvIDEEvents>> GetOnIDELoaded() override;
 
   // --- list change callbacks: the application events follow the mouse and keyboard listeners, a new
-  // IDE-loaded listener (re)starts the readiness timer ---
+  // IDE-loaded listener (re)starts the readiness timer, the first scroll listener installs the
+  // scroll hooks ---
   void ItemAdded(IOvMulticastInterfaceListInternal<IOvEditorMouseEvents>* List,
                  const TOvItem<IOvEditorMouseEvents>& Item) override;
   void ItemRemoved(IOvMulticastInterfaceListInternal<IOvEditorMouseEvents>* List,
@@ -133,6 +136,10 @@ public:
                    const TOvItem<IOvEditorKeyboardEvents>& Item) override;
   void ItemAdded(IOvMulticastInterfaceListInternal<IOvIDEEvents>* List, const TOvItem<IOvIDEEvents>& Item) override;
   void ItemRemoved(IOvMulticastInterfaceListInternal<IOvIDEEvents>* List, const TOvItem<IOvIDEEvents>& Item) override;
+  void ItemAdded(IOvMulticastInterfaceListInternal<IOvEditorScrollEvents>* List,
+                 const TOvItem<IOvEditorScrollEvents>& Item) override;
+  void ItemRemoved(IOvMulticastInterfaceListInternal<IOvEditorScrollEvents>*,
+                   const TOvItem<IOvEditorScrollEvents>&) override {}
 
   // --- what the IDE method hooks hand over ---
   // The host is about to move View to its cursor (Begin) or has done so (End). The scroll messages the
@@ -143,6 +150,9 @@ public:
   // The host has bound EditView (its internal view object, or nil) to the control Sender. Does
   // nothing unless Sender is an IDE editor; swallows every exception.
   void InternalHookedSetEditView(rtl::TObject* Sender, rtl::TObject* EditView);
+  // The host paints a line of Editor's view in paint pass Pass: a state cached before the pass began
+  // is dropped, since whatever the pass repaints (an edit, a fold) may have moved the lines.
+  void InternalLinePainted(vcl::TWinControl* Editor, uint64_t Pass);
 
   // --- IOvOpenCloseNotifierCallback ---
   // FileOpened is raised once per file name (without regard to case) until the file is closed.
@@ -213,7 +223,12 @@ private:
   void ReleaseRenameWatchers();
 
   TViewMap FEditorToViewMap;
-  std::vector<std::pair<vcl::TWinControl*, rtl::IPtr<IOvEditorState>>> FEditorToStateMap;
+  struct TCachedState {
+    vcl::TWinControl* Editor;
+    rtl::IPtr<IOvEditorState> State;
+    uint64_t PaintPass;  // the view's paint pass when the state was built; 0 outside one
+  };
+  std::vector<TCachedState> FEditorToStateMap;
   std::map<vcl::TWinControl*, rtl::TNotifyEvent> FEditorOnResizeMap;
   int32_t FOpenCloseNotifierIndex = -1;
   rtl::IPtr<IOvEditorLinesChangedNotifier> FLineChangedNotifier;

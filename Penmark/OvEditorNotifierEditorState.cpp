@@ -7,7 +7,6 @@
 #include "Penmark/OvIDEThemesWrapper.h"
 #include "Shared/OvHSAPIUtils.h"
 #include "rtl/ClassBuilder.h"
-#include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Controls.h"
 
@@ -81,31 +80,31 @@ TEditorState::TEditorState(vcl::TWinControl* ACodeEditor, hostapi::IHSAEditView*
   if (FCodeEditor && FView) Build();
 }
 
+int32_t TEditorState::NextShownLine(int32_t Logical, int32_t& FoldEnd, int32_t& LastLine) const {
+  const TLineIsElidedProc LineIsElided = IDEMethodHooks()->GetLineIsElided();
+  FoldEnd = -1;
+  ++Logical;
+  if (!LineIsElided) return Logical;
+  while (LineIsElided(FCodeEditor, Logical)) {
+    // A host answering past its text must not make the loop run on: the buffer's line count bounds
+    // it, asked for only once a fold is met (a host that cannot tell has its text read instead).
+    if (LastLine < 0) LastLine = std::max(EditViewLineCount(FView.Get()), 1);
+    if (Logical > LastLine) break;
+    FoldEnd = Logical;
+    ++Logical;
+  }
+  return Logical;
+}
+
 void TEditorState::Build() {
   FVisibleLines.clear();
   FLargestVisibleLineChars = 0;
-  TIDEMethodHooks* Hooks = IDEMethodHooks();
-  const TLineIsElidedProc LineIsElided = Hooks->GetLineIsElided();
   const int32_t Top = FView->GetTopRow(), Bottom = FView->GetBottomRow();
-  // A fold never hides more lines than the file has: the host's answers are bounded by its length,
-  // which is read only when a fold is met.
   int32_t LastLine = -1;
-  auto WithinFile = [&](int32_t Line) {
-    if (LastLine < 0) {
-      rtl::TStringList Lines;
-      GetEditViewLines(FView.Get(), &Lines);
-      LastLine = std::max(Lines.Count(), 1);
-    }
-    return Line <= LastLine;
-  };
   int32_t Logical = Top;
   for (int32_t Row = Top; Row <= Bottom; ++Row) {
     rtl::IPtr<TEditorLine> Line = rtl::New<TEditorLine>(FCodeEditor, Row, Logical);
-    ++Logical;
-    while (LineIsElided && LineIsElided(FCodeEditor, Logical) && WithinFile(Logical)) {
-      Line->FFoldedLineEnd = Logical;
-      ++Logical;
-    }
+    Logical = NextShownLine(Logical, Line->FFoldedLineEnd, LastLine);
     if (Line->FFoldedLineEnd != -1)
       Line->FFoldedLineStart = Line->FLogicalLineNum;
     else
@@ -121,7 +120,11 @@ void TEditorState::Build() {
   FEditorRect = FCodeEditor->GetClientRect();
   FCodeLeftEdge = PointFromEditorPos(FCodeEditor, FLeftColumn, 0).X;
   FGutterWidth = EditorOptions()->GetGutterWidth();
-  const int32_t H = PointFromEditorPos(FCodeEditor, FLeftColumn, Top + 1).Y - PointFromEditorPos(FCodeEditor, FLeftColumn, Top).Y;
+  // The row height from the top row to the next one: the line after the top row's may be hidden in a
+  // fold starting there, which has no row of its own.
+  const int32_t NextRowLine = FVisibleLines.size() > 1 ? FVisibleLines[1]->FLogicalLineNum : Top + 1;
+  const int32_t H =
+      PointFromEditorPos(FCodeEditor, FLeftColumn, NextRowLine).Y - PointFromEditorPos(FCodeEditor, FLeftColumn, Top).Y;
   const int32_t L0 = FEditorRect.Left, Right = FEditorRect.Right;
   for (size_t K = 0; K < FVisibleLines.size(); ++K) {
     TEditorLine& Line = *FVisibleLines[K];
@@ -131,6 +134,22 @@ void TEditorState::Build() {
     Line.FGutterLineDataRect = rtl::TRect(L0 + FGutterWidth, RowTop, L0 + FCodeLeftEdge, RowBottom);
     Line.FCodeRect = rtl::TRect(L0 + FCodeLeftEdge, RowTop, Right, RowBottom);
   }
+}
+
+bool TEditorState::IsCurrent() const {
+  if (!FCodeEditor || !FView) return false;
+  if (FView->GetTopRow() != FTopRow || FView->GetBottomRow() != FBottomRow || FView->GetLeftColumn() != FLeftColumn ||
+      FView->GetRightColumn() != FRightColumn || FCodeEditor->GetClientRect() != FEditorRect)
+    return false;
+  // Folds opened, closed or moved by an edit change the lines below them, with the rows unchanged.
+  int32_t LastLine = -1, FoldEnd = -1;
+  int32_t Logical = FTopRow;
+  for (const auto& Line : FVisibleLines) {
+    if (Line->FLogicalLineNum != Logical) return false;
+    Logical = NextShownLine(Logical, FoldEnd, LastLine);
+    if (FoldEnd != Line->FFoldedLineEnd) return false;
+  }
+  return true;
 }
 
 TEditorLine* TEditorState::FindRow(int32_t Row) const {

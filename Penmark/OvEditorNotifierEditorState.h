@@ -84,8 +84,15 @@ public:
   int32_t GetRightColumn() override { return FRightColumn; }
   int32_t GetLargestVisibleLineChars() override { return FLargestVisibleLineChars; }
 
+  // Whether the state still describes its editor: the view shows the same rows and columns, the
+  // client area is the same and every row shows the same line and fold (the host is asked again).
+  bool IsCurrent() const;
+
 private:
   void Build();
+  // The line the row after the one showing Logical shows; FoldEnd is the last line the row hides
+  // (-1 when none). Folds never reach past the host's last line (read once, at the first fold met).
+  int32_t NextShownLine(int32_t Logical, int32_t& FoldEnd, int32_t& LastLine) const;
   TEditorLine* FindRow(int32_t Row) const;
 
   vcl::TWinControl* FCodeEditor;

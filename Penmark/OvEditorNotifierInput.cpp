@@ -1,6 +1,7 @@
 // The editor event hub's second half: keyboard, mouse, scrolling and the IDE-loaded event.
 #include <cmath>
 #include <exception>
+#include <vector>
 
 #include "Penmark/OvEditorNotifier.h"
 #include "rtl/Exceptions.h"
@@ -150,6 +151,11 @@ void TEditorNotifier::MouseDispatch(TWinControl* Control, win::MSG& Msg, bool& H
 
 // --- scrolling -----------------------------------------------------------------------------------
 
+void TEditorNotifier::ItemAdded(IOvMulticastInterfaceListInternal<IOvEditorScrollEvents>*,
+                                const TOvItem<IOvEditorScrollEvents>&) {
+  CheckScrollHooks();
+}
+
 void TEditorNotifier::CheckScrollHooks() {
   if (!FOnEditorScroll || FOnEditorScroll->GetCount() == 0 || FInstalledWndProcHook) return;
   const win::DWORD Thread = win::GetCurrentThreadId();
@@ -241,10 +247,15 @@ void TEditorNotifier::IDELoadCheck(rtl::TObject*) {
   if (!MainForm || !MainForm->HandleAllocated() || !win::IsWindowVisible(MainForm->GetHandle())) return;
   if (FTimerProvider && FIDELoadTimer != 0) FTimerProvider->EnableTimer(FIDELoadTimer, false);
   // Each listener in its own guard: one that raises must not keep the others (or later subscribers,
-  // whose timer would be lost with the pass) from ever hearing that the IDE has loaded.
+  // whose timer would be lost with the pass) from ever hearing that the IDE has loaded. The walk is
+  // over a copy and only the listeners told leave the list: one that unsubscribes while it is told
+  // must not make the next one miss the event, and one that subscribes meanwhile is told next tick.
   rtl::IPtr<TMulticastInterfaceList<IOvIDEEvents>> Listeners = FOnIDELoaded;
-  ForEachListener(Listeners, [](const rtl::IPtr<IOvIDEEvents>& L) { L->IDELoaded(); });
-  Listeners->Clear();
+  std::vector<rtl::IPtr<IOvIDEEvents>> Told;
+  for (int32_t K = 0; K < Listeners->GetCount(); ++K) Told.push_back(Listeners->GetItem(K));
+  for (const rtl::IPtr<IOvIDEEvents>& L : Told)
+    if (L) CallGuarded([&] { L->IDELoaded(); });
+  for (const rtl::IPtr<IOvIDEEvents>& L : Told) Listeners->Remove(L);
 }
 
 }  // namespace penmark

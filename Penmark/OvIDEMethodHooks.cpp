@@ -137,6 +137,9 @@ void TIDEMethodHooks::InstallMoveViewToCursorHook() {
 TPaintLineCallback PaintLineCallback() {
   return [](vcl::TWinControl* Editor, int32_t, int32_t LogicalLineNum) {
     try {
+      if (TEditorNotifier* Hub = EditorNotifierNoCreate())
+        if (rtl::IPtr<hostapi::IHSAEditView> View = Hub->GetViewForEditor(Editor))
+          Hub->InternalLinePainted(Editor, TIDEEditorPaintNotifier::PaintPassOf(View.Get()));
       rtl::IPtr<IOvEditPaintContext> Context = rtl::NewAs<IOvEditPaintContext, TEditPaintContext>(Editor, -1, LogicalLineNum);
       EditorPainter()->DoOnAfterPaintLine(Context.Get());
     } catch (const std::exception&) {

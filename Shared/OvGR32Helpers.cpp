@@ -22,7 +22,13 @@ bool IsLightColor(gr32::TColor32 Color32) {
 
 int EllipseSteps(float Radius) {
   const double R = std::abs(static_cast<double>(Radius));
-  return static_cast<int>(std::trunc(M_PI / std::acos(R / (R + 0.125))));
+  // No radius: the fewest points. A radius that gives more than the cap (or none, infinite) gives the
+  // cap, so the count always fits an int and an outline never takes millions of points.
+  if (std::isnan(R)) return MinEllipseSteps;
+  if (std::isinf(R)) return MaxEllipseSteps;
+  const double Steps = std::trunc(M_PI / std::acos(R / (R + 0.125)));
+  if (!(Steps < MaxEllipseSteps)) return MaxEllipseSteps;
+  return std::max(static_cast<int>(Steps), MinEllipseSteps);
 }
 
 namespace {

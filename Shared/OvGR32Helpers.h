@@ -13,7 +13,11 @@ gr32::TColor32 BlendColors(gr32::TColor32 Color1, gr32::TColor32 Color2, double 
 // HSL lightness of at least 0.5.
 bool IsLightColor(gr32::TColor32 Color32);
 // The number of outline points of an ellipse whose smaller radius is R: Trunc(pi / arccos(r / (r +
-// 0.125))) with r = |R|.
+// 0.125))) with r = |R|, kept within MinEllipseSteps .. MaxEllipseSteps (the cap is reached at a
+// radius of about 400,000 pixels); a radius that is not a number gives the minimum, an infinite one
+// the cap.
+inline constexpr int MinEllipseSteps = 2;
+inline constexpr int MaxEllipseSteps = 4096;
 int EllipseSteps(float Radius);
 // The ellipse inscribed in Rect 2 pixels in, filled, outlined when the colours differ.
 void FillEllipse(gr32::TBitmap32& Bitmap, const rtl::TRect& Rect, gr32::TColor32 OutlineColor,

@@ -210,6 +210,17 @@ std::string ReadEditViewText(IHSAEditView* View) {
   return Text;
 }
 
+int32_t EditViewLineCount(IHSAEditView* View) {
+  if (!View) return 0;
+  rtl::IPtr<IHSAEditBuffer> Buffer = View->GetBuffer();
+  if (!Buffer) return 0;
+  const int32_t Known = Buffer->GetLinesInBuffer();
+  if (Known >= 0) return Known;
+  const std::string Text = ReadEditViewText(View);
+  const auto Breaks = std::count(Text.begin(), Text.end(), '\n');
+  return static_cast<int32_t>(std::min<int64_t>(Breaks + 1, INT32_MAX));
+}
+
 bool GetEditViewLines(IHSAEditView* View, rtl::TStrings* Lines) {
   OV_ASSERT(Lines != nullptr);
   Lines->SetText(ReadEditViewText(View));

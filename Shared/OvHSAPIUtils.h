@@ -97,6 +97,9 @@ rtl::IPtr<hostapi::IHSAModule> FindOrOpenModule(const std::string& FileName, boo
 // comes back short; "" for a nil view or one without a buffer.
 inline constexpr int32_t ReadChunkSize = 16384;
 std::string ReadEditViewText(hostapi::IHSAEditView* View);
+// The number of lines of View's buffer (a text with n line breaks has n + 1), from the buffer when it
+// knows it, else by reading its text; 0 for a nil view or one without a buffer.
+int32_t EditViewLineCount(hostapi::IHSAEditView* View);
 // The view's text split into Lines (assertion when Lines is nil); whether the text is not empty.
 bool GetEditViewLines(hostapi::IHSAEditView* View, rtl::TStrings* Lines);
 

@@ -84,6 +84,19 @@ public:
   bool Raises;
 };
 
+// Leaves the IDE-loaded list (and may join a newcomer to it) while it is told.
+class TLeavingLoadedLog : public TLoadedLog {
+public:
+  using TLoadedLog::TLoadedLog;
+  void IDELoaded() override {
+    TLoadedLog::IDELoaded();
+    List->Remove(IPtr<IOvIDEEvents>(this));
+    if (Newcomer) List->Add(Newcomer);
+  }
+  IPtr<IOvAPIMulticastInterfaceList<IOvIDEEvents>> List;
+  IPtr<IOvIDEEvents> Newcomer;
+};
+
 TOvMouseEvents AllMouse() {
   return TOvMouseEvents{TOvMouseEvent::meMouseMove, TOvMouseEvent::meButtonsUpDown, TOvMouseEvent::meClick,
                         TOvMouseEvent::meDoubleClick};
@@ -252,6 +265,34 @@ TEST_F(EditorInput, IDELoadedReachesEveryListenerOnceTheMainFormIsUp) {
   EXPECT_EQ(Log, (TLog{"C loaded"}));
   Pump(600);
   EXPECT_EQ(Log, (TLog{"C loaded"}));
+}
+
+TEST_F(EditorInput, AnIDELoadedListenerLeavingWhileToldKeepsTheNextOneTold) {
+  Host->GetMainForm()->Hide();
+  auto List = rtl::Supports<IOvIDENotifier>(static_cast<IOvEditorNotifier*>(Hub()))->GetOnIDELoaded();
+  auto Leaving = rtl::New<TLeavingLoadedLog>(&Log, "A");
+  Leaving->List = List;
+  Leaving->Newcomer = rtl::New<TLoadedLog>(&Log, "C");  // joins during the pass: told at the next tick
+  List->Add(Leaving);
+  List->Add(rtl::New<TLoadedLog>(&Log, "B"));
+  Host->GetMainForm()->Show();
+  Pump(300);
+  EXPECT_EQ(Log, (TLog{"A loaded", "B loaded", "C loaded"}));
+  EXPECT_EQ(rtl::Supports<IOvMulticastInterfaceListInternal<IOvIDEEvents>>(List)->GetCount(), 0);
+}
+
+TEST_F(EditorInput, AScrollListenerSubscribingAfterTheEditorsAreBoundIsTold) {
+  Hub();
+  host::TModule* M = Open("Unit1.pas", Lines(200));
+  EXPECT_FALSE(Hub()->GetScrollHooksInstalled()) << "nobody listens yet";
+  auto Scroll = rtl::New<TScrollLog>(&Log);
+  Hub()->GetOnEditorScroll()->Add(Scroll);
+  EXPECT_TRUE(Hub()->GetScrollHooksInstalled());
+  FocusEditor();
+  ViewOf(M)->SetTopRow(50);
+  win::SendKeyPress(win::VK_LEFT);
+  Pump();
+  EXPECT_EQ(Log, (TLog{"Editor vertical", "Editor horizontal", "Editor horizontal"}));
 }
 
 }  // namespace

@@ -17,6 +17,15 @@ using hosttest::TLog;
 using rtl::IPtr;
 using std::string;
 
+// Listens to painted lines without asking for anything.
+class TStateCountingListener : public rtl::TInterfacedObject, public IOvEditorPaintEvents {
+  OV_INTERFACES(rtl::TInterfacedObject, IOvEditorPaintEvents)
+public:
+  void BeforePaintLine(IOvEditPaintContext*) override {}
+  void AfterPaintLine(IOvEditPaintContext*) override { ++Lines; }
+  int Lines = 0;
+};
+
 class EditorState : public hubtest::HubTest {
 protected:
   // Rows 100 to 130 of a 300-line file, with lines 105 to 110 folded into row 104.
@@ -125,6 +134,92 @@ TEST_F(EditorState, TheCacheHoldsUntilTheViewScrollsOrIsInvalidated) {
   auto* Unbound = rtl::Create<host::TEditControl>(nullptr);
   EXPECT_FALSE(Hub()->GetEditorState(Unbound)) << "an editor without a view has no state";
   Unbound->Free();
+}
+
+TEST_F(EditorState, TheCacheFollowsFoldsAndEditsAboveThem) {
+  // Row 105 shows line 111 with lines 105 to 110 folded into row 104; each change below keeps the
+  // view's rows and columns as they were, but moves what row 105 shows.
+  struct {
+    const char* What;
+    void (*Change)(host::TEditView*);
+    int32_t LineInRow105;
+  } Cases[] = {
+      {"a fold above", [](host::TEditView* V) { EXPECT_TRUE(V->Fold(100, 102)); }, 113},
+      {"an unfold", [](host::TEditView* V) { EXPECT_TRUE(V->Unfold(104)); }, 105},
+      {"lines inserted above the fold", [](host::TEditView* V) { EXPECT_TRUE(V->InsertLines(101, "a\nb")); }, 105},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    host::TEditView* V = FoldedView();
+    int32_t Column = 0, Line = 0;
+    ASSERT_TRUE(Hub()->GetEditorState(MainEditor())->PointToCharacterPos({50, 5 * 16 + 8}, Column, Line));
+    EXPECT_EQ(Line, 111);
+    C.Change(V);
+    ASSERT_EQ(V->GetTopRow(), 100);
+    ASSERT_TRUE(Hub()->GetEditorState(MainEditor())->PointToCharacterPos({50, 5 * 16 + 8}, Column, Line));
+    EXPECT_EQ(Line, C.LineInRow105);
+    Host->CloseModule(V->GetModule());
+  }
+}
+
+TEST_F(EditorState, APaintPassDropsTheCachedState) {
+  Hub();
+  Open("Unit1.pas", Lines(20));
+  Pump();
+  IPtr<IOvEditorState> Before = Hub()->GetEditorState(MainEditor());
+  EXPECT_EQ(Hub()->GetEditorState(MainEditor()).Get(), Before.Get());
+  // A listener is needed for the painted lines to reach the hub.
+  auto Collector = rtl::New<TStateCountingListener>();
+  EditorPainter()->GetOnPaintLine()->Add(Collector);
+  MainEditor()->Invalidate();
+  Pump();
+  EXPECT_NE(Hub()->GetEditorState(MainEditor()).Get(), Before.Get());
+}
+
+// A view over the host's own whose buffer knows its line count and counts the readers made of it.
+class TCountingBuffer : public rtl::TInterfacedObject, public hostapi::IHSAEditBuffer {
+  OV_INTERFACES(rtl::TInterfacedObject, hostapi::IHSAEditBuffer)
+public:
+  TCountingBuffer(IPtr<hostapi::IHSAEditBuffer> AInner, int32_t ALines) : Inner(std::move(AInner)), Lines(ALines) {}
+  std::string GetFileName() override { return Inner->GetFileName(); }
+  IPtr<hostapi::IHSAEditOptions> GetEditOptions() override { return Inner->GetEditOptions(); }
+  IPtr<hostapi::IHSAEditReader> CreateReader() override {
+    ++Readers;
+    return Inner->CreateReader();
+  }
+  int32_t GetLinesInBuffer() override { return Lines; }
+  IPtr<hostapi::IHSAEditBuffer> Inner;
+  int32_t Lines;
+  int Readers = 0;
+};
+
+class TCountingView : public rtl::TInterfacedObject, public hostapi::IHSAEditView {
+  OV_INTERFACES(rtl::TInterfacedObject, hostapi::IHSAEditView)
+public:
+  TCountingView(host::TEditView* AInner, IPtr<TCountingBuffer> ABuffer) : Inner(AInner), Buffer(std::move(ABuffer)) {}
+  IPtr<hostapi::IHSAEditBuffer> GetBuffer() override { return IPtr<hostapi::IHSAEditBuffer>(Buffer.Get()); }
+  int32_t GetTopRow() override { return Inner->GetTopRow(); }
+  int32_t GetBottomRow() override { return Inner->GetBottomRow(); }
+  int32_t GetLeftColumn() override { return Inner->GetLeftColumn(); }
+  int32_t GetRightColumn() override { return Inner->GetRightColumn(); }
+  hostapi::THSAEditPos GetCursorPos() override { return Inner->GetCursorPos(); }
+  void SetCursorPos(const hostapi::THSAEditPos& Value) override { Inner->SetCursorPos(Value); }
+  void MoveViewToCursor() override { Inner->MoveViewToCursor(); }
+  int32_t AddNotifier(hostapi::IHSNEditViewNotifier*) override { return -1; }
+  void RemoveNotifier(int32_t) override {}
+  host::TEditView* Inner;
+  IPtr<TCountingBuffer> Buffer;
+};
+
+TEST_F(EditorState, AFoldIsBoundedByTheBuffersLineCountWithoutReadingTheText) {
+  host::TEditView* V = FoldedView();
+  // The buffer says it ends at line 107, inside the host's fold of 105 to 110.
+  auto Buffer = rtl::New<TCountingBuffer>(V->GetBuffer(), 107);
+  auto View = rtl::New<TCountingView>(V, Buffer);
+  auto State = rtl::New<TEditorState>(MainEditor(), View.Get());
+  EXPECT_EQ(Buffer->Readers, 0) << "the whole text was read to bound the fold";
+  EXPECT_EQ(State->GetLineState(104)->GetFoldedLineEnd(), 107);
+  EXPECT_EQ(State->GetLineState(105)->GetLogicalLineNum(), 108);
 }
 
 // --- painting ------------------------------------------------------------------------------------

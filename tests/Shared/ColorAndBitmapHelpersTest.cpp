@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "Shared/OvColorUtils.h"
 #include "Shared/OvGR32Helpers.h"
@@ -75,6 +76,18 @@ TEST(OvGR32Helpers, BlendLightnessAndSteps) {
   EXPECT_EQ(EllipseSteps(0), 2);
   EXPECT_EQ(EllipseSteps(-10), EllipseSteps(10));
   EXPECT_LT(EllipseSteps(4), EllipseSteps(40));
+  // Radii whose formula gives no number, or far too many points, stay within the bounds.
+  struct {
+    float Radius;
+    int Steps;
+  } Bounded[] = {{std::nanf(""), MinEllipseSteps},
+                 {std::numeric_limits<float>::infinity(), MaxEllipseSteps},
+                 {-std::numeric_limits<float>::infinity(), MaxEllipseSteps},
+                 {1e15f, MaxEllipseSteps},
+                 {std::numeric_limits<float>::max(), MaxEllipseSteps},
+                 {std::numeric_limits<float>::denorm_min(), MinEllipseSteps}};
+  for (const auto& B : Bounded) EXPECT_EQ(EllipseSteps(B.Radius), B.Steps) << B.Radius;
+  EXPECT_LT(EllipseSteps(50000), MaxEllipseSteps) << "ordinary radii keep the formula";
 }
 
 TEST(OvGR32Helpers, ChevronGeometryIn16Pixels) {

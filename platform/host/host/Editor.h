@@ -86,6 +86,7 @@ public:
   rtl::IPtr<hostapi::IHSAEditOptions> GetEditOptions() override { return FOptions; }
   // A reader of the buffer's current text.
   rtl::IPtr<hostapi::IHSAEditReader> CreateReader() override;
+  int32_t GetLinesInBuffer() override { return GetLineCount(); }
 
   void SetFileName(const std::string& Value) { FFileName = Value; }
   const std::string& GetText() const { return FText; }

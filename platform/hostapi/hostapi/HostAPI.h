@@ -174,6 +174,9 @@ struct IHSAEditBuffer : rtl::IInterface {
   virtual std::string GetFileName() = 0;
   virtual rtl::IPtr<IHSAEditOptions> GetEditOptions() = 0;
   virtual rtl::IPtr<IHSAEditReader> CreateReader() = 0;
+  // The number of lines of the text (a text with n line breaks has n + 1); -1 when the buffer cannot
+  // tell without its text being read.
+  virtual int32_t GetLinesInBuffer() { return -1; }
 };
 
 // A view of an edit buffer shown in a code-editor control. Rows are numbered like lines, from 1.
