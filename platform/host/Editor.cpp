@@ -43,6 +43,11 @@ int32_t CountChars(const std::string& Text, size_t From, size_t To) {
 
 }  // namespace
 
+TEditorColors EditorColorsFor(const std::string& Theme) {
+  if (rtl::SameText(Theme, "Dark")) return {vcl::TColor(0x1E1E1E), vcl::TColor(0xDCDCDC), vcl::TColor(0x333333), vcl::TColor(0x858585)};
+  return {vcl::clWindow, vcl::clWindowText, vcl::clBtnFace, vcl::clGrayText};
+}
+
 // --- TEditOptions --------------------------------------------------------------------------------
 
 TEditOptions::TEditOptions(std::string AIDString, std::string AExtensions, std::string AFontName,
@@ -432,19 +437,20 @@ void TEditView::PaintRow(vcl::TCanvas* Canvas, int32_t Line, const std::string& 
     Canvas->GetFont()->SetStyle({});
   }
   Canvas->GetPen()->SetStyle(vcl::TPenStyle::psSolid);
+  const TEditorColors Colors = EditorColorsFor(FHost ? FHost->GetActiveTheme() : std::string());
   const rtl::TRect Gutter(LineRect.Left, LineRect.Top, TextRect.Left, LineRect.Bottom);
-  Canvas->GetBrush()->SetColor(vcl::clBtnFace);
+  Canvas->GetBrush()->SetColor(Colors.Gutter);
   Canvas->FillRect(Gutter);
-  Canvas->GetBrush()->SetColor(vcl::clWindow);
+  Canvas->GetBrush()->SetColor(Colors.Background);
   Canvas->FillRect(TextRect);
   Canvas->GetBrush()->SetStyle(vcl::TBrushStyle::bsClear);
   const std::string Number = std::to_string(Line);
-  Canvas->GetFont()->SetColor(vcl::clGrayText);
+  Canvas->GetFont()->SetColor(Colors.LineNumbers);
   Canvas->TextOut(Gutter.Right - 10 - Canvas->TextWidth(Number), LineRect.Top, Number);
   const bool Folded = std::any_of(FFolds.begin(), FFolds.end(), [&](const auto& F) { return F.first == Line; });
   if (Folded) {
     // The fold's box at the gutter's right edge; the hidden lines are shown as an ellipsis.
-    Canvas->GetBrush()->SetColor(vcl::clGrayText);
+    Canvas->GetBrush()->SetColor(Colors.LineNumbers);
     Canvas->FrameRect(rtl::TRect(Gutter.Right - 9, LineRect.Top + 4, Gutter.Right - 1, LineRect.Top + 12));
     Canvas->GetBrush()->SetStyle(vcl::TBrushStyle::bsClear);
   }
@@ -454,7 +460,7 @@ void TEditView::PaintRow(vcl::TCanvas* Canvas, int32_t Line, const std::string& 
   rtl::TRect Clip = TextRect;
   if (Saved != rtl::TRect()) Clip = rtl::TRect::Intersect(Clip, Saved);
   Canvas->SetClipRect(Clip);
-  Canvas->GetFont()->SetColor(vcl::clWindowText);
+  Canvas->GetFont()->SetColor(Colors.Text);
   int32_t X = TextRect.Left;
   for (size_t P = 0; P < Shown.size() && X < TextRect.Right;) {
     const size_t Next = AdvanceChars(Shown, P, Shown.size(), 1);
@@ -463,7 +469,7 @@ void TEditView::PaintRow(vcl::TCanvas* Canvas, int32_t Line, const std::string& 
     P = Next;
   }
   if (Folded) {
-    Canvas->GetFont()->SetColor(vcl::clGrayText);
+    Canvas->GetFont()->SetColor(Colors.LineNumbers);
     Canvas->TextOut(X + EditorCellWidth, LineRect.Top, "...");
   }
   Canvas->SetClipRect(Saved);

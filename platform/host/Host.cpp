@@ -379,6 +379,11 @@ void THost::InstallEditorSettings() {
 }
 
 void THost::ChangeTheme() {
+  // The code editor takes the theme's colours before plug-ins hear of the change and repaint.
+  if (FEditWindowForm && FEditWindowForm->GetEditControl()) {
+    FEditWindowForm->GetEditControl()->SetColor(EditorColorsFor(FActiveTheme).Background);
+    FEditWindowForm->GetEditControl()->Invalidate();
+  }
   FThemingNotifiers.ForEach([](IHSNThemingServicesNotifier* N) { N->ChangingTheme(); });
   FThemingNotifiers.ForEach([](IHSNThemingServicesNotifier* N) { N->ChangedTheme(); });
 }

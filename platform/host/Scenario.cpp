@@ -23,6 +23,23 @@ int32_t ScenarioIntArg(const std::string& S, const char* What) {
   return V;
 }
 
+std::string ScenarioUnescape(std::string_view S) {
+  std::string R;
+  for (size_t K = 0; K < S.size(); ++K) {
+    if (S[K] != '\\' || K + 1 >= S.size()) {
+      R += S[K];
+      continue;
+    }
+    switch (S[++K]) {
+      case 'n': R += '\n'; break;
+      case 't': R += '\t'; break;
+      case '\\': R += '\\'; break;
+      default: ScenarioFail(std::string("unknown escape \\") + S[K]);
+    }
+  }
+  return R;
+}
+
 namespace {
 
 // The tables of other areas, consulted after this file's own commands.
@@ -125,22 +142,6 @@ TArgs SplitArgs(std::string_view S) {
   return Args;
 }
 
-std::string Unescape(std::string_view S) {
-  std::string R;
-  for (size_t K = 0; K < S.size(); ++K) {
-    if (S[K] != '\\' || K + 1 >= S.size()) {
-      R += S[K];
-      continue;
-    }
-    switch (S[++K]) {
-      case 'n': R += '\n'; break;
-      case 't': R += '\t'; break;
-      case '\\': R += '\\'; break;
-      default: Fail(std::string("unknown escape \\") + S[K]);
-    }
-  }
-  return R;
-}
 
 
 TModule* ModuleArg(TContext& C, const TArgs& A, size_t Index) {
@@ -309,7 +310,7 @@ const TCommand Commands[] = {
     {"type", -1, -1, "type <text>",
      [](TContext& C, const TArgs&, const std::string& Rest) {
        if (Rest.empty()) Fail("usage: type <text>");
-       TopView(C)->InsertText(Unescape(Rest));
+       TopView(C)->InsertText(ScenarioUnescape(Rest));
      }},
     {"delete", 1, 1, "delete <count>",
      [](TContext& C, const TArgs& A, const std::string&) { TopView(C)->DeleteText(IntArg(A[0], "count")); }},
@@ -318,7 +319,7 @@ const TCommand Commands[] = {
        const size_t Blank = Rest.find(' ');
        if (Rest.empty() || Blank == 0) Fail("usage: insert <line> <text>");
        const int32_t Line = IntArg(Rest.substr(0, Blank), "line");
-       const std::string Text = Blank == std::string::npos ? std::string() : Unescape(Rest.substr(Blank + 1));
+       const std::string Text = Blank == std::string::npos ? std::string() : ScenarioUnescape(Rest.substr(Blank + 1));
        TEditView* V = TopView(C);
        if (!V->InsertLines(Line, Text))
          Fail("line " + std::to_string(Line) + " is outside 1 .. " + std::to_string(V->Buffer()->GetLineCount() + 1));

@@ -1,6 +1,8 @@
 // Scenario commands about the class library's windows: pictures of forms and frames, and the answers
 // the scripted user gives to dialogs.
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "ScenarioCommands.h"
 #include "rtl/SysUtils.h"
@@ -42,6 +44,25 @@ const TCommand* EditorScreenshot() {
   return nullptr;
 }
 
+// The forms of the screen by name, in the screen's order (unnamed ones cannot be asked for).
+std::vector<vcl::TCustomForm*> NamedForms() {
+  std::vector<vcl::TCustomForm*> Forms;
+  if (!vcl::Screen) return Forms;
+  for (int I = 0; I < vcl::Screen->CustomFormCount(); ++I)
+    if (!vcl::Screen->CustomForms(I)->GetName().empty()) Forms.push_back(vcl::Screen->CustomForms(I));
+  return Forms;
+}
+
+// The named windowed components Owner owns, deepest last, one line each, indented by depth.
+void PrintOwnedWindows(std::ostream& Out, rtl::TComponent* Owner, int Depth) {
+  for (int I = 0; I < Owner->ComponentCount(); ++I) {
+    rtl::TComponent* C = Owner->Components(I);
+    if (auto* W = dynamic_cast<vcl::TWinControl*>(C); W && !W->GetName().empty())
+      Out << std::string(static_cast<size_t>(Depth) * 2, ' ') << W->GetName() << " (" << W->ClassName() << ")\n";
+    PrintOwnedWindows(Out, C, Depth + 1);
+  }
+}
+
 const TCommand Commands[] = {
     // One name for both pictures: with a form name it is this one, with a file alone the editor's.
     {"screenshot", 1, 2, "screenshot [<form name>] <file.png>",
@@ -54,7 +75,12 @@ const TCommand Commands[] = {
        }
        vcl::Application->ProcessMessages();
        vcl::TWinControl* Window = vcl::FindNamedWindow(A[0]);
-       if (!Window) Fail("there is no form or frame named '" + A[0] + "'");
+       if (!Window) {
+         std::string Names;
+         for (vcl::TCustomForm* F : NamedForms()) Names += (Names.empty() ? "" : ", ") + F->GetName();
+         Fail("there is no form or frame named '" + A[0] + "' (forms: " + (Names.empty() ? "none" : Names) +
+              "; 'print forms' lists their frames and panels too)");
+       }
        try {
          vcl::PaintToPNG(Window, A[1]);
        } catch (const std::exception& E) {
@@ -83,6 +109,13 @@ const TCommand Commands[] = {
 };
 
 bool Print(TContext& C, const TArgs& A) {
+  if (rtl::SameText(A[0], "forms")) {
+    for (vcl::TCustomForm* F : NamedForms()) {
+      C.Out << "form " << F->GetName() << " (" << F->ClassName() << ")\n";
+      PrintOwnedWindows(C.Out, F, 1);
+    }
+    return true;
+  }
   if (!rtl::SameText(A[0], "dialogs")) return false;
   if (Responder) {
     for (const std::string& S : Responder->Seen()) C.Out << "answered " << S << "\n";
@@ -109,6 +142,8 @@ TScenarioCommandTable FormScenarioCommands() {
                             entering <value> (input text, file name); a dialog nobody expected
                             fails the line that opened it
   print dialogs             the dialogs answered so far and the answers still waiting
+  print forms               the forms that 'screenshot' finds by name, each with the named frames,
+                            panels and other windowed controls it owns (indented), name and class
 )",
           scenario::Print};
 }

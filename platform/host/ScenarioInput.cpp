@@ -96,6 +96,26 @@ const TCommand Commands[] = {
          Handle();
        }
      }},
+    {"typekeys", -1, -1, "typekeys <text>",
+     [](TContext& C, const TArgs&, const std::string& Rest) {
+       if (Rest.empty()) Fail("usage: typekeys <text>");
+       const std::string Text = ScenarioUnescape(Rest);
+       TEditControl* E = CodeEditor(C);
+       if (vcl::TCustomForm* Form = vcl::GetParentForm(E)) Form->SetFocus();
+       E->SetFocus();
+       Handle();
+       // One character at a time, as typed: a line break is the Return key.
+       for (size_t P = 0; P < Text.size();) {
+         size_t Next = P + 1;
+         while (Next < Text.size() && (static_cast<unsigned char>(Text[Next]) & 0xC0) == 0x80) ++Next;
+         if (Text[P] == '\n')
+           win::SendKeyPress(win::VK_RETURN);
+         else
+           win::SendText(Text.substr(P, Next - P));
+         Handle();
+         P = Next;
+       }
+     }},
     {"click", 2, 4, "click <line> <col> [right] [double]",
      [](TContext& C, const TArgs& A, const std::string&) {
        bool Right = false, Double = false;
@@ -157,10 +177,16 @@ const char* InputCommandsHelp() {
   return R"(  key <key> [<key> ...]     press keys in the code editor (it takes the focus first): Up, Down,
                             Left, Right, PageUp, PageDown, Home, End, Return, Tab, Escape, Back,
                             Delete, Insert, Space, F1 .. F12, a letter or a digit; Shift+, Ctrl+ and
-                            Alt+ in front add modifiers (Ctrl+Shift+End)
+                            Alt+ in front add modifiers (Ctrl+Shift+End); the editor moves its
+                            cursor on the cursor keys, Home, End, PageUp and PageDown, types
+                            letters, digits, Space and Tab, breaks the line on Return and deletes
+                            on Back and Delete, as the IDE's editor does
+  typekeys <text>           type the rest of the line into the code editor one character at a
+                            time, as the keyboard does (escapes of 'type'; \n presses Return)
   click <line> <col> [right] [double]
                             click the middle of the character cell of a line and column of the
-                            view in front (column 0: the gutter beside the line)
+                            view in front (column 0: the gutter beside the line); a left click
+                            puts the editor's cursor there (in the gutter: at the line's start)
   drag <line> <col> <line> <col>
                             press the left button on the first cell, move to the second one cell
                             at a time, release there

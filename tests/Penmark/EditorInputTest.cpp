@@ -289,10 +289,10 @@ TEST_F(EditorInput, AScrollListenerSubscribingAfterTheEditorsAreBoundIsTold) {
   Hub()->GetOnEditorScroll()->Add(Scroll);
   EXPECT_TRUE(Hub()->GetScrollHooksInstalled());
   FocusEditor();
-  ViewOf(M)->SetTopRow(50);
   win::SendKeyPress(win::VK_LEFT);
   Pump();
-  EXPECT_EQ(Log, (TLog{"Editor vertical", "Editor horizontal", "Editor horizontal"}));
+  ViewOf(M)->SetTopRow(50);
+  EXPECT_EQ(Log, (TLog{"Editor horizontal", "Editor horizontal", "Editor vertical"}));
 }
 
 }  // namespace

@@ -28,10 +28,7 @@
 #include "hostapi/HostKernel.h"
 #include "rtl/Geometry.h"
 #include "rtl/InterfacedObject.h"
-
-namespace vcl {
-class TCanvas;
-}
+#include "vcl/Graphics.h"
 
 namespace host {
 
@@ -46,6 +43,13 @@ class TSourceEditor;
 inline constexpr int32_t EditorCellWidth = 8;
 inline constexpr int32_t EditorCellHeight = 16;
 inline constexpr int32_t EditorGutterWidth = 40;
+// The colours the code editor paints with under an IDE theme: "Dark" (any letter case) has its own,
+// every other theme the light ones of the system scheme.
+struct TEditorColors {
+  vcl::TColor Background, Text, Gutter, LineNumbers;
+};
+TEditorColors EditorColorsFor(const std::string& Theme);
+
 // The rows and columns a new edit view shows.
 inline constexpr int32_t DefaultViewRows = 40;
 inline constexpr int32_t DefaultViewColumns = 120;

@@ -159,7 +159,8 @@ public:
   // EHostError when the registry refuses them.
   void InstallEditorSettings();
 
-  // The theme changes: ChangingTheme to every theming notifier, then ChangedTheme to every one.
+  // The theme changes: the code editor takes the colours of the active theme (EditorColorsFor), then
+  // ChangingTheme goes to every theming notifier, then ChangedTheme to every one.
   void ChangeTheme();
   // The current theme's name ("Light" at start); setting another one changes the theme as above.
   const std::string& GetActiveTheme() const { return FActiveTheme; }

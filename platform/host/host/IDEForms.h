@@ -35,6 +35,15 @@ class THost;
 // client area, then each column is EditorCellWidth pixels wide; the view's top row is at the top of the
 // client area and each row below it is EditorCellHeight pixels high. A row shows one line that is not
 // hidden in a fold; a folded line's row stands for it and the lines it hides.
+//
+// It edits as the IDE's editor does (EditControlInput.cpp): a left press puts the cursor on the cell
+// under it (in the gutter: the start of the line), the arrow keys, Home, End, Page Up and Page Down
+// move the cursor (Up and Down over folded lines, Left stops at column 1, Right may go past the end
+// of a line) and scroll the view to it, typed characters go in at the cursor, Return breaks the
+// line, Backspace deletes the character before the cursor (at column 1 it joins the line to the one
+// above) and Delete the one after it. Edits change the buffer as typing does (TEditView::InsertText,
+// DeleteText), so the host reports them to its notifiers. A message an application-events handler
+// marked handled never reaches the control.
 class TEditControl : public vcl::TCustomControl {
   OV_CLASS(TEditControl, vcl::TCustomControl)
 public:
@@ -57,9 +66,13 @@ public:
 protected:
   // The view's lines, painted for its notifiers.
   void Paint() override;
+  void MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override;
+  void KeyDown(uint16_t& Key, vcl::TShiftState Shift) override;
+  void KeyPress(char16_t& Key) override;
 
 private:
   rtl::IPtr<TEditView> FView;
+  char16_t FHighSurrogate = 0;  // the first half of a character typed in two UTF-16 units
 };
 
 // The slot every code editor binds views through. It is empty until the host has loaded its core

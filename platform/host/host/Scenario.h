@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/Host.h"
@@ -80,5 +81,7 @@ TScenarioCommandTable ResourceScenarioCommands();
 // For commands: a failing line, and a number argument (EScenarioError naming What when it is none).
 [[noreturn]] void ScenarioFail(const std::string& Why);
 int32_t ScenarioIntArg(const std::string& S, const char* What);
+// The text with the escapes of 'type' (\n, \t, \\) replaced; another escape fails the line.
+std::string ScenarioUnescape(std::string_view S);
 
 }  // namespace host

@@ -73,6 +73,77 @@ TEST_F(ScenarioInput, ClicksDragsAndKeysReachTheEditorAsAUserGivesThem) {
   EXPECT_THROW(Run("click 1 1 sideways\n"), host::EScenarioError);
 }
 
+TEST_F(ScenarioInput, TheEditorsCursorFollowsClicksAndKeysAndTypingChangesItsBuffer) {
+  host::TModule* M = Open("Unit1.pas", "first\nsecond\nthird\nfourth\n");
+  Run("fold 2 3\n");
+  auto Edits = rtl::New<hosttest::TEditServicesNotifier>(&Log);
+  host::TEditView* V = M->GetSourceEditor()->Views(0);
+  Host->EditServicesNotifiers().Add(Edits.Get());
+  struct {
+    const char* Line;
+    int32_t CursorLine, CursorColumn;
+    const char* Text;  // nullptr: unchanged
+  } Steps[] = {
+      {"click 4 3", 4, 3, nullptr},
+      {"key Up", 2, 3, nullptr},  // the fold's row, which stays folded
+      {"key Up End", 1, 6, nullptr},
+      {"key Right", 1, 7, nullptr},  // past the end of the line
+      {"key Home Left", 1, 1, nullptr},
+      {"key Down Down", 4, 1, nullptr},  // over the hidden line 3
+      {"typekeys a\u00e9", 4, 3, "first\nsecond\nthird\na\u00e9fourth\n"},
+      {"key Return", 5, 1, "first\nsecond\nthird\na\u00e9\nfourth\n"},
+      {"key Back", 4, 3, "first\nsecond\nthird\na\u00e9fourth\n"},  // joins the lines again
+      {"key Delete Back", 4, 2, "first\nsecond\nthird\naourth\n"},
+      {"typekeys x\\ny", 5, 2, "first\nsecond\nthird\nax\nyourth\n"},
+      {"click 1 0", 1, 1, nullptr},  // the gutter: the line's start
+  };
+  std::string Text = V->Buffer()->GetText();
+  for (const auto& S : Steps) {
+    SCOPED_TRACE(S.Line);
+    Log.clear();
+    Run(std::string(S.Line) + "\n");
+    EXPECT_EQ(V->GetCursorPos().Line, S.CursorLine);
+    EXPECT_EQ(V->GetCursorPos().Col, S.CursorColumn);
+    if (S.Text) Text = S.Text;
+    EXPECT_EQ(V->Buffer()->GetText(), Text);
+    // Every edit reaches the host's notifiers as typing does; moving the cursor changes nothing.
+    EXPECT_EQ(!Log.empty(), S.Text != nullptr);
+    for (const std::string& L : Log) EXPECT_EQ(L, "modified Unit1.pas");
+  }
+  EXPECT_EQ(V->Folds(), (std::vector<std::pair<int32_t, int32_t>>{{2, 3}}));
+  EXPECT_TRUE(V->Buffer()->GetModified());
+}
+
+TEST_F(ScenarioInput, TheDarkThemeRepaintsTheEditorInItsColours) {
+  Open("Unit1.pas", "begin\nend.\n");
+  const std::string File = (FDir / "dark.png").string();
+  Run("theme Dark\nscreenshot " + File + "\n");
+  const host::TEditorColors Dark = host::EditorColorsFor("Dark");
+  const gfx::TImage Shot = gfx::TImage::LoadPNG(File);
+  EXPECT_EQ(Shot.Pixel(2, 2), vcl::ColorToARGB(Dark.Gutter));
+  EXPECT_EQ(Shot.Pixel(500, 8), vcl::ColorToARGB(Dark.Background)) << "a line's code area";
+  EXPECT_EQ(Shot.Pixel(500, 300), vcl::ColorToARGB(Dark.Background)) << "below the last line";
+  Run("theme Light\nscreenshot " + File + "\n");
+  EXPECT_EQ(gfx::TImage::LoadPNG(File).Pixel(500, 300), vcl::ColorToARGB(vcl::clWindow));
+}
+
+TEST_F(ScenarioInput, FormsAreListedAndNamedWhenAScreenshotFindsNone) {
+  Open("Unit1.pas", "begin\nend.\n");
+  Run("print forms\n");
+  const std::string Listed = Out.str();
+  EXPECT_NE(Listed.find("form EditWindow_0 (TEditWindow)\n  Editor (TEditControl)\n"), std::string::npos) << Listed;
+  EXPECT_NE(Listed.find("form IDEMainForm (TIDEMainForm)\n"), std::string::npos) << Listed;
+  try {
+    Run("screenshot NoSuchForm " + (FDir / "x.png").string() + "\n");
+    FAIL() << "no such form";
+  } catch (const host::EScenarioError& E) {
+    const std::string Why = E.what();
+    EXPECT_NE(Why.find("there is no form or frame named 'NoSuchForm' (forms: "), std::string::npos) << Why;
+    EXPECT_NE(Why.find("EditWindow_0"), std::string::npos) << Why;
+    EXPECT_NE(Why.find("IDEMainForm"), std::string::npos) << Why;
+  }
+}
+
 TEST_F(ScenarioInput, TheScreenshotIsTheEditWindowAsPainted) {
   Open("Unit1.pas", "begin\nend.\n");
   const std::string File = (FDir / "shot.png").string();
