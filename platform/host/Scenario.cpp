@@ -76,7 +76,8 @@ each command the main loop runs once (timers, messages, paints).
                             View/Debug Windows/Threads
   popup <path>              open the editor's local menu and click an item of it
                             (e.g. DebugAction/ecSetNextStatement)
-  theme [<name>]            the IDE theme changes (to the theme of that name, e.g. Dark)
+  theme [<name>]            the IDE theme changes (to the theme of that name, e.g. Dark); the code
+                            editor paints in the theme's colours (Dark: dark ones, others: light)
   wait <ms>                 run the main loop for that many milliseconds
   print <what>              write to the output:
         wizards             the registered wizards: ID, name, state, library

@@ -1,0 +1,1 @@
+ov_bench(editor_state_bench LIBS Penmark host)
