@@ -15,17 +15,9 @@
 #include <memory>
 #include <string>
 
-#include "Penmark/OvEditorNotifier.h"
 #include "Penmark/OvEditorNotifierEditorState.h"
 #include "Penmark/OvEditorPainter.h"
-#include "Penmark/OvEditorPainterPaintContext.h"
-#include "Penmark/OvIDEMethodHooks.h"
-#include "Penmark/OvIDENotifiers.h"
-#include "Penmark/OvIDEThemesWrapper.h"
-#include "host/Host.h"
-#include "host/IDEForms.h"
-#include "vcl/Forms.h"
-#include "win/Registry.h"
+#include "editor_bench_support.h"
 
 namespace {
 
@@ -56,31 +48,13 @@ public:
   int64_t Sum = 0;
 };
 
-class EditorRepaint : public benchmark::Fixture {
+class EditorRepaint : public editorbench::EditorHost {
 public:
   void SetUp(benchmark::State&) override {
-    win::UseMemoryRegistry();
-    Host = &host::StartHost();
-    Host->InstallEditorSettings();
-    InitializeOvIDENotifiers();
-    InitializeOvEditorPainterPaintContext();
-    EditorNotifier();
-    vcl::TCustomForm* Window = Host->GetEditWindowForm();
-    Window->SetBounds(0, 120, host::EditorGutterWidth + 120 * host::EditorCellWidth, Rows * host::EditorCellHeight);
-    std::string Text;
-    for (int K = 1; K <= 2 * Rows; ++K) Text += "    Result := Compute(" + std::to_string(K) + ", Items[K]);\n";
-    Host->NewModule("/tmp/ov-bench/Repaint.pas", Text);
-    Host->GetTopView()->SetVisibleSize(Rows, 120);
+    Start(editorbench::StatementLines(2 * Rows), Rows);
+    Host->GetEditWindowForm()->SetBounds(0, 120, host::EditorGutterWidth + 120 * host::EditorCellWidth,
+                                         Rows * host::EditorCellHeight);
     vcl::Application->ProcessMessages();
-  }
-  void TearDown(benchmark::State&) override {
-    FinalizeOvEditorPainter();
-    FinalizeOvEditorNotifier();
-    FinalizeOvIDEMethodHooks();
-    FinalizeOvIDENotifiers();
-    FinalizeOvEditorPainterPaintContext();
-    FinalizeOvIDEThemesWrapper();
-    host::StopHost();
   }
 
   void Run(benchmark::State& State, int Count, bool OwnState) {
@@ -89,9 +63,8 @@ public:
       Askers.push_back(rtl::New<TLineAsker>(OwnState));
       EditorPainter()->GetOnPaintLine()->Add(rtl::IPtr<IOvEditorPaintEvents>(Askers.back().Get()));
     }
-    host::TEditControl* Editor = Host->GetEditWindowForm()->GetEditControl();
     for (auto _ : State) {
-      Editor->Invalidate();
+      Editor()->Invalidate();
       vcl::Application->ProcessMessages();
     }
     int64_t Calls = 0;
@@ -100,8 +73,6 @@ public:
     State.counters["listener_calls"] = benchmark::Counter(static_cast<double>(Calls) / static_cast<double>(State.iterations()));
     for (const auto& A : Askers) EditorPainter()->GetOnPaintLine()->Remove(rtl::IPtr<IOvEditorPaintEvents>(A.Get()));
   }
-
-  host::THost* Host = nullptr;
 };
 
 BENCHMARK_DEFINE_F(EditorRepaint, baseline_no_listener)(benchmark::State& State) { Run(State, 0, false); }

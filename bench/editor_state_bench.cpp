@@ -12,19 +12,10 @@
 
 #include <string>
 
-#include "Penmark/OvEditorNotifier.h"
 #include "Penmark/OvEditorNotifierEditorState.h"
-#include "Penmark/OvEditorPainter.h"
-#include "Penmark/OvEditorPainterPaintContext.h"
-#include "Penmark/OvIDEMethodHooks.h"
-#include "Penmark/OvIDENotifiers.h"
-#include "Penmark/OvIDEThemesWrapper.h"
 #include "Shared/OvHSAPIUtils.h"
-#include "host/Host.h"
-#include "host/IDEForms.h"
+#include "editor_bench_support.h"
 #include "rtl/StringList.h"
-#include "vcl/Forms.h"
-#include "win/Registry.h"
 
 namespace {
 
@@ -32,46 +23,24 @@ using namespace penmark;
 
 constexpr int32_t Rows = 40;
 
-class EditorStateBuild : public benchmark::Fixture {
+class EditorStateBuild : public editorbench::EditorHost {
 public:
   void SetUp(benchmark::State& State) override {
-    win::UseMemoryRegistry();
-    Host = &host::StartHost();
-    Host->InstallEditorSettings();
-    InitializeOvIDENotifiers();
-    InitializeOvEditorPainterPaintContext();
-    EditorNotifier();
     const auto Lines = static_cast<int32_t>(State.range(0));
-    std::string Text;
-    for (int32_t K = 1; K <= Lines; ++K) Text += "    Result := Compute(" + std::to_string(K) + ", Items[K]);\n";
-    Host->NewModule("/tmp/ov-bench/State.pas", Text);
-    View = Host->GetTopView();
-    View->SetVisibleSize(Rows, 120);
+    View = Start(editorbench::StatementLines(Lines), Rows);
     View->SetTopRow(Lines / 2);
-    vcl::Application->ProcessMessages();
-  }
-  void TearDown(benchmark::State&) override {
-    FinalizeOvEditorPainter();
-    FinalizeOvEditorNotifier();
-    FinalizeOvIDEMethodHooks();
-    FinalizeOvIDENotifiers();
-    FinalizeOvEditorPainterPaintContext();
-    FinalizeOvIDEThemesWrapper();
-    host::StopHost();
   }
 
   void Build(benchmark::State& State) {
-    host::TEditControl* Editor = Host->GetEditWindowForm()->GetEditControl();
     int64_t Sum = 0;
     for (auto _ : State) {
-      rtl::IPtr<TEditorState> S = rtl::New<TEditorState>(Editor, View);
+      rtl::IPtr<TEditorState> S = rtl::New<TEditorState>(Editor(), View);
       Sum += S->GetLineState(View->GetBottomRow())->GetLogicalLineNum();
     }
     benchmark::DoNotOptimize(Sum);
     State.counters["rows"] = Rows;
   }
 
-  host::THost* Host = nullptr;
   host::TEditView* View = nullptr;
 };
 
