@@ -30,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     } catch (const host::EScenarioError&) {
       continue;
     }
+    // The rest of the line as 'type', 'insert' and 'typekeys' take it: escapes or a clear error.
+    try {
+      (void)host::ScenarioUnescape(Parsed.Rest);
+    } catch (const host::EScenarioError&) {
+    }
     if (Parsed.Command.empty() || Parsed.Args.empty()) continue;
     std::string Again = Parsed.Command;
     for (const std::string& Arg : Parsed.Args) Again += " " + Quoted(Arg);
