@@ -86,10 +86,10 @@ void TParser::ParseStatement(TSyntaxNode* Parent) {
           if (IsSym("..")) {
             TSyntaxNode* Range = Add(Labels, NT::ntRange);
             Next();
-            Range->AddChild(std::move(Low));
+            Range->AddChild(Low);
             Range->AddChild(ParseExpression());
           } else {
-            Labels->AddChild(std::move(Low));
+            Labels->AddChild(Low);
           }
         } while (AcceptSym(","));
         ExpectSym(":");
@@ -218,14 +218,13 @@ void TParser::ParseStatement(TSyntaxNode* Parent) {
         Vars.push_back(Var);
       } while (AcceptSym(","));
       TNodePtr Holder = NewNode(NT::ntUnknown);
-      if (AcceptSym(":")) ParseType(Holder.get());
+      if (AcceptSym(":")) ParseType(Holder);
       if (AcceptSym(":=")) {
-        Add(Holder.get(), NT::ntValue)->AddChild(ParseExpression());
+        Add(Holder, NT::ntValue)->AddChild(ParseExpression());
       } else if (Holder->ChildNodes().empty()) {
         Expected("':' or ':='");
       }
-      for (TSyntaxNode* Var : Vars)
-        for (const auto& Child : Holder->ChildNodes()) Var->AddChild(Clone(*Child));
+      Distribute(Holder, Vars);
       return;
     }
     case KW::kwConst: {  // inline constant: const C = 1; const D: Integer = 2;
@@ -245,12 +244,12 @@ void TParser::ParseStatement(TSyntaxNode* Parent) {
   if (IsSym(":=")) {
     TSyntaxNode* Assign = Add(Parent, NT::ntAssign);
     Next();
-    Assign->AddChild(std::move(Target));
+    Assign->AddChild(Target);
     Assign->AddChild(ParseExpression());
     return;
   }
   TSyntaxNode* Call = Add(Parent, NT::ntCall);
-  Call->AddChild(std::move(Target));
+  Call->AddChild(Target);
 }
 
 // --- expressions -------------------------------------------------------------------------------------
@@ -303,9 +302,9 @@ TNodePtr TParser::ParseOperand(int MinPrecedence) {
     Next();
     // "not in" is not Pascal; "is not" neither. Operands bind left to right within a level.
     TNodePtr Right = ParseOperand(Prec + 1);
-    Node->AddChild(std::move(Left));
-    Node->AddChild(std::move(Right));
-    Left = std::move(Node);
+    Node->AddChild(Left);
+    Node->AddChild(Right);
+    Left = Node;
   }
 }
 
@@ -360,7 +359,7 @@ TNodePtr TParser::ParsePrimary() {
             TNodePtr Id = NewNode(NT::ntIdentifier);
             Id->SetAttribute(AN::anName, Intern(Tok().Text));
             Next();
-            Inh->AddChild(std::move(Id));
+            Inh->AddChild(Id);
           }
           return Inh;
         }
@@ -400,31 +399,31 @@ TNodePtr TParser::ParsePostfix(TNodePtr Base) {
       Next();
       TNodePtr Member = NewNode(NT::ntIdentifier);
       Member->SetAttribute(AN::anName, ExpectIdent(true));
-      Dot->AddChild(std::move(Base));
-      Dot->AddChild(std::move(Member));
-      Base = std::move(Dot);
+      Dot->AddChild(Base);
+      Dot->AddChild(Member);
+      Base = Dot;
     } else if (IsSym("(")) {
       TNodePtr Call = NewNode(NT::ntCall);
       Next();
-      Call->AddChild(std::move(Base));
-      if (!IsSym(")")) ParseArguments(Call.get(), ")");
+      Call->AddChild(Base);
+      if (!IsSym(")")) ParseArguments(Call, ")");
       ExpectSym(")");
-      Base = std::move(Call);
+      Base = Call;
     } else if (IsSym("[")) {
       TNodePtr Index = NewNode(NT::ntIndexed);
       Next();
-      Index->AddChild(std::move(Base));
-      ParseArguments(Index.get(), "]");
+      Index->AddChild(Base);
+      ParseArguments(Index, "]");
       ExpectSym("]");
-      Base = std::move(Index);
+      Base = Index;
     } else if (IsSym("^")) {
       TNodePtr Deref = NewNode(NT::ntDeref);
       Next();
-      Deref->AddChild(std::move(Base));
-      Base = std::move(Deref);
+      Deref->AddChild(Base);
+      Base = Deref;
     } else if (IsSym("<") && (Base->GetTyp() == NT::ntIdentifier || Base->GetTyp() == NT::ntDot) &&
                GenericArgsAhead()) {
-      ParseTypeArgs(Base.get());
+      ParseTypeArgs(Base);
     } else {
       return Base;
     }
@@ -437,9 +436,9 @@ void TParser::ParseArguments(TSyntaxNode* Call, std::string_view Close) {
     // Write(X:10:2): field width and precision.
     while (Close == ")" && IsSym(":")) {
       Next();
-      Add(Arg.get(), NT::ntFormat)->AddChild(ParseExpression());
+      Add(Arg, NT::ntFormat)->AddChild(ParseExpression());
     }
-    Call->AddChild(std::move(Arg));
+    Call->AddChild(Arg);
   } while (AcceptSym(","));
 }
 
@@ -475,13 +474,13 @@ TNodePtr TParser::ParseSetConstructor() {
       if (IsSym("..")) {
         TNodePtr Range = NewNode(NT::ntRange);
         Next();
-        Range->AddChild(std::move(Low));
+        Range->AddChild(Low);
         Range->AddChild(ParseExpression());
-        Set->AddChild(std::move(Range));
+        Set->AddChild(Range);
       } else {
         TNodePtr Element = NewNode(NT::ntElement);
-        Element->AddChild(std::move(Low));
-        Set->AddChild(std::move(Element));
+        Element->AddChild(Low);
+        Set->AddChild(Element);
       }
     } while (AcceptSym(","));
   }
@@ -493,9 +492,9 @@ TNodePtr TParser::ParseAnonymousMethod() {
   TNodePtr Method = NewNode(NT::ntAnonymousMethod);
   Method->SetAttribute(AN::anKind, IsKw(KW::kwFunction) ? "function" : "procedure");
   Next();
-  ParseMethodHeadingRest(Method.get());
-  ParseDeclarations(Method.get(), false, true);
-  ParseBlock(Method.get());
+  ParseMethodHeadingRest(Method);
+  ParseDeclarations(Method, false, true);
+  ParseBlock(Method);
   return Method;
 }
 
@@ -508,7 +507,7 @@ TNodePtr TParser::ParseConstValue() {
       TNodePtr Rec = NewNode(NT::ntRecordConstant);
       Next();
       while (!IsSym(")")) {
-        TSyntaxNode* Field = Add(Rec.get(), NT::ntRecordConstantField);
+        TSyntaxNode* Field = Add(Rec, NT::ntRecordConstantField);
         Field->SetAttribute(AN::anName, ExpectIdent());
         ExpectSym(":");
         Field->AddChild(ParseConstValue());
@@ -519,14 +518,16 @@ TNodePtr TParser::ParseConstValue() {
     }
   }
   // A parenthesized expression, or else an array constant: (1, 2, 3).
-  size_t Start = Mark();
-  try {
-    TNodePtr Expr = ParseExpression();
-    if (IsSym(";") || IsSym(")") || IsSym(",") || IsSym("]") || IsWord("deprecated") || IsWord("platform"))
-      return Expr;
-  } catch (const EParserException&) {
+  {
+    TMark Start(*this);
+    try {
+      TNodePtr Expr = ParseExpression();
+      if (IsSym(";") || IsSym(")") || IsSym(",") || IsSym("]") || IsWord("deprecated") || IsWord("platform"))
+        return Expr;
+    } catch (const EParserException&) {
+    }
+    Start.Restore();
   }
-  Restore(Start);
   TNodePtr Array = NewNode(NT::ntArrayConstant);
   ExpectSym("(");
   do Array->AddChild(ParseConstValue());

@@ -57,7 +57,7 @@ void TParser::ParseTypeParams(TSyntaxNode* Params) {
     if (AcceptSym(":")) {
       TNodePtr Constraints = NewNode(NT::ntConstraints);
       do {
-        TSyntaxNode* C = Add(Constraints.get(), NT::ntConstraint);
+        TSyntaxNode* C = Add(Constraints, NT::ntConstraint);
         if (IsKw(KW::kwClass) || IsKw(KW::kwRecord) || IsWord("constructor") || IsKw(KW::kwConstructor)) {
           C->SetAttribute(AN::anType, Intern(Tok().Text));
           Next();
@@ -65,7 +65,8 @@ void TParser::ParseTypeParams(TSyntaxNode* Params) {
           ParseType(C);
         }
       } while (AcceptSym(","));
-      for (TSyntaxNode* P : Group) P->AddChild(Clone(*Constraints));
+      for (size_t I = 0; I + 1 < Group.size(); ++I) Group[I]->AddChild(FArena.Clone(*Constraints));
+      Group.back()->AddChild(Constraints);
     }
   } while (AcceptSym(";"));
   ExpectSym(">");
@@ -191,13 +192,13 @@ TSyntaxNode* TParser::ParseType(TSyntaxNode* Parent) {
     return Type;
   }
   if (IsIdent()) {
-    size_t Start = Mark();
+    TMark Start(*this);
     ParseNamedType(Type);
     // A name followed by an operator or ".." starts a subrange of constant expressions.
     if (!IsSym("..") && !IsSym("(") && !IsSym("+") && !IsSym("-") && !IsSym("*") && !IsKw(KW::kwDiv) &&
         !IsKw(KW::kwMod) && !IsKw(KW::kwShl) && !IsKw(KW::kwShr))
       return Type;
-    Restore(Start);
+    Start.Restore();
     Parent->ExtractLastChild();
     Type = Add(Parent, NT::ntType);
   }
@@ -368,10 +369,9 @@ void TParser::ParseFields(TSyntaxNode* Parent) {
   } while (AcceptSym(","));
   ExpectSym(":");
   TNodePtr Holder = NewNode(NT::ntUnknown);
-  SkipCallingConventions(ParseType(Holder.get()));
+  SkipCallingConventions(ParseType(Holder));
   SkipHints();
-  for (TSyntaxNode* Field : Fields)
-    for (const auto& Child : Holder->ChildNodes()) Field->AddChild(Clone(*Child));
+  Distribute(Holder, Fields);
   if (!IsKw(KW::kwEnd) && !IsSym(")")) ExpectSym(";");
 }
 

@@ -54,7 +54,7 @@ public:
   void SetStringPool(TStringPool* Pool) { FPool = Pool; }
 
   // Builds the tree of a UTF-8 source text.
-  std::unique_ptr<TSyntaxNode> Run(std::string_view Source);
+  TSyntaxTree Run(std::string_view Source);
 
   // Deepest nesting of expressions, statements and types the builder accepts.
   static constexpr int MaxNesting = 200;

@@ -18,7 +18,7 @@ std::vector<TToken> Lex(std::string_view Source, TStringPool& Pool, std::vector<
   return Lexer.Tokenize();
 }
 
-std::unique_ptr<TSyntaxNode> Build(const std::string& Source) {
+TSyntaxTree Build(const std::string& Source) {
   TPasSyntaxTreeBuilder Builder;
   for (const char* D : {"MSWINDOWS", "WIN32", "CPUX86", "UNICODE", "RTLVersion=35", "CompilerVersion=35"})
     Builder.AddDefine(D);
