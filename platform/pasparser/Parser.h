@@ -103,7 +103,7 @@ private:
   void ParseProperty(TSyntaxNode* Parent, bool IsClass);
   void ParseProcedureType(TSyntaxNode* Type, KW Keyword);
   bool StartsTypeDecl();
-  void SkipCallingConventions(const TSyntaxNode* Type);
+  void SkipCallingConventions(const TSyntaxNode* Type, bool ValueMayFollow);
 
   // --- statements and expressions (ParserCode.cpp) ---
   void ParseBlock(TSyntaxNode* Parent);  // begin ... end, or asm ... end, as ntStatements
@@ -115,6 +115,8 @@ private:
   TNodePtr ParseUnary();
   TNodePtr ParsePrimary();
   TNodePtr ParsePostfix(TNodePtr Base);
+  bool CaretCharacterAhead(char& Code);
+  TNodePtr ParseCaretString();  // nullptr when the caret does not start a control character
   TNodePtr ParseSetConstructor();
   TNodePtr ParseAnonymousMethod();
   void ParseArguments(TSyntaxNode* Call, std::string_view Close);

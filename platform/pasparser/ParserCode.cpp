@@ -60,17 +60,25 @@ void TParser::ParseStatement(TSyntaxNode* Parent) {
       ParseAsm(Parent);
       return;
     case KW::kwIf: {
-      TSyntaxNode* If = Add(Parent, NT::ntIf);
-      Next();
-      If->AddChild(ParseExpression());
-      ExpectKw(KW::kwThen);
-      TSyntaxNode* Then = Add(If, NT::ntThen);
-      if (!IsKw(KW::kwElse) && !IsSym(";") && !IsKw(KW::kwEnd)) ParseStatement(Then);
-      if (AcceptKw(KW::kwElse)) {
+      // "else if" chains run to hundreds of branches in real code: each "if" of the chain is read
+      // here, in a loop, into the else of the one before, so the chain costs no nesting.
+      TSyntaxNode* Holder = Parent;
+      for (;;) {
+        TSyntaxNode* If = Add(Holder, NT::ntIf);
+        Next();
+        If->AddChild(ParseExpression());
+        ExpectKw(KW::kwThen);
+        TSyntaxNode* Then = Add(If, NT::ntThen);
+        if (!IsKw(KW::kwElse) && !IsSym(";") && !IsKw(KW::kwEnd)) ParseStatement(Then);
+        if (!AcceptKw(KW::kwElse)) return;
         TSyntaxNode* Else = Add(If, NT::ntElse);
+        if (IsKw(KW::kwIf)) {
+          Holder = Else;
+          continue;
+        }
         if (!IsSym(";") && !IsKw(KW::kwEnd) && !IsKw(KW::kwElse)) ParseStatement(Else);
+        return;
       }
-      return;
     }
     case KW::kwCase: {
       TSyntaxNode* Case = Add(Parent, NT::ntCase);
@@ -378,6 +386,8 @@ TNodePtr TParser::ParsePrimary() {
       }
       break;
     case TTokenKind::tkSymbol:
+      if (T.Text == "^")
+        if (TNodePtr Caret = ParseCaretString()) return Caret;
       if (T.Text == "(") {
         Next();
         TNodePtr Inner = ParseOperand(1);
@@ -390,6 +400,40 @@ TNodePtr TParser::ParsePrimary() {
       break;
   }
   Expected("Expression");
+}
+
+bool TParser::CaretCharacterAhead(char& Code) {
+  // "^" and the character right after it, on the same line: ^M, ^[, ^\ and the like.
+  const TToken& Caret = Tok();
+  const TToken& Char = Ahead(1);
+  if (!Caret.Is("^") || Char.Line != Caret.Line || Char.Col != Caret.Col + 1 || Char.Text.size() != 1) return false;
+  if (Char.Kind != TTokenKind::tkIdentifier && Char.Kind != TTokenKind::tkSymbol) return false;
+  return CaretCharacter(Char.Text[0], '\0', Code);
+}
+
+TNodePtr TParser::ParseCaretString() {
+  // In an operand a caret cannot be a dereference, so ^M is the control character #13; what follows
+  // without a blank (^M^J, ^M'text', ^M#10) belongs to the same string.
+  char Code;
+  if (!CaretCharacterAhead(Code)) return nullptr;
+  TNodePtr Lit = NewNode(NT::ntLiteral);
+  std::string Value;
+  for (;;) {
+    Value += Code;
+    const int32_t Line = Ahead(1).Line, EndCol = Ahead(1).Col + 1;
+    Next();
+    Next();
+    if (Tok().Line != Line || Tok().Col != EndCol) break;
+    if (Tok().Kind == TTokenKind::tkString) {
+      Value += Tok().Text;
+      Next();
+      break;
+    }
+    if (!CaretCharacterAhead(Code)) break;
+  }
+  Lit->SetAttribute(AN::anType, "string");
+  Lit->SetValue(Intern(Value));
+  return Lit;
 }
 
 TNodePtr TParser::ParsePostfix(TNodePtr Base) {

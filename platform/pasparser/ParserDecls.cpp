@@ -361,7 +361,7 @@ void TParser::ParseVariable(TSyntaxNode* Parent, NT Typ, bool AllowValue) {
   } while (AcceptSym(","));
   ExpectSym(":");
   TNodePtr Holder = NewNode(NT::ntUnknown);
-  SkipCallingConventions(ParseType(Holder));
+  SkipCallingConventions(ParseType(Holder), AllowValue);
   if (IsWord("absolute")) {
     Next();
     Add(Holder, NT::ntAbsolute)->AddChild(ParseExpression());

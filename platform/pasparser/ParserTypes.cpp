@@ -31,18 +31,24 @@ void TParser::ParseTypeDecl(TSyntaxNode* Section) {
   ExpectSym("=");
   if (AcceptKw(KW::kwType)) {  // a distinct type: TName = type Integer
   }
-  SkipCallingConventions(ParseType(Decl));
+  SkipCallingConventions(ParseType(Decl), false);
   SkipHints();
   ExpectSym(";");
 }
 
-void TParser::SkipCallingConventions(const TSyntaxNode* Type) {
+void TParser::SkipCallingConventions(const TSyntaxNode* Type, bool ValueMayFollow) {
   std::string_view Kind = Type->GetAttribute(AN::anType);
   if (Kind != "procedure" && Kind != "function") return;
   // Calling conventions may follow a procedural type after a semicolon: "procedure(X: Integer); stdcall;".
-  while (IsSym(";") && IsDirectiveWord(Ahead(1)) && !Ahead(2).Is("=") && !Ahead(2).Is("<") && !Ahead(2).Is(":") &&
-         !Ahead(2).Is(","))
-    Next(), Next();
+  // A directive word followed by ":" or "," starts the next field or variable, by "=" or "<" the next
+  // type, except where the declaration may take a value: "P: procedure; stdcall = nil;".
+  for (;;) {
+    if (!IsSym(";") || !IsDirectiveWord(Ahead(1))) return;
+    const TToken& After = Ahead(2);
+    if (After.Is(":") || After.Is(",") || After.Is("<") || (After.Is("=") && !ValueMayFollow)) return;
+    Next();
+    Next();
+  }
 }
 
 void TParser::ParseTypeParams(TSyntaxNode* Params) {
@@ -369,7 +375,7 @@ void TParser::ParseFields(TSyntaxNode* Parent) {
   } while (AcceptSym(","));
   ExpectSym(":");
   TNodePtr Holder = NewNode(NT::ntUnknown);
-  SkipCallingConventions(ParseType(Holder));
+  SkipCallingConventions(ParseType(Holder), false);
   SkipHints();
   Distribute(Holder, Fields);
   if (!IsKw(KW::kwEnd) && !IsSym(")")) ExpectSym(";");
