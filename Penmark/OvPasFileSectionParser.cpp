@@ -372,6 +372,7 @@ const std::vector<std::string>& PascalParseDefines() {
 
 bool ParsePascalFileSections(const std::string& Text, IOvPasFileParseResultsInternal* Results,
                              pasparser::TStringPool* Pool) {
+  if (Text.size() > MaxPascalSourceBytes) return false;
   try {
     pasparser::TPasSyntaxTreeBuilder Builder;
     for (const std::string& D : PascalParseDefines()) Builder.AddDefine(D);

@@ -27,8 +27,16 @@ bool IsPascalFile(const std::string& Filename) {
   return Ext == ".pas" || Ext == ".dpr" || Ext == ".dpk" || Ext == ".pp" || Ext == ".inc";
 }
 
+// The size of the lines joined with CR LF, counted before anything is joined.
+size_t JoinedSize(const rtl::TStrings& Lines) {
+  size_t Size = Lines.Count() > 0 ? 2 * static_cast<size_t>(Lines.Count() - 1) : 0;
+  for (int I = 0; I < Lines.Count(); ++I) Size += Lines.Strings(I).size();
+  return Size;
+}
+
 std::string JoinLines(const rtl::TStrings& Lines) {
   std::string Text;
+  Text.reserve(JoinedSize(Lines));
   for (int I = 0; I < Lines.Count(); ++I) {
     if (I > 0) Text += "\r\n";
     Text += Lines.Strings(I);
@@ -63,7 +71,9 @@ void TPascalFileSectionParserThread::Execute() {
     FResults = rtl::NewAs<IOvPasFileParseResultsInternal, TSectionParseResults>(Filename);
     bool Success = true;
     if (IsPascalFile(Filename)) {
-      Success = ParsePascalFileSections(JoinLines(Lines), FResults.Get(), FStringPool);
+      // A file past the bound is refused before its text is even joined.
+      Success = JoinedSize(Lines) <= MaxPascalSourceBytes &&
+                ParsePascalFileSections(JoinLines(Lines), FResults.Get(), FStringPool);
       // Identifiers repeat across files, so the pool pays off; a pool grown past this is started anew.
       if (FStringPool->Count() > 200000) FStringPool->Clear();
     }
