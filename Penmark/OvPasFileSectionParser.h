@@ -308,6 +308,10 @@ private:
   int FHandOverDepth = 0;
 };
 
+// The unit's finalization: lets go the parsers whose last reference is waiting on the main-thread
+// queue, before the module that holds their code is unloaded. Main thread only.
+void FinalizeOvPasFileSectionParser();
+
 // What the editor event hub answers IOvPascalParserProvider with: the parser is made on the first
 // GetPascalParser and kept. Owned by the hub (its references do not count); freeing it stops the
 // parser's worker and cuts the parser off from the hub, since plug-ins may hold the parser longer.

@@ -44,7 +44,30 @@ std::string JoinLines(const rtl::TStrings& Lines) {
   return Text;
 }
 
+// Parsers whose last reference went during a hand-over wait here to be let go from the main-thread
+// queue: their destructor waits for the worker, which waits for the hand-over. The queued call is
+// code of this module, so it is posted for the parser's worker, whose destruction takes it off the
+// queue, and the module's finalization lets the parsers go itself when it comes first. Main thread
+// only.
+std::vector<rtl::IPtr<IOvPascalParser>>* GParked = nullptr;
+
+void ReleaseParkedParsers() {
+  // Taken out first: a parser's destructor serves the main-thread queue, which may park another.
+  while (GParked && !GParked->empty()) {
+    std::vector<rtl::IPtr<IOvPascalParser>> Parked;
+    Parked.swap(*GParked);
+    Parked.clear();
+  }
+}
+
 }  // namespace
+
+void FinalizeOvPasFileSectionParser() {
+  OV_ASSERT(rtl::IsMainThread(), "FinalizeOvPasFileSectionParser runs on the main thread (OvPasFileSectionParser)");
+  ReleaseParkedParsers();
+  delete GParked;
+  GParked = nullptr;
+}
 
 // --- the worker --------------------------------------------------------------------------------------
 
@@ -144,9 +167,13 @@ void TPascalFileSectionParser::HandOver(const std::function<void()>& Work) {
   }
   --FHandOverDepth;
   // When a listener dropped every other reference, the parser must not be freed here: its
-  // destructor waits for the worker, which waits for this call. The last reference goes on the
-  // main-thread queue instead.
-  if (RefCount() == 1) rtl::TThread::ForceQueue(nullptr, [Hold]() {});
+  // destructor waits for the worker, which waits for this call. The last reference is parked and
+  // let go from the main-thread queue instead.
+  if (RefCount() == 1) {
+    if (!GParked) GParked = new std::vector<rtl::IPtr<IOvPascalParser>>();
+    GParked->push_back(std::move(Hold));
+    rtl::TThread::ForceQueue(FThread, ReleaseParkedParsers);
+  }
 }
 
 std::vector<std::pair<std::string, bool>>::iterator TPascalFileSectionParser::FindQueued(const std::string& Filename) {
