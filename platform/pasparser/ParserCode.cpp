@@ -566,7 +566,9 @@ TNodePtr TParser::ParseConstValue() {
     TMark Start(*this);
     try {
       TNodePtr Expr = ParseExpression();
-      if (IsSym(";") || IsSym(")") || IsSym(",") || IsSym("]") || IsWord("deprecated") || IsWord("platform"))
+      // What may follow a constant's value: the end of it, or a hint directive.
+      if (IsSym(";") || IsSym(")") || IsSym(",") || IsSym("]") || IsWord("deprecated") || IsWord("platform") ||
+          IsWord("experimental") || IsKw(KW::kwLibrary))
         return Expr;
     } catch (const EParserException&) {
     }

@@ -314,6 +314,9 @@ TEST(PasSyntaxTree, ReadsConstructsOfRealCode) {
       {"pointer types and dereferences stay what they are", "type\n  PT = ^T;\n  PM = ^M;\n",
        "procedure P;\nbegin\n  Q := P^;\n  X := Q^^.M;\n  Y := A[0]^;\nend;\n",
        {"type=\"pointer\"", "ntDeref"}, {"type=\"string\""}},
+      {"constant expressions that open with a parenthesis, before a hint",
+       "const\n  A = (1 + 2) * 3 experimental;\n  B = (A) > (2) library;\n  C = (A) + 1 platform;\n  D = 4;\n", "",
+       {"value=\"D\"", "ntGreater"}, {"ntArrayConstant"}},
       {"$IF over identifiers the parser does not know",
        "{$IF FooVersion >= 3}\nprocedure New;\n{$ELSEIF FooVersion >= 2}\nprocedure Mid;\n{$ELSE}\nprocedure Old;\n{$IFEND}\n"
        "{$IF Defined(MSWINDOWS) or (BarLevel > 2)}\nprocedure Both;\n{$IFEND}\n"
