@@ -19,8 +19,10 @@ function Clean(P: PNode; const S: string): string;
 begin
   if (S <> '') and (S[1] in [^A..^Z]) then
     Result := ^M + S + ^\
+  else if P^.Next^.Next = nil then
+    Result := ''
   else
-    Result := P^.Next^.Next = nil;
+    Result := S;
 end;
 
 end.
