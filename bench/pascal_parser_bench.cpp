@@ -20,6 +20,7 @@
 #include "Penmark/OvPasFileSectionParser.h"
 #include "bench/support/HeapAccounting.h"
 #include "pasparser/Lexer.h"
+#include "pasparser/SyntaxTreeBuilder.h"
 
 namespace {
 
@@ -163,6 +164,11 @@ void HeapPerSourceByte(benchmark::State& State) {
     auto Results = rtl::NewAs<penmark::IOvPasFileParseResultsInternal, penmark::TSectionParseResults>("g.pas");
     if (!penmark::ParsePascalFileSections(Text, Results.Get(), &Pool)) State.SkipWithError("the unit did not parse");
   });
+  // Of that, the syntax tree's own arena.
+  pasparser::TPasSyntaxTreeBuilder Builder;
+  for (const std::string& D : penmark::PascalParseDefines()) Builder.AddDefine(D);
+  State.counters["tree bytes/source byte"] =
+      static_cast<double>(Builder.Run(Text).ArenaBytes()) / static_cast<double>(Text.size());
 }
 
 void TokenVector(benchmark::State& State) {

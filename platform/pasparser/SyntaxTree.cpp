@@ -66,7 +66,10 @@ std::string_view TStringPool::Intern(std::string_view Text) {
 // --- the arena ---------------------------------------------------------------------------------------
 
 void* TSyntaxArena::Allocate(size_t Size) {
-  Size = (Size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+  // Nodes and attributes hold pointers and 32-bit numbers only.
+  constexpr size_t Align = alignof(void*);
+  static_assert(alignof(TSyntaxNode) <= Align);
+  Size = (Size + Align - 1) & ~(Align - 1);
   if (Size > FLeft) {
     // Small trees (a fuzz input, a short unit) stay small; large ones take few, large blocks.
     constexpr size_t FirstBlock = 4 * 1024, LargestBlock = 1024 * 1024;
