@@ -232,8 +232,15 @@ public:
   TSyntaxTree() = default;
   TSyntaxTree(std::unique_ptr<TSyntaxArena> Arena, TSyntaxNode* Root, std::shared_ptr<TStringPool> Pool)
       : FArena(std::move(Arena)), FRoot(Root), FPool(std::move(Pool)) {}
-  TSyntaxTree(TSyntaxTree&&) noexcept = default;
-  TSyntaxTree& operator=(TSyntaxTree&&) noexcept = default;
+  // A tree moved from is empty.
+  TSyntaxTree(TSyntaxTree&& Other) noexcept
+      : FArena(std::move(Other.FArena)), FRoot(std::exchange(Other.FRoot, nullptr)), FPool(std::move(Other.FPool)) {}
+  TSyntaxTree& operator=(TSyntaxTree&& Other) noexcept {
+    FRoot = std::exchange(Other.FRoot, nullptr);
+    FArena = std::move(Other.FArena);
+    FPool = std::move(Other.FPool);
+    return *this;
+  }
 
   TSyntaxNode* Root() const { return FRoot; }
   TSyntaxNode* operator->() const { return FRoot; }
