@@ -94,9 +94,7 @@ void TPascalFileSectionParserThread::Execute() {
     FResults = rtl::NewAs<IOvPasFileParseResultsInternal, TSectionParseResults>(Filename);
     bool Success = true;
     if (IsPascalFile(Filename)) {
-      // A file past the bound is refused before its text is even joined.
-      Success = JoinedSize(Lines) <= MaxPascalSourceBytes &&
-                ParsePascalFileSections(JoinLines(Lines), FResults.Get(), FStringPool);
+      Success = ParsePascalFileSections(JoinLines(Lines), FResults.Get(), FStringPool);
       // Identifiers repeat across files, so the pool pays off; a pool grown past this is started anew.
       if (FStringPool->Count() > 200000) FStringPool->Clear();
     }
@@ -234,7 +232,8 @@ bool TPascalFileSectionParser::FetchNextFile(std::string& Filename, rtl::TString
       Fetched = false;
     }
   }
-  if (Fetched) Lines.AddStrings(Contents);
+  // A file past the bound is not even copied for the worker: its empty text fails to parse.
+  if (Fetched && JoinedSize(Contents) <= MaxPascalSourceBytes) Lines.AddStrings(Contents);
   // Marked as being parsed even when the contents could not be had, so that a request made meanwhile
   // cancels this parse and is not lost when it is delivered.
   It->second = true;
