@@ -141,7 +141,7 @@ std::string NameWithTypeArgs(const TSyntaxNode* Node) {
   for (const auto& Child : Args->ChildNodes()) {
     const TSyntaxNode* Type = nullptr;
     if (Child->GetTyp() == NT::ntType)
-      Type = Child.get();
+      Type = Child;
     else if (Child->GetTyp() == NT::ntTypeParam)
       Type = Child->FindNode(NT::ntType);
     if (!Type) continue;
@@ -222,9 +222,9 @@ private:
       if (Decl->GetTyp() != NT::ntTypeDecl || !Decl->HasAttribute(AN::anName)) continue;
       const TSyntaxNode* TypeChild = Decl->FindNode(NT::ntType);
       if (!Decl->HasAttribute(AN::anType) && !TypeChild) continue;
-      std::string TypeName = NameWithTypeArgs(Decl.get());
+      std::string TypeName = NameWithTypeArgs(Decl);
       if (!Prefix.empty()) TypeName = Prefix + "." + TypeName;
-      auto Owner = Add<TPasFileSectionTypeDecl>(Decl->GetLine(), TypeName, TypeKindText(TypeText(Decl.get())), L);
+      auto Owner = Add<TPasFileSectionTypeDecl>(Decl->GetLine(), TypeName, TypeKindText(TypeText(Decl)), L);
       if (TypeChild) WalkTypeBody(*TypeChild, AsSection(Owner.Get()), TypeName, *Decl, L);
     }
   }
@@ -372,12 +372,13 @@ const std::vector<std::string>& PascalParseDefines() {
 
 bool ParsePascalFileSections(const std::string& Text, IOvPasFileParseResultsInternal* Results,
                              pasparser::TStringPool* Pool) {
+  if (Text.size() > MaxPascalSourceBytes) return false;
   try {
     pasparser::TPasSyntaxTreeBuilder Builder;
     for (const std::string& D : PascalParseDefines()) Builder.AddDefine(D);
     Builder.SetInterfaceOnly(false);
     Builder.SetStringPool(Pool);
-    std::unique_ptr<TSyntaxNode> Root = Builder.Run(Text);
+    pasparser::TSyntaxTree Root = Builder.Run(Text);
     TSectionWalker(Results).Walk(*Root);
     return Root->HasChildren();
   } catch (const std::exception&) {

@@ -216,9 +216,15 @@ private:
 // The defines every parse is given, in this order.
 const std::vector<std::string>& PascalParseDefines();
 
+// The largest source the parser reads, in bytes (lines joined with CR LF). A parse takes about 17
+// bytes of memory per byte of source at its peak, so this bounds a parse near 300 MB; the largest
+// real units are a few MB. A larger file is not parsed: its parse is unsuccessful, with no sections.
+inline constexpr size_t MaxPascalSourceBytes = 16 * 1024 * 1024;
+
 // Parses one file's text (its lines joined with line breaks) and walks the syntax tree into Results.
-// Never raises: a text that does not parse (empty text included) makes the result False; whatever
-// was added before the failure stays. Pool interns the tree's texts (nil: a pool per parse).
+// Never raises: a text that does not parse (empty text included) or is larger than
+// MaxPascalSourceBytes makes the result False; whatever was added before a failure stays. Pool
+// interns the tree's texts (nil: a pool per parse).
 bool ParsePascalFileSections(const std::string& Text, IOvPasFileParseResultsInternal* Results,
                              pasparser::TStringPool* Pool = nullptr);
 
@@ -301,6 +307,10 @@ private:
   bool FStopping = false;
   int FHandOverDepth = 0;
 };
+
+// The unit's finalization: lets go the parsers whose last reference is waiting on the main-thread
+// queue, before the module that holds their code is unloaded. Main thread only.
+void FinalizeOvPasFileSectionParser();
 
 // What the editor event hub answers IOvPascalParserProvider with: the parser is made on the first
 // GetPascalParser and kept. Owned by the hub (its references do not count); freeing it stops the

@@ -27,8 +27,16 @@ bool IsPascalFile(const std::string& Filename) {
   return Ext == ".pas" || Ext == ".dpr" || Ext == ".dpk" || Ext == ".pp" || Ext == ".inc";
 }
 
+// The size of the lines joined with CR LF, counted before anything is joined.
+size_t JoinedSize(const rtl::TStrings& Lines) {
+  size_t Size = Lines.Count() > 0 ? 2 * static_cast<size_t>(Lines.Count() - 1) : 0;
+  for (int I = 0; I < Lines.Count(); ++I) Size += Lines.Strings(I).size();
+  return Size;
+}
+
 std::string JoinLines(const rtl::TStrings& Lines) {
   std::string Text;
+  Text.reserve(JoinedSize(Lines));
   for (int I = 0; I < Lines.Count(); ++I) {
     if (I > 0) Text += "\r\n";
     Text += Lines.Strings(I);
@@ -36,7 +44,30 @@ std::string JoinLines(const rtl::TStrings& Lines) {
   return Text;
 }
 
+// Parsers whose last reference went during a hand-over wait here to be let go from the main-thread
+// queue: their destructor waits for the worker, which waits for the hand-over. The queued call is
+// code of this module, so it is posted for the parser's worker, whose destruction takes it off the
+// queue, and the module's finalization lets the parsers go itself when it comes first. Main thread
+// only.
+std::vector<rtl::IPtr<IOvPascalParser>>* GParked = nullptr;
+
+void ReleaseParkedParsers() {
+  // Taken out first: a parser's destructor serves the main-thread queue, which may park another.
+  while (GParked && !GParked->empty()) {
+    std::vector<rtl::IPtr<IOvPascalParser>> Parked;
+    Parked.swap(*GParked);
+    Parked.clear();
+  }
+}
+
 }  // namespace
+
+void FinalizeOvPasFileSectionParser() {
+  OV_ASSERT(rtl::IsMainThread(), "FinalizeOvPasFileSectionParser runs on the main thread (OvPasFileSectionParser)");
+  ReleaseParkedParsers();
+  delete GParked;
+  GParked = nullptr;
+}
 
 // --- the worker --------------------------------------------------------------------------------------
 
@@ -134,9 +165,13 @@ void TPascalFileSectionParser::HandOver(const std::function<void()>& Work) {
   }
   --FHandOverDepth;
   // When a listener dropped every other reference, the parser must not be freed here: its
-  // destructor waits for the worker, which waits for this call. The last reference goes on the
-  // main-thread queue instead.
-  if (RefCount() == 1) rtl::TThread::ForceQueue(nullptr, [Hold]() {});
+  // destructor waits for the worker, which waits for this call. The last reference is parked and
+  // let go from the main-thread queue instead.
+  if (RefCount() == 1) {
+    if (!GParked) GParked = new std::vector<rtl::IPtr<IOvPascalParser>>();
+    GParked->push_back(std::move(Hold));
+    rtl::TThread::ForceQueue(FThread, ReleaseParkedParsers);
+  }
 }
 
 std::vector<std::pair<std::string, bool>>::iterator TPascalFileSectionParser::FindQueued(const std::string& Filename) {
@@ -197,7 +232,8 @@ bool TPascalFileSectionParser::FetchNextFile(std::string& Filename, rtl::TString
       Fetched = false;
     }
   }
-  if (Fetched) Lines.AddStrings(Contents);
+  // A file past the bound is not even copied for the worker: its empty text fails to parse.
+  if (Fetched && JoinedSize(Contents) <= MaxPascalSourceBytes) Lines.AddStrings(Contents);
   // Marked as being parsed even when the contents could not be had, so that a request made meanwhile
   // cancels this parse and is not lost when it is delivered.
   It->second = true;

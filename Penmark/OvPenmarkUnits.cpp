@@ -8,6 +8,7 @@
 #include "Penmark/OvIDEMethodHooks.h"
 #include "Penmark/OvIDENotifiers.h"
 #include "Penmark/OvIDEThemesWrapper.h"
+#include "Penmark/OvPasFileSectionParser.h"
 
 namespace penmark {
 
@@ -31,6 +32,7 @@ void InitializePenmarkUnits() {
 
 void FinalizePenmarkUnits() {
   Guarded(FinalizeOvEditorNotifier);
+  Guarded(FinalizeOvPasFileSectionParser);
   Guarded(FinalizeOvIDEMethodHooks);
   Guarded(FinalizeOvEditorPainter);
   Guarded(FinalizeOvEditorPainterPaintContext);

@@ -7,7 +7,7 @@ namespace penmark {
 // The notifier adapters' registries, then the paint context.
 void InitializePenmarkUnits();
 // The reverse: the editor notifier first (it still uses the method hooks and the notifier adapters
-// while it goes), then the IDE method hooks, the painter, the paint context's font, the adapters'
+// while it goes), then the Pascal parsers whose last release is queued, the IDE method hooks, the painter, the paint context's font, the adapters'
 // registries and last the editor options.
 void FinalizePenmarkUnits();
 

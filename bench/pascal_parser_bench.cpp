@@ -6,12 +6,21 @@
 //
 // Counters: "lines/s" is lines of source per second; "sections" the sections the walk produced (a
 // check that the parse read the whole text).
+//
+// Memory, on the same units: heap_per_source_byte/N is the peak heap the parse and walk take above
+// what was in use before it (syntax tree, tokens, string pool and sections), per byte of source,
+// next to
+//
+//   baseline_token_vector/N  every token of the text held at once in one vector, what a parser that
+//                            keeps its tokens pays before it builds anything
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "Penmark/OvPasFileSectionParser.h"
+#include "bench/support/HeapAccounting.h"
 #include "pasparser/Lexer.h"
+#include "pasparser/SyntaxTreeBuilder.h"
 
 namespace {
 
@@ -135,7 +144,52 @@ void BareLexer(benchmark::State& State) {
   State.counters["tokens"] = static_cast<double>(Tokens);
 }
 
+// The peak heap of one call of Work above what was in use before it, per byte of Text.
+template <class F>
+void ReportPeakPerByte(benchmark::State& State, const std::string& Text, F Work) {
+  double PerByte = 0;
+  for (auto _ : State) {
+    const long long Before = ovbench::ResetHeapPeak();
+    Work();
+    PerByte = static_cast<double>(ovbench::HeapPeak.load() - Before) / static_cast<double>(Text.size());
+  }
+  State.counters["bytes/source byte"] = PerByte;
+  State.counters["source MB"] = static_cast<double>(Text.size()) / 1e6;
+}
+
+void HeapPerSourceByte(benchmark::State& State) {
+  const std::string& Text = Unit(static_cast<int>(State.range(0)));
+  ReportPeakPerByte(State, Text, [&] {
+    pasparser::TStringPool Pool;
+    auto Results = rtl::NewAs<penmark::IOvPasFileParseResultsInternal, penmark::TSectionParseResults>("g.pas");
+    if (!penmark::ParsePascalFileSections(Text, Results.Get(), &Pool)) State.SkipWithError("the unit did not parse");
+  });
+  // Of that, the syntax tree's own arena.
+  pasparser::TPasSyntaxTreeBuilder Builder;
+  for (const std::string& D : penmark::PascalParseDefines()) Builder.AddDefine(D);
+  State.counters["tree bytes/source byte"] =
+      static_cast<double>(Builder.Run(Text).ArenaBytes()) / static_cast<double>(Text.size());
+}
+
+void TokenVector(benchmark::State& State) {
+  const std::string& Text = Unit(static_cast<int>(State.range(0)));
+  ReportPeakPerByte(State, Text, [&] {
+    pasparser::TStringPool Pool;
+    pasparser::TDefines Defines;
+    for (const std::string& D : penmark::PascalParseDefines()) Defines.Add(D);
+    pasparser::TPasLexer Lexer(Text, Defines, Pool);
+    std::vector<pasparser::TToken> Tokens;
+    for (;;) {
+      Tokens.push_back(Lexer.Next());
+      if (Tokens.back().Kind == pasparser::TTokenKind::tkEof) break;
+    }
+    benchmark::DoNotOptimize(Tokens.data());
+  });
+}
+
 BENCHMARK(ParseAndWalk)->Name("parse_and_walk")->Arg(5000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareLexer)->Name("baseline_bare_lexer")->Arg(5000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(HeapPerSourceByte)->Name("heap_per_source_byte")->Arg(5000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(TokenVector)->Name("baseline_token_vector")->Arg(5000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

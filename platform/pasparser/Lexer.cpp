@@ -72,11 +72,20 @@ void AppendCodePoint(std::string& Out, uint32_t Code) {
 
 // --- the $IF expression ------------------------------------------------------------------------
 
+// A value of a $IF expression. An identifier the lexer does not know (a constant of the source or
+// of another unit) has an unknown value; so has what is computed from it, except where the other
+// operand decides ("False and X", "True or X"). A condition whose value stays unknown is not met.
 struct TIfValue {
   bool IsString = false;
+  bool Unknown = false;
   double Number = 0;
   std::string Text;
-  bool Truth() const { return IsString ? !Text.empty() : Number != 0; }
+  bool Truth() const { return !Unknown && (IsString ? !Text.empty() : Number != 0); }
+  static TIfValue Unknowable() {
+    TIfValue V;
+    V.Unknown = true;
+    return V;
+  }
 };
 
 class TIfEvaluator {
@@ -199,6 +208,14 @@ private:
   }
 
   static TIfValue Apply(const std::string& Op, const TIfValue& L, const TIfValue& R) {
+    if (L.Unknown || R.Unknown) {
+      const TIfValue& Known = L.Unknown ? R : L;
+      if (!Known.Unknown && !Known.IsString) {
+        if (Op == "and" && Known.Number == 0) return Num(0);
+        if (Op == "or" && Known.Number != 0) return Num(1);
+      }
+      return TIfValue::Unknowable();
+    }
     if (L.IsString || R.IsString) {
       if (!(L.IsString && R.IsString)) throw std::string("cannot compare a string with a number");
       if (Op == "=") return Num(L.Text == R.Text);
@@ -266,6 +283,7 @@ private:
     if (IsWordToken("not")) {
       Scan();
       TIfValue V = Unary(Depth + 1);
+      if (V.Unknown) return V;
       if (V.IsString) throw std::string("'not' does not apply to a string");
       // Booleans are 0 and 1 here, so "not" of a truth value flips it.
       return Num(V.Number == 0 || V.Number == 1 ? (V.Number == 0) : static_cast<double>(~static_cast<long long>(V.Number)));
@@ -274,6 +292,7 @@ private:
       bool Minus = FToken == "-";
       Scan();
       TIfValue V = Unary(Depth + 1);
+      if (V.Unknown) return V;
       if (V.IsString) throw std::string("sign before a string");
       if (Minus) V.Number = -V.Number;
       return V;
@@ -305,7 +324,10 @@ private:
       if (SameAscii(Name, "defined")) return Num(FDefines.IsDefined(ArgumentName()));
       // Declarations are not tracked; only the defines that carry a value count as declared.
       if (SameAscii(Name, "declared")) return Num(FDefines.ValueOf(ArgumentName()).has_value());
-      if (SameAscii(Name, "sizeof")) return Num(SizeOfType(ArgumentName()));
+      if (SameAscii(Name, "sizeof")) {
+        double Size = SizeOfType(ArgumentName());
+        return Size > 0 ? Num(Size) : TIfValue::Unknowable();
+      }
       if (auto Value = FDefines.ValueOf(Name)) {
         TIfValue V;
         try {
@@ -318,13 +340,13 @@ private:
         }
         return V;
       }
-      throw std::string("unknown identifier '" + Name + "'");
+      return TIfValue::Unknowable();
     }
     if (FKind == End) throw std::string("unexpected end of expression");
     throw std::string("unexpected '" + FToken + "'");
   }
 
-  // The sizes of the 32-bit target the fixed defines describe.
+  // The sizes of the 32-bit target the fixed defines describe; 0 for a type not listed.
   static double SizeOfType(const std::string& Name) {
     static const std::pair<const char*, int> Sizes[] = {
         {"pointer", 4}, {"nativeint", 4}, {"nativeuint", 4}, {"integer", 4}, {"cardinal", 4},
@@ -334,7 +356,7 @@ private:
     std::string L = LowerAscii(Name);
     for (const auto& [Type, Size] : Sizes)
       if (L == Type) return Size;
-    throw std::string("SizeOf of unknown type '" + Name + "'");
+    return 0;
   }
 
   std::string_view FText;
@@ -346,6 +368,15 @@ private:
 };
 
 }  // namespace
+
+bool CaretCharacter(char C, char Following, char& Code) {
+  // ^@ to ^_ are #0 to #31, letters in either case; a letter must stand alone (^Ab is no character).
+  if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
+  if (C < '@' || C > '_') return false;
+  if (IsIdentChar(C) && IsIdentChar(Following)) return false;
+  Code = static_cast<char>(C - '@');
+  return true;
+}
 
 bool TToken::IsWord(std::string_view Word) const { return Kind == TTokenKind::tkIdentifier && SameAscii(Text, Word); }
 
@@ -657,6 +688,10 @@ TToken TPasLexer::String(size_t Start) {
       }
       if (FPos == From) Fail(CodeStart, "Invalid character code");
       AppendCodePoint(FScratch, static_cast<uint32_t>(Code));
+    } else if (char Code; C == '^' && CaretCharacter(Peek(1), Peek(2), Code)) {
+      // 'a'^M^J: control characters written with a caret join the string like #13#10.
+      FScratch += Code;
+      FPos += 2;
     } else {
       break;
     }
@@ -678,7 +713,9 @@ TToken TPasLexer::Symbol(size_t Start) {
     if (Text == ".)") Text = "]";
     return Make(TTokenKind::tkSymbol, Start, Text);
   }
-  if (std::strchr("+-*/=<>()[],;:.^@", C) == nullptr || C == '\0') {
+  // "\" is a token only as the character of a caret control character (^\).
+  bool CaretBackslash = C == '\\' && Start > 0 && FSource[Start - 1] == '^';
+  if ((std::strchr("+-*/=<>()[],;:.^@", C) == nullptr || C == '\0') && !CaretBackslash) {
     unsigned char U = static_cast<unsigned char>(C);
     char Hex[8];
     std::snprintf(Hex, sizeof Hex, "%02X", U);

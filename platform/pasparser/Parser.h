@@ -5,20 +5,22 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pasparser/Lexer.h"
 #include "pasparser/SyntaxTree.h"
 
 namespace pasparser {
 
-using TNodePtr = std::unique_ptr<TSyntaxNode>;
+// Nodes live in the tree's arena; a node made and then dropped stays there until the tree goes.
+using TNodePtr = TSyntaxNode*;
 using NT = TSyntaxNodeType;
 using KW = TKeyword;
 using AN = TAttributeName;
 
 class TParser {
 public:
-  TParser(TPasLexer& Lexer, TStringPool& Pool, bool InterfaceOnly, int MaxNesting);
+  TParser(TPasLexer& Lexer, TStringPool& Pool, TSyntaxArena& Arena, bool InterfaceOnly, int MaxNesting);
   TNodePtr ParseFile();
 
 private:
@@ -26,8 +28,19 @@ private:
   const TToken& Tok() { return Ahead(0); }
   const TToken& Ahead(size_t N);
   void Next();
-  size_t Mark() const { return FIndex; }
-  void Restore(size_t Index) { FIndex = Index; }
+  // A place to come back to: the tokens from there on are kept while the mark lives.
+  class TMark {
+  public:
+    explicit TMark(TParser& P) : FP(P), FIndex(P.FIndex) { ++P.FMarks; }
+    ~TMark() { --FP.FMarks; }
+    TMark(const TMark&) = delete;
+    TMark& operator=(const TMark&) = delete;
+    void Restore() { FP.FIndex = FIndex; }
+
+  private:
+    TParser& FP;
+    size_t FIndex;
+  };
   bool IsSym(std::string_view S) { return Tok().Is(S); }
   bool IsKw(KW K) { return Tok().Is(K); }
   bool IsWord(std::string_view W) { return Tok().IsWord(W); }
@@ -41,9 +54,10 @@ private:
   std::string_view QualifiedName();
   [[noreturn]] void Expected(std::string_view What);
   std::string_view Intern(std::string_view S) { return FPool.Intern(S); }
-  TNodePtr NewNode(NT Typ) { return std::make_unique<TSyntaxNode>(Typ, Tok().Line, Tok().Col); }
-  TSyntaxNode* Add(TSyntaxNode* Parent, NT Typ) { return Parent->AddChild(Typ, Tok().Line, Tok().Col); }
-  TNodePtr Clone(const TSyntaxNode& Node);
+  TNodePtr NewNode(NT Typ) { return FArena.NewNode(Typ, Tok().Line, Tok().Col); }
+  TSyntaxNode* Add(TSyntaxNode* Parent, NT Typ) { return Parent->AddChild(NewNode(Typ)); }
+  // Gives each of Items what Holder holds: copies to all but the last, which takes the originals.
+  void Distribute(TSyntaxNode* Holder, const std::vector<TSyntaxNode*>& Items);
 
   struct TDepth {
     TParser& P;
@@ -89,7 +103,7 @@ private:
   void ParseProperty(TSyntaxNode* Parent, bool IsClass);
   void ParseProcedureType(TSyntaxNode* Type, KW Keyword);
   bool StartsTypeDecl();
-  void SkipCallingConventions(const TSyntaxNode* Type);
+  void SkipCallingConventions(const TSyntaxNode* Type, bool ValueMayFollow);
 
   // --- statements and expressions (ParserCode.cpp) ---
   void ParseBlock(TSyntaxNode* Parent);  // begin ... end, or asm ... end, as ntStatements
@@ -101,6 +115,8 @@ private:
   TNodePtr ParseUnary();
   TNodePtr ParsePrimary();
   TNodePtr ParsePostfix(TNodePtr Base);
+  bool CaretCharacterAhead(char& Code);
+  TNodePtr ParseCaretString();  // nullptr when the caret does not start a control character
   TNodePtr ParseSetConstructor();
   TNodePtr ParseAnonymousMethod();
   void ParseArguments(TSyntaxNode* Call, std::string_view Close);
@@ -110,8 +126,12 @@ private:
 
   TPasLexer& FLexer;
   TStringPool& FPool;
+  TSyntaxArena& FArena;
+  // The tokens read ahead and those a mark may come back to; FBase is the index of the first one.
   std::deque<TToken> FTokens;
+  size_t FBase = 0;
   size_t FIndex = 0;
+  int FMarks = 0;
   bool FInterfaceOnly;
   int FMaxNesting;
   int FDepth = 0;

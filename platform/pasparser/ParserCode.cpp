@@ -60,17 +60,25 @@ void TParser::ParseStatement(TSyntaxNode* Parent) {
       ParseAsm(Parent);
       return;
     case KW::kwIf: {
-      TSyntaxNode* If = Add(Parent, NT::ntIf);
-      Next();
-      If->AddChild(ParseExpression());
-      ExpectKw(KW::kwThen);
-      TSyntaxNode* Then = Add(If, NT::ntThen);
-      if (!IsKw(KW::kwElse) && !IsSym(";") && !IsKw(KW::kwEnd)) ParseStatement(Then);
-      if (AcceptKw(KW::kwElse)) {
+      // "else if" chains run to hundreds of branches in real code: each "if" of the chain is read
+      // here, in a loop, into the else of the one before, so the chain costs no nesting.
+      TSyntaxNode* Holder = Parent;
+      for (;;) {
+        TSyntaxNode* If = Add(Holder, NT::ntIf);
+        Next();
+        If->AddChild(ParseExpression());
+        ExpectKw(KW::kwThen);
+        TSyntaxNode* Then = Add(If, NT::ntThen);
+        if (!IsKw(KW::kwElse) && !IsSym(";") && !IsKw(KW::kwEnd)) ParseStatement(Then);
+        if (!AcceptKw(KW::kwElse)) return;
         TSyntaxNode* Else = Add(If, NT::ntElse);
+        if (IsKw(KW::kwIf)) {
+          Holder = Else;
+          continue;
+        }
         if (!IsSym(";") && !IsKw(KW::kwEnd) && !IsKw(KW::kwElse)) ParseStatement(Else);
+        return;
       }
-      return;
     }
     case KW::kwCase: {
       TSyntaxNode* Case = Add(Parent, NT::ntCase);
@@ -86,10 +94,10 @@ void TParser::ParseStatement(TSyntaxNode* Parent) {
           if (IsSym("..")) {
             TSyntaxNode* Range = Add(Labels, NT::ntRange);
             Next();
-            Range->AddChild(std::move(Low));
+            Range->AddChild(Low);
             Range->AddChild(ParseExpression());
           } else {
-            Labels->AddChild(std::move(Low));
+            Labels->AddChild(Low);
           }
         } while (AcceptSym(","));
         ExpectSym(":");
@@ -218,14 +226,13 @@ void TParser::ParseStatement(TSyntaxNode* Parent) {
         Vars.push_back(Var);
       } while (AcceptSym(","));
       TNodePtr Holder = NewNode(NT::ntUnknown);
-      if (AcceptSym(":")) ParseType(Holder.get());
+      if (AcceptSym(":")) ParseType(Holder);
       if (AcceptSym(":=")) {
-        Add(Holder.get(), NT::ntValue)->AddChild(ParseExpression());
+        Add(Holder, NT::ntValue)->AddChild(ParseExpression());
       } else if (Holder->ChildNodes().empty()) {
         Expected("':' or ':='");
       }
-      for (TSyntaxNode* Var : Vars)
-        for (const auto& Child : Holder->ChildNodes()) Var->AddChild(Clone(*Child));
+      Distribute(Holder, Vars);
       return;
     }
     case KW::kwConst: {  // inline constant: const C = 1; const D: Integer = 2;
@@ -245,12 +252,12 @@ void TParser::ParseStatement(TSyntaxNode* Parent) {
   if (IsSym(":=")) {
     TSyntaxNode* Assign = Add(Parent, NT::ntAssign);
     Next();
-    Assign->AddChild(std::move(Target));
+    Assign->AddChild(Target);
     Assign->AddChild(ParseExpression());
     return;
   }
   TSyntaxNode* Call = Add(Parent, NT::ntCall);
-  Call->AddChild(std::move(Target));
+  Call->AddChild(Target);
 }
 
 // --- expressions -------------------------------------------------------------------------------------
@@ -303,9 +310,9 @@ TNodePtr TParser::ParseOperand(int MinPrecedence) {
     Next();
     // "not in" is not Pascal; "is not" neither. Operands bind left to right within a level.
     TNodePtr Right = ParseOperand(Prec + 1);
-    Node->AddChild(std::move(Left));
-    Node->AddChild(std::move(Right));
-    Left = std::move(Node);
+    Node->AddChild(Left);
+    Node->AddChild(Right);
+    Left = Node;
   }
 }
 
@@ -360,7 +367,7 @@ TNodePtr TParser::ParsePrimary() {
             TNodePtr Id = NewNode(NT::ntIdentifier);
             Id->SetAttribute(AN::anName, Intern(Tok().Text));
             Next();
-            Inh->AddChild(std::move(Id));
+            Inh->AddChild(Id);
           }
           return Inh;
         }
@@ -379,6 +386,8 @@ TNodePtr TParser::ParsePrimary() {
       }
       break;
     case TTokenKind::tkSymbol:
+      if (T.Text == "^")
+        if (TNodePtr Caret = ParseCaretString()) return Caret;
       if (T.Text == "(") {
         Next();
         TNodePtr Inner = ParseOperand(1);
@@ -393,6 +402,40 @@ TNodePtr TParser::ParsePrimary() {
   Expected("Expression");
 }
 
+bool TParser::CaretCharacterAhead(char& Code) {
+  // "^" and the character right after it, on the same line: ^M, ^[, ^\ and the like.
+  const TToken& Caret = Tok();
+  const TToken& Char = Ahead(1);
+  if (!Caret.Is("^") || Char.Line != Caret.Line || Char.Col != Caret.Col + 1 || Char.Text.size() != 1) return false;
+  if (Char.Kind != TTokenKind::tkIdentifier && Char.Kind != TTokenKind::tkSymbol) return false;
+  return CaretCharacter(Char.Text[0], '\0', Code);
+}
+
+TNodePtr TParser::ParseCaretString() {
+  // In an operand a caret cannot be a dereference, so ^M is the control character #13; what follows
+  // without a blank (^M^J, ^M'text', ^M#10) belongs to the same string.
+  char Code;
+  if (!CaretCharacterAhead(Code)) return nullptr;
+  TNodePtr Lit = NewNode(NT::ntLiteral);
+  std::string Value;
+  for (;;) {
+    Value += Code;
+    const int32_t Line = Ahead(1).Line, EndCol = Ahead(1).Col + 1;
+    Next();
+    Next();
+    if (Tok().Line != Line || Tok().Col != EndCol) break;
+    if (Tok().Kind == TTokenKind::tkString) {
+      Value += Tok().Text;
+      Next();
+      break;
+    }
+    if (!CaretCharacterAhead(Code)) break;
+  }
+  Lit->SetAttribute(AN::anType, "string");
+  Lit->SetValue(Intern(Value));
+  return Lit;
+}
+
 TNodePtr TParser::ParsePostfix(TNodePtr Base) {
   for (;;) {
     if (IsSym(".")) {
@@ -400,31 +443,31 @@ TNodePtr TParser::ParsePostfix(TNodePtr Base) {
       Next();
       TNodePtr Member = NewNode(NT::ntIdentifier);
       Member->SetAttribute(AN::anName, ExpectIdent(true));
-      Dot->AddChild(std::move(Base));
-      Dot->AddChild(std::move(Member));
-      Base = std::move(Dot);
+      Dot->AddChild(Base);
+      Dot->AddChild(Member);
+      Base = Dot;
     } else if (IsSym("(")) {
       TNodePtr Call = NewNode(NT::ntCall);
       Next();
-      Call->AddChild(std::move(Base));
-      if (!IsSym(")")) ParseArguments(Call.get(), ")");
+      Call->AddChild(Base);
+      if (!IsSym(")")) ParseArguments(Call, ")");
       ExpectSym(")");
-      Base = std::move(Call);
+      Base = Call;
     } else if (IsSym("[")) {
       TNodePtr Index = NewNode(NT::ntIndexed);
       Next();
-      Index->AddChild(std::move(Base));
-      ParseArguments(Index.get(), "]");
+      Index->AddChild(Base);
+      ParseArguments(Index, "]");
       ExpectSym("]");
-      Base = std::move(Index);
+      Base = Index;
     } else if (IsSym("^")) {
       TNodePtr Deref = NewNode(NT::ntDeref);
       Next();
-      Deref->AddChild(std::move(Base));
-      Base = std::move(Deref);
+      Deref->AddChild(Base);
+      Base = Deref;
     } else if (IsSym("<") && (Base->GetTyp() == NT::ntIdentifier || Base->GetTyp() == NT::ntDot) &&
                GenericArgsAhead()) {
-      ParseTypeArgs(Base.get());
+      ParseTypeArgs(Base);
     } else {
       return Base;
     }
@@ -437,9 +480,9 @@ void TParser::ParseArguments(TSyntaxNode* Call, std::string_view Close) {
     // Write(X:10:2): field width and precision.
     while (Close == ")" && IsSym(":")) {
       Next();
-      Add(Arg.get(), NT::ntFormat)->AddChild(ParseExpression());
+      Add(Arg, NT::ntFormat)->AddChild(ParseExpression());
     }
-    Call->AddChild(std::move(Arg));
+    Call->AddChild(Arg);
   } while (AcceptSym(","));
 }
 
@@ -475,13 +518,13 @@ TNodePtr TParser::ParseSetConstructor() {
       if (IsSym("..")) {
         TNodePtr Range = NewNode(NT::ntRange);
         Next();
-        Range->AddChild(std::move(Low));
+        Range->AddChild(Low);
         Range->AddChild(ParseExpression());
-        Set->AddChild(std::move(Range));
+        Set->AddChild(Range);
       } else {
         TNodePtr Element = NewNode(NT::ntElement);
-        Element->AddChild(std::move(Low));
-        Set->AddChild(std::move(Element));
+        Element->AddChild(Low);
+        Set->AddChild(Element);
       }
     } while (AcceptSym(","));
   }
@@ -493,9 +536,9 @@ TNodePtr TParser::ParseAnonymousMethod() {
   TNodePtr Method = NewNode(NT::ntAnonymousMethod);
   Method->SetAttribute(AN::anKind, IsKw(KW::kwFunction) ? "function" : "procedure");
   Next();
-  ParseMethodHeadingRest(Method.get());
-  ParseDeclarations(Method.get(), false, true);
-  ParseBlock(Method.get());
+  ParseMethodHeadingRest(Method);
+  ParseDeclarations(Method, false, true);
+  ParseBlock(Method);
   return Method;
 }
 
@@ -508,7 +551,7 @@ TNodePtr TParser::ParseConstValue() {
       TNodePtr Rec = NewNode(NT::ntRecordConstant);
       Next();
       while (!IsSym(")")) {
-        TSyntaxNode* Field = Add(Rec.get(), NT::ntRecordConstantField);
+        TSyntaxNode* Field = Add(Rec, NT::ntRecordConstantField);
         Field->SetAttribute(AN::anName, ExpectIdent());
         ExpectSym(":");
         Field->AddChild(ParseConstValue());
@@ -519,14 +562,18 @@ TNodePtr TParser::ParseConstValue() {
     }
   }
   // A parenthesized expression, or else an array constant: (1, 2, 3).
-  size_t Start = Mark();
-  try {
-    TNodePtr Expr = ParseExpression();
-    if (IsSym(";") || IsSym(")") || IsSym(",") || IsSym("]") || IsWord("deprecated") || IsWord("platform"))
-      return Expr;
-  } catch (const EParserException&) {
+  {
+    TMark Start(*this);
+    try {
+      TNodePtr Expr = ParseExpression();
+      // What may follow a constant's value: the end of it, or a hint directive.
+      if (IsSym(";") || IsSym(")") || IsSym(",") || IsSym("]") || IsWord("deprecated") || IsWord("platform") ||
+          IsWord("experimental") || IsKw(KW::kwLibrary))
+        return Expr;
+    } catch (const EParserException&) {
+    }
+    Start.Restore();
   }
-  Restore(Start);
   TNodePtr Array = NewNode(NT::ntArrayConstant);
   ExpectSym("(");
   do Array->AddChild(ParseConstValue());

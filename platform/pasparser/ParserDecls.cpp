@@ -16,8 +16,8 @@ std::string Describe(const TToken& T) {
 
 }  // namespace
 
-TParser::TParser(TPasLexer& Lexer, TStringPool& Pool, bool InterfaceOnly, int MaxNesting)
-    : FLexer(Lexer), FPool(Pool), FInterfaceOnly(InterfaceOnly), FMaxNesting(MaxNesting) {}
+TParser::TParser(TPasLexer& Lexer, TStringPool& Pool, TSyntaxArena& Arena, bool InterfaceOnly, int MaxNesting)
+    : FLexer(Lexer), FPool(Pool), FArena(Arena), FInterfaceOnly(InterfaceOnly), FMaxNesting(MaxNesting) {}
 
 TParser::TDepth::TDepth(TParser& AP) : P(AP) {
   if (++P.FDepth > P.FMaxNesting) {
@@ -27,15 +27,23 @@ TParser::TDepth::TDepth(TParser& AP) : P(AP) {
 }
 
 const TToken& TParser::Ahead(size_t N) {
-  while (FTokens.size() <= FIndex + N) {
+  while (FBase + FTokens.size() <= FIndex + N) {
     if (!FTokens.empty() && FTokens.back().Kind == TTokenKind::tkEof) return FTokens.back();
     FTokens.push_back(FLexer.Next());
   }
-  return FTokens[FIndex + N];
+  return FTokens[FIndex + N - FBase];
 }
 
 void TParser::Next() {
-  if (Tok().Kind != TTokenKind::tkEof) ++FIndex;
+  if (Tok().Kind == TTokenKind::tkEof) return;
+  ++FIndex;
+  // Tokens behind the current one are dropped in batches once no mark may come back to them, so
+  // the parse holds a window of the text's tokens rather than all of them.
+  constexpr size_t Batch = 1024;
+  if (FMarks == 0 && FIndex - FBase >= Batch) {
+    FTokens.erase(FTokens.begin(), FTokens.begin() + static_cast<std::ptrdiff_t>(FIndex - FBase));
+    FBase = FIndex;
+  }
 }
 
 bool TParser::AcceptSym(std::string_view S) {
@@ -92,15 +100,11 @@ std::string_view TParser::QualifiedName() {
   return Intern(Name);
 }
 
-TNodePtr TParser::Clone(const TSyntaxNode& Node) {
-  auto Copy = std::make_unique<TSyntaxNode>(Node.GetTyp(), Node.GetLine(), Node.GetCol());
-  for (int A = 0; A <= static_cast<int>(AN::anVisibility); ++A) {
-    auto Name = static_cast<AN>(A);
-    if (Node.HasAttribute(Name)) Copy->SetAttribute(Name, Node.GetAttribute(Name));
-  }
-  if (Node.IsValued()) Copy->SetValue(Node.GetValue());
-  for (const auto& Child : Node.ChildNodes()) Copy->AddChild(Clone(*Child));
-  return Copy;
+void TParser::Distribute(TSyntaxNode* Holder, const std::vector<TSyntaxNode*>& Items) {
+  if (Items.empty()) return;
+  for (size_t I = 0; I + 1 < Items.size(); ++I)
+    for (TSyntaxNode* Child : Holder->ChildNodes()) Items[I]->AddChild(FArena.Clone(*Child));
+  Items.back()->TakeChildren(*Holder);
 }
 
 void TParser::SkipHints() {
@@ -141,11 +145,11 @@ TNodePtr TParser::ParseFile() {
   SkipHints();
   ExpectSym(";");
   if (RootType == NT::ntUnit)
-    ParseUnit(Root.get());
+    ParseUnit(Root);
   else if (RootType == NT::ntPackage)
-    ParsePackage(Root.get());
+    ParsePackage(Root);
   else
-    ParseProgram(Root.get());
+    ParseProgram(Root);
   return Root;
 }
 
@@ -293,25 +297,27 @@ bool TParser::ParseConstant(TSyntaxNode* Parent, bool InType) {
     return true;
   }
   if (!IsIdent() || !(Ahead(1).Is("=") || Ahead(1).Is(":"))) return false;
-  size_t Start = Mark();
   TNodePtr Constant = NewNode(NT::ntConstant);
-  TSyntaxNode* Name = Add(Constant.get(), NT::ntName);
-  Name->SetValue(ExpectIdent());
-  if (AcceptSym(":")) {
-    ParseType(Constant.get());
-    if (!IsSym("=")) {
-      if (InType) {  // "Name: Type;" after a const block of a type is the next field
-        Restore(Start);
-        return false;
+  {
+    TMark Start(*this);
+    TSyntaxNode* Name = Add(Constant, NT::ntName);
+    Name->SetValue(ExpectIdent());
+    if (AcceptSym(":")) {
+      ParseType(Constant);
+      if (!IsSym("=")) {
+        if (InType) {  // "Name: Type;" after a const block of a type is the next field
+          Start.Restore();
+          return false;
+        }
+        Expected("'='");
       }
-      Expected("'='");
     }
   }
   ExpectSym("=");
-  TSyntaxNode* Value = Add(Constant.get(), NT::ntValue);
+  TSyntaxNode* Value = Add(Constant, NT::ntValue);
   Value->AddChild(ParseConstValue());
   SkipHints();
-  Parent->AddChild(std::move(Constant));
+  Parent->AddChild(Constant);
   ExpectSym(";");
   return true;
 }
@@ -355,17 +361,16 @@ void TParser::ParseVariable(TSyntaxNode* Parent, NT Typ, bool AllowValue) {
   } while (AcceptSym(","));
   ExpectSym(":");
   TNodePtr Holder = NewNode(NT::ntUnknown);
-  SkipCallingConventions(ParseType(Holder.get()));
+  SkipCallingConventions(ParseType(Holder), AllowValue);
   if (IsWord("absolute")) {
     Next();
-    Add(Holder.get(), NT::ntAbsolute)->AddChild(ParseExpression());
+    Add(Holder, NT::ntAbsolute)->AddChild(ParseExpression());
   } else if (AllowValue && IsSym("=")) {
     Next();
-    Add(Holder.get(), NT::ntValue)->AddChild(ParseConstValue());
+    Add(Holder, NT::ntValue)->AddChild(ParseConstValue());
   }
   SkipHints();
-  for (TSyntaxNode* Item : Items)
-    for (const auto& Child : Holder->ChildNodes()) Item->AddChild(Clone(*Child));
+  Distribute(Holder, Items);
 }
 
 void TParser::ParseLabels(TSyntaxNode* Parent) {
@@ -447,7 +452,7 @@ void TParser::ParseMethod(TSyntaxNode* Parent, bool IsClass, bool InType, bool A
   for (;;) {
     if (IsSym("<")) {
       TNodePtr Params = NewNode(NT::ntTypeParams);
-      ParseTypeParams(Params.get());
+      ParseTypeParams(Params);
       if (IsSym(".")) {
         std::string Text = "<";
         bool First = true;
@@ -458,7 +463,7 @@ void TParser::ParseMethod(TSyntaxNode* Parent, bool IsClass, bool InType, bool A
         }
         Name += Text + ">";
       } else {
-        Method->AddChild(std::move(Params));
+        Method->AddChild(Params);
         continue;
       }
     }
@@ -495,10 +500,10 @@ void TParser::ParseMethodHeadingRest(TSyntaxNode* Method) {
 void TParser::ParseParameters(TSyntaxNode* Parent, std::string_view Close) {
   TSyntaxNode* Params = Add(Parent, NT::ntParameters);
   while (!IsSym(Close)) {
-    TNodePtr Attrs;
+    TNodePtr Attrs = nullptr;
     if (IsSym("[")) {
       Attrs = NewNode(NT::ntUnknown);
-      ParseAttributes(Attrs.get());
+      ParseAttributes(Attrs);
     }
     std::string_view Kind;
     if (IsKw(KW::kwConst) || IsKw(KW::kwVar) || IsWord("out") || IsWord("constref")) {
@@ -507,7 +512,7 @@ void TParser::ParseParameters(TSyntaxNode* Parent, std::string_view Close) {
     }
     if (IsSym("[")) {
       if (!Attrs) Attrs = NewNode(NT::ntUnknown);
-      ParseAttributes(Attrs.get());
+      ParseAttributes(Attrs);
     }
     std::vector<TSyntaxNode*> Items;
     do {
@@ -519,19 +524,18 @@ void TParser::ParseParameters(TSyntaxNode* Parent, std::string_view Close) {
     TNodePtr Holder = NewNode(NT::ntUnknown);
     if (AcceptSym(":")) {
       if (IsKw(KW::kwArray) && Ahead(1).Is(KW::kwOf) && Ahead(2).Is(KW::kwConst)) {
-        TSyntaxNode* T = Add(Holder.get(), NT::ntType);
+        TSyntaxNode* T = Add(Holder, NT::ntType);
         T->SetAttribute(AN::anType, "ArrayOf");
         Next();
         Next();
         Add(T, NT::ntType)->SetAttribute(AN::anName, "const");
         Next();
       } else {
-        ParseType(Holder.get());
+        ParseType(Holder);
       }
-      if (AcceptSym("=")) Add(Holder.get(), NT::ntValue)->AddChild(ParseConstValue());
+      if (AcceptSym("=")) Add(Holder, NT::ntValue)->AddChild(ParseConstValue());
     }
-    for (TSyntaxNode* P : Items)
-      for (const auto& Child : Holder->ChildNodes()) P->AddChild(Clone(*Child));
+    Distribute(Holder, Items);
     if (!AcceptSym(";")) break;
   }
   ExpectSym(Close);

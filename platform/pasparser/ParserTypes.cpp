@@ -31,18 +31,24 @@ void TParser::ParseTypeDecl(TSyntaxNode* Section) {
   ExpectSym("=");
   if (AcceptKw(KW::kwType)) {  // a distinct type: TName = type Integer
   }
-  SkipCallingConventions(ParseType(Decl));
+  SkipCallingConventions(ParseType(Decl), false);
   SkipHints();
   ExpectSym(";");
 }
 
-void TParser::SkipCallingConventions(const TSyntaxNode* Type) {
+void TParser::SkipCallingConventions(const TSyntaxNode* Type, bool ValueMayFollow) {
   std::string_view Kind = Type->GetAttribute(AN::anType);
   if (Kind != "procedure" && Kind != "function") return;
   // Calling conventions may follow a procedural type after a semicolon: "procedure(X: Integer); stdcall;".
-  while (IsSym(";") && IsDirectiveWord(Ahead(1)) && !Ahead(2).Is("=") && !Ahead(2).Is("<") && !Ahead(2).Is(":") &&
-         !Ahead(2).Is(","))
-    Next(), Next();
+  // A directive word followed by ":" or "," starts the next field or variable, by "=" or "<" the next
+  // type, except where the declaration may take a value: "P: procedure; stdcall = nil;".
+  for (;;) {
+    if (!IsSym(";") || !IsDirectiveWord(Ahead(1))) return;
+    const TToken& After = Ahead(2);
+    if (After.Is(":") || After.Is(",") || After.Is("<") || (After.Is("=") && !ValueMayFollow)) return;
+    Next();
+    Next();
+  }
 }
 
 void TParser::ParseTypeParams(TSyntaxNode* Params) {
@@ -57,7 +63,7 @@ void TParser::ParseTypeParams(TSyntaxNode* Params) {
     if (AcceptSym(":")) {
       TNodePtr Constraints = NewNode(NT::ntConstraints);
       do {
-        TSyntaxNode* C = Add(Constraints.get(), NT::ntConstraint);
+        TSyntaxNode* C = Add(Constraints, NT::ntConstraint);
         if (IsKw(KW::kwClass) || IsKw(KW::kwRecord) || IsWord("constructor") || IsKw(KW::kwConstructor)) {
           C->SetAttribute(AN::anType, Intern(Tok().Text));
           Next();
@@ -65,7 +71,8 @@ void TParser::ParseTypeParams(TSyntaxNode* Params) {
           ParseType(C);
         }
       } while (AcceptSym(","));
-      for (TSyntaxNode* P : Group) P->AddChild(Clone(*Constraints));
+      for (size_t I = 0; I + 1 < Group.size(); ++I) Group[I]->AddChild(FArena.Clone(*Constraints));
+      Group.back()->AddChild(Constraints);
     }
   } while (AcceptSym(";"));
   ExpectSym(">");
@@ -191,13 +198,13 @@ TSyntaxNode* TParser::ParseType(TSyntaxNode* Parent) {
     return Type;
   }
   if (IsIdent()) {
-    size_t Start = Mark();
+    TMark Start(*this);
     ParseNamedType(Type);
     // A name followed by an operator or ".." starts a subrange of constant expressions.
     if (!IsSym("..") && !IsSym("(") && !IsSym("+") && !IsSym("-") && !IsSym("*") && !IsKw(KW::kwDiv) &&
         !IsKw(KW::kwMod) && !IsKw(KW::kwShl) && !IsKw(KW::kwShr))
       return Type;
-    Restore(Start);
+    Start.Restore();
     Parent->ExtractLastChild();
     Type = Add(Parent, NT::ntType);
   }
@@ -368,10 +375,9 @@ void TParser::ParseFields(TSyntaxNode* Parent) {
   } while (AcceptSym(","));
   ExpectSym(":");
   TNodePtr Holder = NewNode(NT::ntUnknown);
-  SkipCallingConventions(ParseType(Holder.get()));
+  SkipCallingConventions(ParseType(Holder), false);
   SkipHints();
-  for (TSyntaxNode* Field : Fields)
-    for (const auto& Child : Holder->ChildNodes()) Field->AddChild(Clone(*Child));
+  Distribute(Holder, Fields);
   if (!IsKw(KW::kwEnd) && !IsSym(")")) ExpectSym(";");
 }
 

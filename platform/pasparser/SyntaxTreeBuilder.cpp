@@ -4,7 +4,7 @@
 
 namespace pasparser {
 
-std::unique_ptr<TSyntaxNode> TPasSyntaxTreeBuilder::Run(std::string_view Source) {
+TSyntaxTree TPasSyntaxTreeBuilder::Run(std::string_view Source) {
   std::shared_ptr<TStringPool> OwnPool;
   TStringPool* Pool = FPool;
   if (!Pool) {
@@ -14,10 +14,10 @@ std::unique_ptr<TSyntaxNode> TPasSyntaxTreeBuilder::Run(std::string_view Source)
   TDefines Defines;
   for (const std::string& D : FDefines) Defines.Add(D);
   TPasLexer Lexer(Source, Defines, *Pool);
-  TParser Parser(Lexer, *Pool, FInterfaceOnly, MaxNesting);
-  std::unique_ptr<TSyntaxNode> Root = Parser.ParseFile();
-  if (OwnPool) Root->KeepPool(std::move(OwnPool));
-  return Root;
+  auto Arena = std::make_unique<TSyntaxArena>();
+  TParser Parser(Lexer, *Pool, *Arena, FInterfaceOnly, MaxNesting);
+  TSyntaxNode* Root = Parser.ParseFile();
+  return TSyntaxTree(std::move(Arena), Root, std::move(OwnPool));
 }
 
 }  // namespace pasparser

@@ -205,6 +205,19 @@ TEST(PasFileSectionWalk, ProgramsAndBrokenUnits) {
   EXPECT_EQ(Broken.Results->GetCount(), 0);
 }
 
+TEST(PasFileSectionWalk, ASourceLargerThanTheBoundIsNotParsed) {
+  // A unit padded with blanks to the bound reads; one byte more is refused, with no sections.
+  const std::string Unit = "unit U;\ninterface\nprocedure P;\nimplementation\nend.\n";
+  std::string Text = Unit + std::string(MaxPascalSourceBytes - Unit.size(), ' ');
+  TParsed AtBound = Parse(Text);
+  EXPECT_TRUE(AtBound.Success);
+  EXPECT_EQ(AtBound.Results->GetCount(), 4);
+  Text += ' ';
+  TParsed Over = Parse(Text);
+  EXPECT_FALSE(Over.Success);
+  EXPECT_EQ(Over.Results->GetCount(), 0);
+}
+
 TEST(PasFileSectionWalk, SectionAtOrAboveLineFindsTheLatestStartedSection) {
   TParsed P = Parse(ContainerUnit);
   struct Case {

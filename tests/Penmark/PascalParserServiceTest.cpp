@@ -134,6 +134,22 @@ TEST_F(PascalParserService, OtherFilesAndMissingContents) {
   EXPECT_TRUE(rtl::SameObject(Parser->GetLastParseResults("b.pas").Get(), Good.Get()));
 }
 
+TEST_F(PascalParserService, AFileLargerThanTheBoundIsRefusedAndItsLastResultsStay) {
+  Files["huge.pas"] = UnitText("Huge", 1);
+  Parser->AddFileToParse("huge.pas");
+  ASSERT_TRUE(PumpUntil([&] { return Parsed() == 1; }));
+  auto Good = Parser->GetLastParseResults("huge.pas");
+  ASSERT_TRUE(Good);
+  // Still a valid unit, grown past the bound by a comment line (the lines are joined with CR LF).
+  Files["huge.pas"] = UnitText("Huge", 1) + "// " + std::string(MaxPascalSourceBytes, 'x') + "\n";
+  Parser->AddFileToParse("huge.pas");
+  Clock.Advance(1000);
+  ASSERT_TRUE(PumpUntil([&] { return Parsed() == 2; }, 20000));
+  EXPECT_FALSE(Listener->Events[1].Success);
+  EXPECT_EQ(Listener->Events[1].Results->GetCount(), 0);
+  EXPECT_TRUE(rtl::SameObject(Parser->GetLastParseResults("huge.pas").Get(), Good.Get()));
+}
+
 TEST_F(PascalParserService, AskingForTheFileBeingParsedDropsThatParseAndParsesAgain) {
   // A large file, so the worker is still parsing when the file is asked for again; whether it is
   // or has already finished, the listeners hear of the fresh contents only, once.

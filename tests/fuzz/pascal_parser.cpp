@@ -2,6 +2,7 @@
 // own two exceptions; what it builds has positions inside the text, and the section walk reports
 // success exactly when the tree has content, with sections in line order.
 #include <algorithm>
+#include <vector>
 
 #include "Penmark/OvPasFileSectionParser.h"
 #include "pasparser/SyntaxTreeBuilder.h"
@@ -9,12 +10,18 @@
 
 namespace {
 
-void CheckPositions(const pasparser::TSyntaxNode& Node, int32_t Lines) {
-  OV_FUZZ_CHECK(Node.GetLine() >= 1 && Node.GetLine() <= Lines);
-  OV_FUZZ_CHECK(Node.GetCol() >= 1);
-  for (const auto& Child : Node.ChildNodes()) {
-    OV_FUZZ_CHECK(Child->GetParentNode() == &Node);
-    CheckPositions(*Child, Lines);
+// Iterative: an "else if" chain makes a tree as deep as the chain is long.
+void CheckPositions(const pasparser::TSyntaxNode& Root, int32_t Lines) {
+  std::vector<const pasparser::TSyntaxNode*> Pending{&Root};
+  while (!Pending.empty()) {
+    const pasparser::TSyntaxNode* Node = Pending.back();
+    Pending.pop_back();
+    OV_FUZZ_CHECK(Node->GetLine() >= 1 && Node->GetLine() <= Lines);
+    OV_FUZZ_CHECK(Node->GetCol() >= 1);
+    for (const pasparser::TSyntaxNode* Child : Node->ChildNodes()) {
+      OV_FUZZ_CHECK(Child->GetParentNode() == Node);
+      Pending.push_back(Child);
+    }
   }
 }
 
@@ -23,7 +30,7 @@ void CheckPositions(const pasparser::TSyntaxNode& Node, int32_t Lines) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string Text(ovfuzz::Bytes(Data, Size));
   const int32_t Lines = static_cast<int32_t>(std::count(Text.begin(), Text.end(), '\n')) + 1;
-  std::unique_ptr<pasparser::TSyntaxNode> Root;
+  pasparser::TSyntaxTree Root;
   try {
     pasparser::TPasSyntaxTreeBuilder Builder;
     for (const std::string& D : penmark::PascalParseDefines()) Builder.AddDefine(D);
@@ -35,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     OV_FUZZ_CHECK(E.Line() >= 1 && E.Line() <= Lines);
     return 0;
   }
-  OV_FUZZ_CHECK(Root != nullptr);
+  OV_FUZZ_CHECK(static_cast<bool>(Root));
   CheckPositions(*Root, Lines);
 
   auto Results = rtl::NewAs<penmark::IOvPasFileParseResultsInternal, penmark::TSectionParseResults>("f.pas");

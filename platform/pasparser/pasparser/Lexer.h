@@ -2,16 +2,20 @@
 // The Pascal lexer: tokens of a UTF-8 source text with the conditional directives applied.
 //
 // Comments of both kinds may hold each other ("{ (* *) }", "(* { } *)"); a brace comment ends at the
-// first "}", a parenthesis comment at the first "*)". Strings join quoted parts and character codes
-// ('It''s'#13#10) into one token whose text is the decoded value. Numbers are decimal, real, $hex,
-// &octal and %binary, with "_" between digits. "&name" is an identifier even when name is a reserved
-// word. Text between "asm" and its "end" is cut into loose tokens, as assembler is not Pascal.
+// first "}", a parenthesis comment at the first "*)". Strings join quoted parts, character codes
+// and caret control characters ('It''s'#13#10, 'a'^M^J) into one token whose text is the decoded
+// value; a caret character that opens an operand (^M) is the parser's to read, since "^" there may
+// as well be a pointer type. Numbers are decimal, real, $hex, &octal and %binary, with "_" between
+// digits. "&name" is an identifier even when name is a reserved word. Text between "asm" and its
+// "end" is cut into loose tokens, as assembler is not Pascal.
 //
 // Conditional directives ($IFDEF, $IFNDEF, $IF, $ELSEIF, $ELSE, $ENDIF, $IFEND, $IFOPT) drop the
 // inactive text; $DEFINE and $UNDEF change the defines from there on. $IF understands numbers,
 // strings, the defines that carry a value ("CompilerVersion=35"), True and False, Defined(),
-// Declared() and SizeOf() of the basic types, arithmetic, comparisons and and/or/xor/not. Include
-// directives are not followed. Errors raise EParserException with the line and column.
+// Declared() and SizeOf() of the basic types, arithmetic, comparisons and and/or/xor/not; an
+// identifier it does not know (a constant of the source) has no value, and a condition that depends
+// on one is not met, so its $ELSEIF or $ELSE branch is read. Include directives are not followed.
+// Errors raise EParserException with the line and column.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -63,6 +67,11 @@ public:
 private:
   std::map<std::string, std::optional<std::string>> FItems;  // lower-cased names
 };
+
+// The control character a caret stands for when C follows it ("^M" is #13): true and the code for
+// @, A to Z (either case), [, \, ], ^ and _, where a letter is not followed by another identifier
+// character (Following).
+bool CaretCharacter(char C, char Following, char& Code);
 
 class TPasLexer {
 public:

@@ -5,7 +5,9 @@
 // source order, and a few named attributes (a declaration's name, a type's kind, a method's kind ...).
 // Names and literals are valued nodes: they carry the text they stand for. Attribute and value texts
 // are views into a string pool (the builder's own, or one the caller hands in); the tree keeps its own
-// pool alive, a caller's pool must outlive the trees built with it.
+// pool alive, a caller's pool must outlive the trees built with it. Nodes live in their tree's arena
+// (a node is about 70 bytes with its links and one attribute) and go with the tree.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,7 +42,7 @@ namespace pasparser {
   X(ntEqual) X(ntNotEqual) X(ntLower) X(ntLowerEqual) X(ntGreater) X(ntGreaterEqual) X(ntIn) X(ntIs) \
   X(ntAs)
 
-enum class TSyntaxNodeType {
+enum class TSyntaxNodeType : uint8_t {
 #define OV_PAS_NODE_ENUM(N) N,
   OV_PAS_NODE_TYPES(OV_PAS_NODE_ENUM)
 #undef OV_PAS_NODE_ENUM
@@ -102,9 +104,68 @@ private:
   std::unordered_set<std::string, Hash, std::equal_to<>> FStrings;
 };
 
+class TSyntaxNode;
+
+// Where a tree's nodes live: blocks taken from the heap one after the other (each twice the last, up
+// to 1 MiB), handed out front to back and freed all at once with the tree. Nodes hold nothing that
+// needs a destructor.
+class TSyntaxArena {
+public:
+  TSyntaxArena() = default;
+  TSyntaxArena(const TSyntaxArena&) = delete;
+  TSyntaxArena& operator=(const TSyntaxArena&) = delete;
+
+  TSyntaxNode* NewNode(TSyntaxNodeType Typ, int32_t Line, int32_t Col);
+  // A copy of Node and everything below it, in this arena.
+  TSyntaxNode* Clone(const TSyntaxNode& Node);
+  // The bytes taken from the heap so far.
+  size_t Reserved() const { return FReserved; }
+
+private:
+  friend class TSyntaxNode;
+  void* Allocate(size_t Size);
+
+  std::vector<std::unique_ptr<std::byte[]>> FBlocks;
+  std::byte* FNext = nullptr;
+  size_t FLeft = 0;
+  size_t FReserved = 0;
+};
+
+// The children of a node, front to back (a forward range of TSyntaxNode*).
+class TSyntaxNodeRange {
+public:
+  class iterator {
+  public:
+    using value_type = TSyntaxNode*;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    explicit iterator(TSyntaxNode* Node) : FNode(Node) {}
+    TSyntaxNode* operator*() const { return FNode; }
+    iterator& operator++();
+    iterator operator++(int) {
+      iterator Old = *this;
+      ++*this;
+      return Old;
+    }
+    bool operator==(const iterator& Other) const { return FNode == Other.FNode; }
+
+  private:
+    TSyntaxNode* FNode = nullptr;
+  };
+  explicit TSyntaxNodeRange(TSyntaxNode* First) : FFirst(First) {}
+  iterator begin() const { return iterator(FFirst); }
+  iterator end() const { return iterator(); }
+  bool empty() const { return FFirst == nullptr; }
+  // Counted and reached by walking (for tests and small lists).
+  size_t size() const;
+  TSyntaxNode* operator[](size_t Index) const;
+
+private:
+  TSyntaxNode* FFirst;
+};
+
 class TSyntaxNode {
 public:
-  TSyntaxNode(TSyntaxNodeType Typ, int32_t Line, int32_t Col) : FTyp(Typ), FLine(Line), FCol(Col) {}
   TSyntaxNode(const TSyntaxNode&) = delete;
   TSyntaxNode& operator=(const TSyntaxNode&) = delete;
 
@@ -113,46 +174,84 @@ public:
   int32_t GetCol() const { return FCol; }
   TSyntaxNode* GetParentNode() const { return FParent; }
 
-  const std::vector<std::unique_ptr<TSyntaxNode>>& ChildNodes() const { return FChildren; }
-  bool HasChildren() const { return !FChildren.empty(); }
+  TSyntaxNodeRange ChildNodes() const { return TSyntaxNodeRange(FFirstChild); }
+  bool HasChildren() const { return FFirstChild != nullptr; }
+  TSyntaxNode* FirstChild() const { return FFirstChild; }
+  TSyntaxNode* NextSibling() const { return FNextSibling; }
   // The first direct child of that type, or nullptr.
   TSyntaxNode* FindNode(TSyntaxNodeType Typ) const;
 
-  bool HasAttribute(TAttributeName Name) const;
+  bool HasAttribute(TAttributeName Name) const { return FindAttribute(static_cast<uint8_t>(Name)) != nullptr; }
   // The attribute's text; empty when the node has none.
-  std::string_view GetAttribute(TAttributeName Name) const;
-  void SetAttribute(TAttributeName Name, std::string_view Value);
+  std::string_view GetAttribute(TAttributeName Name) const { return TextOf(FindAttribute(static_cast<uint8_t>(Name))); }
+  // The text must outlive the tree (the builder interns it into the tree's pool).
+  void SetAttribute(TAttributeName Name, std::string_view Value) { Store(static_cast<uint8_t>(Name), Value); }
 
   // Names and literals carry a value.
-  bool IsValued() const { return FValued; }
-  std::string_view GetValue() const { return FValue; }
-  void SetValue(std::string_view Value) {
-    FValue = Value;
-    FValued = true;
-  }
+  bool IsValued() const { return FindAttribute(ValueSlot) != nullptr; }
+  std::string_view GetValue() const { return TextOf(FindAttribute(ValueSlot)); }
+  void SetValue(std::string_view Value) { Store(ValueSlot, Value); }
 
-  TSyntaxNode* AddChild(std::unique_ptr<TSyntaxNode> Child);
-  TSyntaxNode* AddChild(TSyntaxNodeType Typ, int32_t Line, int32_t Col) {
-    return AddChild(std::make_unique<TSyntaxNode>(Typ, Line, Col));
-  }
+  // Appends Child, a node of the same arena without a parent.
+  TSyntaxNode* AddChild(TSyntaxNode* Child);
   // Takes the last child out (the builder re-parents an operand under the operator that follows it).
-  std::unique_ptr<TSyntaxNode> ExtractLastChild();
-
-  // Keeps the pool the tree's texts live in (set on the root by the builder).
-  void KeepPool(std::shared_ptr<TStringPool> Pool) { FPool = std::move(Pool); }
+  TSyntaxNode* ExtractLastChild();
+  // Moves every child of Other to the end of this node's children.
+  void TakeChildren(TSyntaxNode& Other);
 
 private:
+  friend class TSyntaxArena;
+  struct TAttribute {
+    TAttribute* Next;
+    const char* Data;
+    uint32_t Size;
+    uint8_t Name;
+  };
+  static constexpr uint8_t ValueSlot = 0xFF;
+
+  TSyntaxNode(TSyntaxArena& Arena, TSyntaxNodeType Typ, int32_t Line, int32_t Col)
+      : FTyp(Typ), FLine(Line), FCol(Col), FArena(&Arena) {}
+  const TAttribute* FindAttribute(uint8_t Name) const;
+  static std::string_view TextOf(const TAttribute* A) { return A ? std::string_view(A->Data, A->Size) : std::string_view(); }
+  void Store(uint8_t Name, std::string_view Value);
+
   TSyntaxNodeType FTyp;
   int32_t FLine, FCol;
+  TSyntaxArena* FArena;
   TSyntaxNode* FParent = nullptr;
-  bool FValued = false;
-  std::string_view FValue;
-  // Most nodes carry at most three attributes: those are kept in the node, more in FMoreAttributes.
-  static constexpr size_t InlineAttributes = 3;
-  std::pair<TAttributeName, std::string_view> FAttributes[InlineAttributes];
-  uint8_t FAttributeCount = 0;
-  std::vector<std::pair<TAttributeName, std::string_view>> FMoreAttributes;
-  std::vector<std::unique_ptr<TSyntaxNode>> FChildren;
+  TSyntaxNode* FFirstChild = nullptr;
+  TSyntaxNode* FLastChild = nullptr;
+  TSyntaxNode* FNextSibling = nullptr;
+  TAttribute* FAttributes = nullptr;
+};
+
+// A built tree: its root, the arena its nodes live in and, when the builder made one, the pool its
+// texts live in. Move-only; the nodes go with it.
+class TSyntaxTree {
+public:
+  TSyntaxTree() = default;
+  TSyntaxTree(std::unique_ptr<TSyntaxArena> Arena, TSyntaxNode* Root, std::shared_ptr<TStringPool> Pool)
+      : FArena(std::move(Arena)), FRoot(Root), FPool(std::move(Pool)) {}
+  // A tree moved from is empty.
+  TSyntaxTree(TSyntaxTree&& Other) noexcept
+      : FArena(std::move(Other.FArena)), FRoot(std::exchange(Other.FRoot, nullptr)), FPool(std::move(Other.FPool)) {}
+  TSyntaxTree& operator=(TSyntaxTree&& Other) noexcept {
+    FRoot = std::exchange(Other.FRoot, nullptr);
+    FArena = std::move(Other.FArena);
+    FPool = std::move(Other.FPool);
+    return *this;
+  }
+
+  TSyntaxNode* Root() const { return FRoot; }
+  TSyntaxNode* operator->() const { return FRoot; }
+  TSyntaxNode& operator*() const { return *FRoot; }
+  explicit operator bool() const { return FRoot != nullptr; }
+  // The bytes the tree's nodes took from the heap.
+  size_t ArenaBytes() const { return FArena ? FArena->Reserved() : 0; }
+
+private:
+  std::unique_ptr<TSyntaxArena> FArena;
+  TSyntaxNode* FRoot = nullptr;
   std::shared_ptr<TStringPool> FPool;
 };
 

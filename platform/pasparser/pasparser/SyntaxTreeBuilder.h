@@ -53,10 +53,12 @@ public:
   // pool per tree and the tree keeps it.
   void SetStringPool(TStringPool* Pool) { FPool = Pool; }
 
-  // Builds the tree of a UTF-8 source text.
-  std::unique_ptr<TSyntaxNode> Run(std::string_view Source);
+  // Builds the tree of a UTF-8 source text. The parse holds the tree (about 14 bytes a byte of
+  // source) and a window of tokens, never all of the text's tokens.
+  TSyntaxTree Run(std::string_view Source);
 
-  // Deepest nesting of expressions, statements and types the builder accepts.
+  // Deepest nesting of expressions, statements and types the builder accepts. The ifs of an
+  // "else if" chain do not nest (in the tree each stands in the else of the one before).
   static constexpr int MaxNesting = 200;
 
 private:

@@ -26,7 +26,7 @@ std::vector<std::filesystem::path> CorpusFiles() {
   return Files;
 }
 
-std::unique_ptr<TSyntaxNode> Build(const std::string& Text) {
+TSyntaxTree Build(const std::string& Text) {
   TPasSyntaxTreeBuilder Builder;
   for (const char* D : {"MSWINDOWS", "WIN32", "CPUX86", "UNICODE", "RTLVersion=35", "CompilerVersion=35"})
     Builder.AddDefine(D);

@@ -18,7 +18,7 @@ std::vector<TToken> Lex(std::string_view Source, TStringPool& Pool, std::vector<
   return Lexer.Tokenize();
 }
 
-std::unique_ptr<TSyntaxNode> Build(const std::string& Source) {
+TSyntaxTree Build(const std::string& Source) {
   TPasSyntaxTreeBuilder Builder;
   for (const char* D : {"MSWINDOWS", "WIN32", "CPUX86", "UNICODE", "RTLVersion=35", "CompilerVersion=35"})
     Builder.AddDefine(D);
@@ -216,7 +216,7 @@ TEST(PasSyntaxTree, MalformedInputRaisesWithItsPosition) {
       {"unit U; {$IFDEF X}\ninterface implementation end.", false, 1, 9, "Unterminated conditional directive"},
       {"{$ENDIF} unit U;", false, 1, 1, "$ENDIF without $IF"},
       {"{$IFDEF A}{$ELSE}{$ELSE}{$ENDIF}", false, 1, 18, "Second $ELSE"},
-      {"{$IF Foo > 1}{$ENDIF}", false, 1, 1, "Invalid $IF expression: unknown identifier 'Foo'"},
+      {"{$IF Foo >}{$ENDIF}", false, 1, 1, "Invalid $IF expression: unexpected end of expression"},
       {"{$IF (1 > 0}{$ENDIF}", false, 1, 1, "Invalid $IF expression: ')' expected"},
       {"{$IF $E11111111111111111111 = 4}{$ENDIF}", false, 1, 1,
        "Invalid $IF expression: bad hex number '$E11111111111111111111'"},
@@ -264,6 +264,78 @@ TEST(PasSyntaxTree, MalformedInputRaisesWithItsPosition) {
       EXPECT_TRUE(C.TreeError) << E.what();
       EXPECT_EQ(E.Line(), C.Line) << E.what();
       EXPECT_NE(std::string(E.what()).find(C.Message), std::string::npos) << E.what();
+    }
+  }
+}
+
+// --- real code the language allows -------------------------------------------------------------------
+
+// Each case is a unit that must be read whole. Present and Absent are texts of the tree's dump that
+// must (and must not) be there, so a parse that skipped or misread the construct does not pass.
+TEST(PasSyntaxTree, ReadsConstructsOfRealCode) {
+  struct Case {
+    const char* Name;
+    std::string Interface, Implementation;
+    std::vector<std::string> Present, Absent;
+  };
+  std::string LongChain = "procedure P(X: Integer);\nbegin\n  if X = 0 then Y := 0\n";
+  for (int I = 1; I < 400; ++I) LongChain += "  else if X = " + std::to_string(I) + " then Y := " + std::to_string(I) + "\n";
+  LongChain += "  else Y := -1;\nend;\n";
+  const std::vector<Case> Cases = {
+      {"else-if chain of 400 branches", "", LongChain, {"value=\"399\"", "ntNegate"}, {}},
+      {"procedural variable with a calling convention",
+       "var\n  P: procedure(A: Integer); stdcall;\n  Q: function: Integer; cdecl;\n  R: Integer;\n", "",
+       {"value=\"Q\"", "value=\"R\""}, {}},
+      {"procedural variable with a calling convention and a value",
+       "var\n  P: procedure(A: Integer); stdcall = nil;\n  Q: function(const S: string): Boolean; cdecl = nil;\n"
+       "  R: Integer;\n", "", {"value=\"Q\"", "ntNil", "value=\"R\""}, {}},
+      {"procedural variable with two directives and a value",
+       "var\n  P: procedure(A: Integer); cdecl; varargs = nil;\n  R: Integer;\n", "", {"ntNil", "value=\"R\""}, {}},
+      {"procedural fields with a calling convention",
+       "type\n  TRec = record\n    P: procedure(A: Integer); stdcall;\n    Q: function: Integer; stdcall;\n"
+       "    R: Integer;\n  end;\n  TLast = record\n    Q: function: Integer; stdcall;\n  end;\n", "",
+       {"value=\"R\"", "name=\"TLast\""}, {}},
+      {"method pointer field with a calling convention",
+       "type\n  TObj = class\n    FOnEvent: procedure(Sender: TObject) of object; stdcall;\n  public\n"
+       "    procedure Run;\n  end;\n", "", {"value=\"FOnEvent\"", "name=\"Run\""}, {}},
+      {"calling convention chosen by a directive",
+       "type\n  TCallback = procedure(A: Integer); {$IFDEF MSWINDOWS} stdcall; {$ELSE} cdecl; {$ENDIF}\n"
+       "var\n  P: procedure(A: Integer) {$IFDEF MSWINDOWS} stdcall {$ENDIF};\n  R: Integer;\n", "",
+       {"name=\"TCallback\"", "value=\"R\""}, {}},
+      {"procedural variable typed through a directive",
+       "var\n  P: {$IFDEF UNICODE} procedure(A: PWideChar) {$ELSE} procedure(A: PAnsiChar) {$ENDIF}; stdcall = nil;\n"
+       "  R: Integer;\n", "", {"name=\"PWideChar\"", "value=\"R\""}, {"PAnsiChar"}},
+      {"caret control characters",
+       "const\n  CR = ^M;\n  CRLF = ^M^J;\n  Mixed = 'a'^I'b'#13^J;\n  Joined = ^M'x'^J;\n  Esc = ^[;\n  Fs = ^\\;\n  Low = ^a;\n",
+       "procedure P;\nbegin\n  S := S + ^M + ^J;\n  case C of\n    ^C, ^Z: Exit;\n  end;\n  if C in [^A..^Z] then S := ^G;\nend;\n",
+       {"value=\"\r\"", "value=\"\r\n\"", "value=\"a\tb\r\n\"", "value=\"\rx\n\"", "value=\"\x1b\"",
+        "value=\"\x1c\"", "value=\"\x01\"", "value=\"\x07\""},
+       {"ntDeref"}},
+      {"pointer types and dereferences stay what they are", "type\n  PT = ^T;\n  PM = ^M;\n",
+       "procedure P;\nbegin\n  Q := P^;\n  X := Q^^.M;\n  Y := A[0]^;\nend;\n",
+       {"type=\"pointer\"", "ntDeref"}, {"type=\"string\""}},
+      {"constant expressions that open with a parenthesis, before a hint",
+       "const\n  A = (1 + 2) * 3 experimental;\n  B = (A) > (2) library;\n  C = (A) + 1 platform;\n  D = 4;\n", "",
+       {"value=\"D\"", "ntGreater"}, {"ntArrayConstant"}},
+      {"$IF over identifiers the parser does not know",
+       "{$IF FooVersion >= 3}\nprocedure New;\n{$ELSEIF FooVersion >= 2}\nprocedure Mid;\n{$ELSE}\nprocedure Old;\n{$IFEND}\n"
+       "{$IF Defined(MSWINDOWS) or (BarLevel > 2)}\nprocedure Both;\n{$IFEND}\n"
+       "{$IF Defined(NOPE) and (BarLevel > 2)}\nprocedure Neither;\n{$IFEND}\n"
+       "{$IF not (BarLevel > 2)}\nprocedure Negated;\n{$IFEND}\n"
+       "{$IF SizeOf(TMyRecord) = 8}\nprocedure Sized;\n{$IFEND}\n",
+       "", {"name=\"Old\"", "name=\"Both\""}, {"name=\"New\"", "name=\"Mid\"", "name=\"Neither\"", "Negated", "Sized"}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::string Source = "unit U;\ninterface\n" + C.Interface + "implementation\n" + C.Implementation + "end.\n";
+    try {
+      auto Root = Build(Source);
+      ASSERT_TRUE(Root);
+      const std::string Dump = DumpTree(*Root);
+      for (const std::string& Text : C.Present) EXPECT_NE(Dump.find(Text), std::string::npos) << Text;
+      for (const std::string& Text : C.Absent) EXPECT_EQ(Dump.find(Text), std::string::npos) << Text;
+    } catch (const std::exception& E) {
+      ADD_FAILURE() << E.what();
     }
   }
 }

@@ -5,10 +5,6 @@ unit Orvane.Collections;
 
 (* And this one holds a { brace comment } inside. *)
 
-{$IFDEF FPC}
-  {$MODE DELPHI}
-{$ENDIF}
-
 interface
 
 uses
