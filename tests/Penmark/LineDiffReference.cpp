@@ -63,11 +63,13 @@ struct TTable {
   int Start = 0;
   int LastA = -1;
   int LastB = -1;
-  std::vector<std::vector<int>> Cells;  // [old line - Start][new line - Start]
+  std::vector<int> Cells;  // row by row: [(old line - Start) * columns + new line - Start]
 
+  int Columns() const { return LastB - Start + 1; }
+  int& At(int X, int Y) { return Cells[static_cast<size_t>(X - Start) * Columns() + (Y - Start)]; }
   int Cell(int X, int Y) const {
     if (X < Start || X > LastA || Y < Start || Y > LastB) return 0;
-    return Cells[X - Start][Y - Start];
+    return Cells[static_cast<size_t>(X - Start) * Columns() + (Y - Start)];
   }
 };
 
@@ -90,11 +92,10 @@ TTable Init(const TText& A, const TText& B, bool ForceInit) {
   T.LastA = std::min(IA + After, NA - 1);
   T.LastB = std::min(IB + After, NB - 1);
   if (T.LastA < T.Start || T.LastB < T.Start) return T;
-  T.Cells.assign(T.LastA - T.Start + 1, std::vector<int>(T.LastB - T.Start + 1, 0));
+  T.Cells.assign(static_cast<size_t>(T.LastA - T.Start + 1) * T.Columns(), 0);
   for (int D = T.Start; D <= T.LastA; ++D)
     for (int E = T.Start; E <= T.LastB; ++E)
-      T.Cells[D - T.Start][E - T.Start] =
-          Same(D, E) ? T.Cell(D - 1, E - 1) + 1 : std::max(T.Cell(D - 1, E), T.Cell(D, E - 1));
+      T.At(D, E) = Same(D, E) ? T.Cell(D - 1, E - 1) + 1 : std::max(T.Cell(D - 1, E), T.Cell(D, E - 1));
   return T;
 }
 

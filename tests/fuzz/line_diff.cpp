@@ -15,7 +15,7 @@
 // long inputs (many windows in a row, rests of thousands of lines) stay cheap; only the shortest script
 // of a rest is computed cell by cell over the whole rest, and is left out where that table would pass
 // this many cells.
-constexpr long MaxShortestCells = 4'000'000;
+constexpr long MaxShortestCells = 1'000'000;
 // Edits among shared lines below which the production's rest is a shortest script.
 constexpr int ShortestRest = 2000;
 
