@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace penmark {
 
 namespace {
 
-// Edits the search from either end may spend on one split before it takes the furthest point it has
-// reached: below this many edits on each side of a split the script is a shortest one.
-constexpr int32_t CostLimit = 1024;
+// Edits the search from either end may spend on one split: below this many on each side of every
+// split the script is a shortest one. Over the whole rest it gives up at the first limit, so that a rest
+// of many edits goes to the anchors soon; between anchors it takes the furthest point reached at the
+// second.
+constexpr int32_t WholeCostLimit = 1024;
+constexpr int32_t SegmentCostLimit = 4096;
 
 // A shortest edit script between two number arrays by the search from both ends for the middle of an
 // optimal path, splitting there and going on with both halves. Space grows with the arrays' lengths
@@ -19,10 +23,11 @@ public:
   TShortestScript(const int32_t* X, const int32_t* Y) : FX(X), FY(Y) {}
 
   // Appends the kept pairs of X[XOff .. XLim - 1] and Y[YOff .. YLim - 1] in ascending order. With
-  // Exact, false as soon as a split needs more edits than the cost limit (the pairs are then
+  // Exact, false as soon as a split needs Limit edits or more from either end (the pairs are then
   // incomplete); otherwise such a split is taken at the furthest point reached, and the script may be
   // longer than a shortest one.
-  bool Run(int32_t XOff, int32_t XLim, int32_t YOff, int32_t YLim, bool Exact, std::vector<TLinePair>& Pairs);
+  bool Run(int32_t XOff, int32_t XLim, int32_t YOff, int32_t YLim, int32_t Limit, bool Exact,
+           std::vector<TLinePair>& Pairs);
 
 private:
   // A range to compare, or (Length > 0) a run of kept pairs to append once the ranges before it are done.
@@ -34,7 +39,8 @@ private:
   // A point on an optimal path through a range whose first and last lines differ on both sides, none
   // of them empty; not one of its corners. False when it needs more edits than the limit and Exact is
   // set.
-  bool Split(int32_t XOff, int32_t XLim, int32_t YOff, int32_t YLim, bool Exact, int32_t& SX, int32_t& SY);
+  bool Split(int32_t XOff, int32_t XLim, int32_t YOff, int32_t YLim, int32_t Limit, bool Exact, int32_t& SX,
+             int32_t& SY);
 
   const int32_t* FX;
   const int32_t* FY;
@@ -43,7 +49,7 @@ private:
   std::vector<TTask> FTasks;
 };
 
-bool TShortestScript::Run(int32_t XOff, int32_t XLim, int32_t YOff, int32_t YLim, bool Exact,
+bool TShortestScript::Run(int32_t XOff, int32_t XLim, int32_t YOff, int32_t YLim, int32_t Limit, bool Exact,
                           std::vector<TLinePair>& Pairs) {
   const size_t Diagonals = static_cast<size_t>(XLim - XOff) + static_cast<size_t>(YLim - YOff) + 3;
   FForward.resize(Diagonals);
@@ -70,15 +76,15 @@ bool TShortestScript::Run(int32_t XOff, int32_t XLim, int32_t YOff, int32_t YLim
     if (Tail > 0) FTasks.push_back({T.XLim, 0, T.YLim, 0, Tail});
     if (T.XOff == T.XLim || T.YOff == T.YLim) continue;
     int32_t SX = 0, SY = 0;
-    if (!Split(T.XOff, T.XLim, T.YOff, T.YLim, Exact, SX, SY)) return false;
+    if (!Split(T.XOff, T.XLim, T.YOff, T.YLim, Limit, Exact, SX, SY)) return false;
     FTasks.push_back({SX, T.XLim, SY, T.YLim, 0});
     FTasks.push_back({T.XOff, SX, T.YOff, SY, 0});
   }
   return true;
 }
 
-bool TShortestScript::Split(int32_t XOff, int32_t XLim, int32_t YOff, int32_t YLim, bool Exact, int32_t& SX,
-                            int32_t& SY) {
+bool TShortestScript::Split(int32_t XOff, int32_t XLim, int32_t YOff, int32_t YLim, int32_t Limit, bool Exact,
+                            int32_t& SX, int32_t& SY) {
   const int32_t DMin = XOff - YLim, DMax = XLim - YOff;
   const int32_t FMid = XOff - YOff, BMid = XLim - YLim;
   // Indexed by diagonal, DMin - 1 .. DMax + 1.
@@ -120,7 +126,7 @@ bool TShortestScript::Split(int32_t XOff, int32_t XLim, int32_t YOff, int32_t YL
         return true;
       }
     }
-    if (Cost < CostLimit) continue;
+    if (Cost < Limit) continue;
     if (Exact) return false;
 
     // Too many edits for a shortest script: split at the point either search got furthest along.
@@ -151,24 +157,32 @@ bool TShortestScript::Split(int32_t XOff, int32_t XLim, int32_t YOff, int32_t YL
   }
 }
 
-// The longest chain of anchors in ascending order of both sides: Anchors are in ascending order of
-// their old line, the chain is the longest ascending run of their new lines.
-void LongestChain(const std::vector<TLinePair>& Anchors, std::vector<TLinePair>& Chain) {
-  // Tails[L]: the anchor ending the chains of length L + 1 with the least new line.
-  std::vector<int32_t> Tails, Before(Anchors.size(), -1);
+// The heaviest chain of anchors in ascending order of both sides: Anchors are in ascending order of
+// their old line, each with its weight (the lines it keeps); the chain has the largest sum of weights
+// among those whose new lines ascend too. CountB bounds the new lines.
+void HeaviestChain(const std::vector<TLinePair>& Anchors, const std::vector<int32_t>& Weights, int32_t CountB,
+                   std::vector<TLinePair>& Chain) {
+  // A tree over the new lines for the heaviest chain ending before a line: (weight, last anchor).
+  struct TBest {
+    int64_t Weight = 0;
+    int32_t Anchor = -1;
+  };
+  std::vector<TBest> Tree(static_cast<size_t>(CountB) + 1);
+  std::vector<int32_t> Before(Anchors.size(), -1);
+  TBest Heaviest;
   for (size_t I = 0; I < Anchors.size(); ++I) {
-    const auto At = std::lower_bound(Tails.begin(), Tails.end(), Anchors[I].B,
-                                     [&](int32_t T, int32_t B) { return Anchors[T].B < B; });
-    if (At != Tails.begin()) Before[I] = *(At - 1);
-    if (At == Tails.end())
-      Tails.push_back(static_cast<int32_t>(I));
-    else
-      *At = static_cast<int32_t>(I);
+    TBest Prior;
+    for (int32_t K = Anchors[I].B; K > 0; K -= K & -K)
+      if (Tree[K].Weight > Prior.Weight) Prior = Tree[K];
+    Before[I] = Prior.Anchor;
+    const TBest Here{Prior.Weight + Weights[I], static_cast<int32_t>(I)};
+    for (int32_t K = Anchors[I].B + 1; K <= CountB; K += K & -K)
+      if (Here.Weight > Tree[K].Weight) Tree[K] = Here;
+    if (Here.Weight > Heaviest.Weight) Heaviest = Here;
   }
-  Chain.resize(Tails.size());
-  for (int32_t I = Tails.empty() ? -1 : Tails.back(), K = static_cast<int32_t>(Tails.size()) - 1; I >= 0;
-       I = Before[I], --K)
-    Chain[K] = Anchors[I];
+  Chain.clear();
+  for (int32_t I = Heaviest.Anchor; I >= 0; I = Before[I]) Chain.push_back(Anchors[I]);
+  std::reverse(Chain.begin(), Chain.end());
 }
 
 }  // namespace
@@ -197,18 +211,30 @@ void MatchNumberedLines(const int32_t* A, int32_t CountA, const int32_t* B, int3
   TShortestScript Script(KeysA.data(), KeysB.data());
   std::vector<TLinePair> Kept;
   const int32_t CountKeysA = static_cast<int32_t>(KeysA.size()), CountKeysB = static_cast<int32_t>(KeysB.size());
-  if (!Script.Run(0, CountKeysA, 0, CountKeysB, true, Kept)) {
+  if (!Script.Run(0, CountKeysA, 0, CountKeysB, WholeCostLimit, true, Kept)) {
     Kept.clear();
-    // The anchors, in ascending order of their old line.
+    // The anchors, in ascending order of their old line, each weighing the lines it keeps: itself and
+    // the lines after it in step up to the next mismatch or anchor, so that of two chains the one
+    // keeping more lines wins, not the one with more unique lines.
+    constexpr int32_t MaxWeight = 1024;
     std::vector<TLinePair> Anchors, Chain;
-    for (int32_t I = 0; I < CountKeysA; ++I)
-      if (const int32_t At = OnlyInB[KeysA[I]]; At >= 0) Anchors.push_back({I, At});
-    LongestChain(Anchors, Chain);
+    std::vector<int32_t> Weights;
+    for (int32_t I = 0; I < CountKeysA; ++I) {
+      const int32_t At = OnlyInB[KeysA[I]];
+      if (At < 0) continue;
+      int32_t Run = 1;
+      while (Run < MaxWeight && I + Run < CountKeysA && At + Run < CountKeysB && KeysA[I + Run] == KeysB[At + Run] &&
+             OnlyInB[KeysA[I + Run]] < 0)
+        ++Run;
+      Anchors.push_back({I, At});
+      Weights.push_back(Run);
+    }
+    HeaviestChain(Anchors, Weights, CountKeysB, Chain);
     Chain.push_back({CountKeysA, CountKeysB});
     int32_t FromA = 0, FromB = 0;
     for (size_t K = 0; K < Chain.size(); ++K) {
       const TLinePair& Anchor = Chain[K];
-      if (FromA < Anchor.A && FromB < Anchor.B) Script.Run(FromA, Anchor.A, FromB, Anchor.B, false, Kept);
+      if (FromA < Anchor.A && FromB < Anchor.B) Script.Run(FromA, Anchor.A, FromB, Anchor.B, SegmentCostLimit, false, Kept);
       if (K + 1 < Chain.size()) Kept.push_back(Anchor);
       FromA = Anchor.A + 1;
       FromB = Anchor.B + 1;

@@ -352,6 +352,24 @@ TEST(LineDiff, ABlockMovedFartherThanAWindowIsItsOwnLinesChanged) {
   }
 }
 
+TEST(LineDiff, OfTwoSwappedBlocksTheOneWithMoreLinesStays) {
+  // Two blocks trade places, too far apart for a shortest script over the whole rest. X has more
+  // unique lines, Y more lines: keeping Y in place and moving X changes 6,000 lines, the other way round
+  // 7,000.
+  Lines Y;
+  for (int K = 0; K < 2000; ++K) {
+    Y.push_back("y" + std::to_string(K));
+    if (K % 4 != 3) Y.push_back(K % 2 ? "end;" : "");
+  }
+  const Lines P = Numbered("p", 0, 1000), X = Numbered("x", 0, 3000), R = Numbered("r", 0, 1000);
+  ASSERT_EQ(Y.size(), 3500u);
+  const Lines A = Concat({P, X, Y, R}), B = Concat({P, Y, X, R});
+  TScriptStats S;
+  ASSERT_TRUE(IsCompleteScript(A, B, RunCompare(A, B, Exact), Exact, false, &S));
+  EXPECT_EQ(S.Removed, 3000);
+  EXPECT_EQ(S.Added, 3000);
+}
+
 TEST(LineDiff, ARestOfRecurringLinesInAnotherOrderStaysComplete) {
   // No window finds a run, and the rest is thousands of lines over four distinct ones in another order:
   // far too many edits for a shortest script, and no line to anchor at. The script taken instead must
