@@ -11,9 +11,9 @@ namespace {
 // Edits the search from either end may spend on one split: below this many on each side of every
 // split the script is a shortest one. Over the whole rest it gives up at the first limit, so that a rest
 // of many edits goes to the anchors soon; between anchors it takes the furthest point reached at the
-// second.
+// second (a higher limit there made 100,000 lines of four recurring ones in another order take seconds).
 constexpr int32_t WholeCostLimit = 1024;
-constexpr int32_t SegmentCostLimit = 4096;
+constexpr int32_t SegmentCostLimit = 1024;
 
 // A shortest edit script between two number arrays by the search from both ends for the middle of an
 // optimal path, splitting there and going on with both halves. Space grows with the arrays' lengths

@@ -19,6 +19,9 @@
 //   source_moved_blocks/100000         lines as in real units (two in five recur: blank lines, "end;",
 //                                      "begin", directives, declarations), eight blocks of 200 to 3,000
 //                                      lines moved
+//   reordered_recurring/100000         300 lines replaced, then 100,000 lines over four distinct ones,
+//                                      drawn anew (the worst case of the rest's search: no line to
+//                                      anchor at, tens of thousands of edits)
 //   insert_delete_runs/100000          scattered runs of 1 to 8 inserted or deleted lines
 //   mixed_20pct/100000                 20% of the lines changed, deleted or with a line inserted
 //
@@ -81,7 +84,8 @@ enum class TScenario {
   InsertDeleteRuns,
   Mixed20Percent,
   TenMovedBlocks,
-  SourceMovedBlocks
+  SourceMovedBlocks,
+  ReorderedRecurring
 };
 
 // Lines of a real unit: two in five are lines that recur all over it.
@@ -117,6 +121,13 @@ struct TInput {
 
 void MakeLines(TScenario Scenario, int Lines, std::vector<std::string>& Old, std::vector<std::string>& New) {
   std::mt19937 R(static_cast<uint32_t>(Scenario) * 7717 + static_cast<uint32_t>(Lines));
+  if (Scenario == TScenario::ReorderedRecurring) {
+    static const char* const Four[] = {"begin", "end;", "", "  inherited;"};
+    for (int K = 0; K < 300; ++K) Old.push_back("old" + std::to_string(K)), New.push_back("new" + std::to_string(K));
+    for (int K = 0; K < Lines; ++K) Old.push_back(Four[R() % 4]);
+    for (int K = 0; K < Lines; ++K) New.push_back(Four[R() % 4]);
+    return;
+  }
   for (int K = 0; K < Lines; ++K) Old.push_back(Scenario == TScenario::SourceMovedBlocks ? UnitLine(R, K) : SourceLine(K));
   switch (Scenario) {
     case TScenario::OneLineEdit:
@@ -141,6 +152,8 @@ void MakeLines(TScenario Scenario, int Lines, std::vector<std::string>& Old, std
     case TScenario::SourceMovedBlocks:
       New = Old;
       MoveBlocks(R, New, 8, 200, 2800);
+      break;
+    case TScenario::ReorderedRecurring:  // made above
       break;
     case TScenario::InsertDeleteRuns:
       for (int K = 0, Inserted = 0; K < Lines;) {
@@ -456,6 +469,7 @@ const TCase Cases[] = {
     {"moved_block_1000/100000", TScenario::MovedBlock1000, 100000, "2007:9601f7e6b9eb4267", true, true},
     {"moved_blocks_10/1000000", TScenario::TenMovedBlocks, 1000000, "20097:14e14526afda9cd1", false, true},
     {"source_moved_blocks/100000", TScenario::SourceMovedBlocks, 100000, "18675:cc4087f4124d217b", true, true},
+    {"reordered_recurring/100000", TScenario::ReorderedRecurring, 100000, "124861:64dcd9dc26e922d6", false, true},
     {"insert_delete_runs/100000", TScenario::InsertDeleteRuns, 100000, "3273:2e471bc7cc3a84a4", true, true},
     {"mixed_20pct/100000", TScenario::Mixed20Percent, 100000, "90056:51032bef3b117965", false, true},
 };
