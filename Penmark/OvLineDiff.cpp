@@ -5,6 +5,7 @@
 #include <x86intrin.h>
 #endif
 
+#include "Penmark/OvLineDiffMatch.h"
 #include "Penmark/OvLineDiffNumbers.h"
 #include "rtl/Exceptions.h"
 
@@ -21,8 +22,6 @@ constexpr int32_t ContextAfterForced = 7;
 constexpr int32_t ContextBefore = 2;
 // A subdivision window holds lines Start .. Start + WindowSpan.
 constexpr int32_t WindowSpan = 250;
-// A window of exactly this many lines without a resync run gives up the whole comparison.
-constexpr int32_t ShortWindowCount = 250;
 // Equal lines in a row at which a subdivision cuts the texts.
 constexpr int32_t ResyncRunLength = 5;
 // Lines of context a subdivision backs up before the next difference.
@@ -40,12 +39,6 @@ void AppendEntries(const std::vector<TDiffStep>& Steps, TLineViews A, TLineViews
     Output.push_back({std::string(TextOf(S, A, B)), S.FOriginalLineNumber, S.FNewLineNumber, S.FStatus});
 }
 
-// Removes and adds every line: what is left when a comparison gives up.
-void AppendAllRemovedAllAdded(int32_t CountA, int32_t CountB, std::vector<TDiffStep>& Steps) {
-  for (int32_t I = 0; I < CountA; ++I) Steps.push_back({I, -1, TDiffStatus::dsRemoved});
-  for (int32_t I = 0; I < CountB; ++I) Steps.push_back({-1, I, TDiffStatus::dsAdded});
-}
-
 // One comparison of two texts: the whole as one window when its differing middle is small enough,
 // otherwise cut into pieces at runs of equal lines. The lines are numbered once, so every window after
 // the first compares numbers, and one table's memory serves every window.
@@ -59,8 +52,8 @@ public:
   void Run(std::vector<TDiffStep>& Steps);
 
 private:
-  // Where a rest of both texts without any run of equal lines begins; it is reported as removed and
-  // added lines after the pieces.
+  // Where the rest of both texts begins when a window finds no run of equal lines to cut at: it is
+  // compared as a whole after the pieces.
   struct TRemainder {
     bool Present = false;
     int32_t FromA = 0;
@@ -72,9 +65,10 @@ private:
   // Numbers at least the lines before EndA and EndB (and, ahead of need, some more).
   void EnsureNumbered(int32_t EndA, int32_t EndB);
   bool Same(int32_t X, int32_t Y) const { return SameLines(FA[X], FB[Y], FEquality); }
-  bool Subdivide(int32_t StartA, int32_t StartB, std::vector<TSubdivision>& Pieces, TRemainder& Rest);
+  void Subdivide(int32_t StartA, int32_t StartB, std::vector<TSubdivision>& Pieces, TRemainder& Rest);
   static void FindResyncRun(const std::vector<TDiffStep>& D, int32_t& First, int32_t& Last);
-  void AppendRemainder(const TRemainder& Rest, std::vector<TDiffStep>& Steps) const;
+  // The rest compared as a whole: its changes with their context.
+  void AppendRemainder(const TRemainder& Rest, std::vector<TDiffStep>& Steps);
   void InitPart(int32_t StartA, int32_t CountA, int32_t StartB, int32_t CountB, bool& CompletelyDifferent) {
     EnsureNumbered(StartA + CountA, StartB + CountB);
     FMatrix.InitNumbers(FNumberedA, StartA, CountA, FNumberedB, StartB, CountB, CompletelyDifferent, true);
@@ -92,6 +86,7 @@ private:
   int32_t FShift = 0;
   TComparerMatrix FMatrix;
   std::vector<TDiffStep> FWindow;  // the steps of one window
+  std::vector<TLinePair> FKept;    // the kept lines of the rest
 };
 
 void TDiffRun::Run(std::vector<TDiffStep>& Steps) {
@@ -108,10 +103,7 @@ void TDiffRun::Run(std::vector<TDiffStep>& Steps) {
   StartNumbering(std::max(0, Prefix - SubdivisionBackUp));
   std::vector<TSubdivision> Pieces;
   TRemainder Rest;
-  if (!Subdivide(Prefix, Prefix, Pieces, Rest)) {
-    AppendAllRemovedAllAdded(FCountA, FCountB, Steps);
-    return;
-  }
+  Subdivide(Prefix, Prefix, Pieces, Rest);
   for (const TSubdivision& Piece : Pieces) {
     InitPart(Piece.AStart, Piece.ACount, Piece.BStart, Piece.BCount, CompletelyDifferent);
     FWindow.clear();
@@ -160,7 +152,7 @@ void TDiffRun::EnsureNumbered(int32_t EndA, int32_t EndB) {
   FNumberedB.IndexOccurrences(FNumbers.Count(), FFrom, FNumberedEndB);
 }
 
-bool TDiffRun::Subdivide(int32_t StartA, int32_t StartB, std::vector<TSubdivision>& Pieces, TRemainder& Rest) {
+void TDiffRun::Subdivide(int32_t StartA, int32_t StartB, std::vector<TSubdivision>& Pieces, TRemainder& Rest) {
   // One window per round; a loop rather than a call per piece, as a long file can have many pieces.
   for (;;) {
     while (StartA < FCountA - 1 && StartB < FCountB - 1 && Same(StartA, StartB)) {
@@ -184,14 +176,13 @@ bool TDiffRun::Subdivide(int32_t StartA, int32_t StartB, std::vector<TSubdivisio
     int32_t First = -1;
     int32_t Last = -1;
     FindResyncRun(D, First, Last);
-    if (First < 1 && (CountA == ShortWindowCount || CountB == ShortWindowCount)) return false;
     const int32_t DCount = static_cast<int32_t>(D.size());
-    if (First == DCount && Last == DCount) return true;
+    if (First == DCount && Last == DCount) return;
 
     if (First < 0) {
       // No run to cut at. When both windows hold the rest of their texts, their diff is complete.
-      // Otherwise no point is known where the two texts are in step again, so the rest from the first
-      // difference up to the texts' common end is reported as removed and added lines.
+      // Otherwise the texts are in step again only beyond a window (a moved or pasted block, a large
+      // change): the rest from the first difference on is compared as a whole.
       if (StartA + CountA == FCountA && StartB + CountB == FCountB) {
         Pieces.push_back({StartA, CountA, StartB, CountB});
       } else {
@@ -199,7 +190,7 @@ bool TDiffRun::Subdivide(int32_t StartA, int32_t StartB, std::vector<TSubdivisio
         Rest.FromA = DifferA;
         Rest.FromB = DifferB;
       }
-      return true;
+      return;
     }
 
     // Cut at the fifth equal line of the run.
@@ -212,7 +203,7 @@ bool TDiffRun::Subdivide(int32_t StartA, int32_t StartB, std::vector<TSubdivisio
     const int32_t NextB = StartB + D[Last].FNewLineNumber;
     // Go on while either text has lines after the run: the lines the other text has beyond its end
     // are changes too.
-    if (!(Last > 0 && (NextA < FCountA - 1 || NextB < FCountB - 1))) return true;
+    if (!(Last > 0 && (NextA < FCountA - 1 || NextB < FCountB - 1))) return;
     StartA = NextA;
     StartB = NextB;
   }
@@ -241,7 +232,7 @@ void TDiffRun::FindResyncRun(const std::vector<TDiffStep>& D, int32_t& First, in
   }
 }
 
-void TDiffRun::AppendRemainder(const TRemainder& Rest, std::vector<TDiffStep>& Steps) const {
+void TDiffRun::AppendRemainder(const TRemainder& Rest, std::vector<TDiffStep>& Steps) {
   int32_t FromA = Rest.FromA;
   int32_t FromB = Rest.FromB;
   while (FromA < FCountA && FromB < FCountB && Same(FromA, FromB)) {
@@ -254,12 +245,39 @@ void TDiffRun::AppendRemainder(const TRemainder& Rest, std::vector<TDiffStep>& S
     --EndA;
     --EndB;
   }
-  for (int32_t I = FromA; I <= EndA; ++I) Steps.push_back({I, -1, TDiffStatus::dsRemoved});
-  for (int32_t I = FromB; I <= EndB; ++I) Steps.push_back({-1, I, TDiffStatus::dsAdded});
+  // Which lines of the rest stay: a longest common subsequence of their numbers, found as a whole,
+  // so that a block moved or pasted farther than a window reaches is its own lines changed only.
+  FKept.clear();
+  if (FromA <= EndA && FromB <= EndB) {
+    EnsureNumbered(EndA + 1, EndB + 1);
+    MatchNumberedLines(FNumberedA.Numbers.data() + FromA, EndA - FromA + 1, FNumberedB.Numbers.data() + FromB,
+                       EndB - FromB + 1, FNumbers.Count(), FKept);
+  }
+  // Each change's removed lines, then its added ones, as a window reports them; of each run of kept
+  // lines (all lie between two changes, as the rest starts and ends with one) a few after a change and
+  // a few before the next as equal entries, the others unreported as between pieces.
+  int32_t AtA = FromA, AtB = FromB;
+  const size_t Count = FKept.size();
+  for (size_t K = 0;;) {
+    const int32_t NextA = K < Count ? FromA + FKept[K].A : EndA + 1;
+    const int32_t NextB = K < Count ? FromB + FKept[K].B : EndB + 1;
+    for (int32_t I = AtA; I < NextA; ++I) Steps.push_back({I, -1, TDiffStatus::dsRemoved});
+    for (int32_t I = AtB; I < NextB; ++I) Steps.push_back({-1, I, TDiffStatus::dsAdded});
+    if (K == Count) break;
+    size_t End = K + 1;
+    while (End < Count && FKept[End].A == FKept[End - 1].A + 1 && FKept[End].B == FKept[End - 1].B + 1) ++End;
+    const size_t Run = End - K;
+    for (size_t R = 0; R < Run; ++R)
+      if (R < ContextAfter || R + SubdivisionBackUp >= Run)
+        Steps.push_back({FromA + FKept[K + R].A, FromB + FKept[K + R].B, TDiffStatus::dsEqual});
+    AtA = FromA + FKept[End - 1].A + 1;
+    AtB = FromB + FKept[End - 1].B + 1;
+    K = End;
+  }
   // Context after the change, as a window has it, so that the last entry tells how far the lines after
   // it moved.
-  for (int32_t K = 1; K <= ContextAfter && EndA + K < FCountA && EndB + K < FCountB; ++K)
-    Steps.push_back({EndA + K, EndB + K, TDiffStatus::dsEqual});
+  for (int32_t C = 1; C <= ContextAfter && EndA + C < FCountA && EndB + C < FCountB; ++C)
+    Steps.push_back({EndA + C, EndB + C, TDiffStatus::dsEqual});
 }
 
 // The coalescing pass over the steps of a comparison, with each entry's text.

@@ -15,13 +15,22 @@
 //   scattered_10000_changed/100000     every tenth line changed (a replace-all)
 //   block_10000_changed/100000         10,000 lines in one block replaced by others
 //   moved_block_1000/100000            a block of 1,000 lines moved 40,000 lines down
+//   moved_blocks_10/1000000            ten blocks of 1,000 lines each moved to random places
+//   source_moved_blocks/100000         lines as in real units (two in five recur: blank lines, "end;",
+//                                      "begin", directives, declarations), eight blocks of 200 to 3,000
+//                                      lines moved
+//   reordered_recurring/100000         300 lines replaced, then 100,000 lines over four distinct ones,
+//                                      drawn anew (the worst case of the rest's search: no line to
+//                                      anchor at, tens of thousands of edits)
 //   insert_delete_runs/100000          scattered runs of 1 to 8 inserted or deleted lines
 //   mixed_20pct/100000                 20% of the lines changed, deleted or with a line inserted
 //
 // Each line diff run checks a fingerprint of its whole output (every field of every entry) against
 // the committed value of its case and fails when it differs. Counters: "entries" is the number of
 // entries a diff produced (the line diff reports a window with context, the Myers baseline only
-// removed and added lines); "changes" the number of removed, added and modified entries.
+// removed and added lines); "changes" the number of removed, added and modified entries;
+// "changed_lines" the removed and added lines of the line diff before coalescing, which for the Myers
+// baseline (a shortest script) is "changes".
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -67,7 +76,41 @@ std::string SourceLine(int K) {
 std::string ChangedLine(int K) { return "    FOther" + std::to_string(K) + " := Recompute(" + std::to_string(K) + ");"; }
 std::string InsertedLine(int K) { return "  Inserted" + std::to_string(K) + "(Self);"; }
 
-enum class TScenario { OneLineEdit, Scattered10000, Block10000, MovedBlock1000, InsertDeleteRuns, Mixed20Percent };
+enum class TScenario {
+  OneLineEdit,
+  Scattered10000,
+  Block10000,
+  MovedBlock1000,
+  InsertDeleteRuns,
+  Mixed20Percent,
+  TenMovedBlocks,
+  SourceMovedBlocks,
+  ReorderedRecurring
+};
+
+// Lines of a real unit: two in five are lines that recur all over it.
+std::string UnitLine(std::mt19937& R, int K) {
+  static const char* const Recurring[] = {
+      "", "", "", "end;", "  end;", "begin", "  begin", "    end;", "  inherited;", "    Exit;", "{$ENDIF}",
+      "  private", "  public", "  protected", "    Result := False;", "    Result := True;", "  Result := nil;",
+      "var", "  I: Integer;", "  try", "  finally", "    Free;", "  except", "    raise;", "else", "  else",
+      "    procedure Paint; override;", "    destructor Destroy; override;", "implementation", "  end",
+  };
+  if (R() % 5 < 2) return Recurring[R() % (sizeof Recurring / sizeof *Recurring)];
+  return "    FItems" + std::to_string(K) + ".Add(Value" + std::to_string(R() % 1000) + ");";
+}
+
+// Moves Count blocks of From + (0 .. Spread - 1) lines, each to a random place.
+void MoveBlocks(std::mt19937& R, std::vector<std::string>& Lines, int Count, int From, int Spread) {
+  for (int M = 0; M < Count; ++M) {
+    const int Length = From + static_cast<int>(R() % static_cast<uint32_t>(Spread));
+    const int At = static_cast<int>(R() % (Lines.size() - Length));
+    const std::vector<std::string> Block(Lines.begin() + At, Lines.begin() + At + Length);
+    Lines.erase(Lines.begin() + At, Lines.begin() + At + Length);
+    const int To = static_cast<int>(R() % (Lines.size() + 1));
+    Lines.insert(Lines.begin() + To, Block.begin(), Block.end());
+  }
+}
 
 struct TInput {
   std::vector<std::string> OldLines, NewLines;
@@ -77,8 +120,15 @@ struct TInput {
 };
 
 void MakeLines(TScenario Scenario, int Lines, std::vector<std::string>& Old, std::vector<std::string>& New) {
-  for (int K = 0; K < Lines; ++K) Old.push_back(SourceLine(K));
   std::mt19937 R(static_cast<uint32_t>(Scenario) * 7717 + static_cast<uint32_t>(Lines));
+  if (Scenario == TScenario::ReorderedRecurring) {
+    static const char* const Four[] = {"begin", "end;", "", "  inherited;"};
+    for (int K = 0; K < 300; ++K) Old.push_back("old" + std::to_string(K)), New.push_back("new" + std::to_string(K));
+    for (int K = 0; K < Lines; ++K) Old.push_back(Four[R() % 4]);
+    for (int K = 0; K < Lines; ++K) New.push_back(Four[R() % 4]);
+    return;
+  }
+  for (int K = 0; K < Lines; ++K) Old.push_back(Scenario == TScenario::SourceMovedBlocks ? UnitLine(R, K) : SourceLine(K));
   switch (Scenario) {
     case TScenario::OneLineEdit:
     case TScenario::Scattered10000:
@@ -94,6 +144,16 @@ void MakeLines(TScenario Scenario, int Lines, std::vector<std::string>& Old, std
       New = Old;
       New.erase(New.begin() + 30000, New.begin() + 31000);
       New.insert(New.begin() + 70000, Old.begin() + 30000, Old.begin() + 31000);
+      break;
+    case TScenario::TenMovedBlocks:
+      New = Old;
+      MoveBlocks(R, New, 10, 1000, 1);
+      break;
+    case TScenario::SourceMovedBlocks:
+      New = Old;
+      MoveBlocks(R, New, 8, 200, 2800);
+      break;
+    case TScenario::ReorderedRecurring:  // made above
       break;
     case TScenario::InsertDeleteRuns:
       for (int K = 0, Inserted = 0; K < Lines;) {
@@ -275,7 +335,14 @@ void LineDiff(benchmark::State& State, const TCase& Case) {
     penmark::TStringListComparer::CompareCoalesce(*In.Old, *In.New, TrackerEquality, Out);
     benchmark::DoNotOptimize(Out.data());
   }
-  if (CheckFingerprint(State, Case, linediffbench::Fingerprint(Out))) Report(State, Out);
+  if (!CheckFingerprint(State, Case, linediffbench::Fingerprint(Out))) return;
+  Report(State, Out);
+  // Coalescing hides removed lines in modified ones: the lines changed are counted before it, to set
+  // beside the shortest script of the Myers baseline.
+  std::vector<TLineDifference> Plain;
+  penmark::TStringListComparer::Compare(*In.Old, *In.New, TrackerEquality, Plain);
+  State.counters["changed_lines"] = static_cast<double>(std::count_if(
+      Plain.begin(), Plain.end(), [](const TLineDifference& E) { return E.FStatus != TDiffStatus::dsEqual; }));
 }
 
 void BaselinePlainMyers(benchmark::State& State, const TCase& Case) {
@@ -399,7 +466,10 @@ const TCase Cases[] = {
     {"one_line_edit/100000", TScenario::OneLineEdit, 100000, "5:48096d3c0a1717f5", true, true},
     {"scattered_10000_changed/100000", TScenario::Scattered10000, 100000, "79999:9340bc6559af9307", true, true},
     {"block_10000_changed/100000", TScenario::Block10000, 100000, "10002:4a1c54fc67fb94d0", true, true},
-    {"moved_block_1000/100000", TScenario::MovedBlock1000, 100000, "41002:228daff08a89595b", true, true},
+    {"moved_block_1000/100000", TScenario::MovedBlock1000, 100000, "2007:9601f7e6b9eb4267", true, true},
+    {"moved_blocks_10/1000000", TScenario::TenMovedBlocks, 1000000, "20097:14e14526afda9cd1", false, true},
+    {"source_moved_blocks/100000", TScenario::SourceMovedBlocks, 100000, "18675:cc4087f4124d217b", true, true},
+    {"reordered_recurring/100000", TScenario::ReorderedRecurring, 100000, "124861:64dcd9dc26e922d6", false, true},
     {"insert_delete_runs/100000", TScenario::InsertDeleteRuns, 100000, "3273:2e471bc7cc3a84a4", true, true},
     {"mixed_20pct/100000", TScenario::Mixed20Percent, 100000, "90056:51032bef3b117965", false, true},
 };

@@ -1,5 +1,8 @@
 // The line diff against the plain reference implementation (LineDiffReference) on seeded random edits:
-// both must give exactly the same entries, in the same order, for Compare and for CompareCoalesce.
+// both must give exactly the same entries, in the same order, for Compare and for CompareCoalesce;
+// where the windows lose step and the rest is compared as a whole, the entries for it must be a complete
+// script with no more changes than a shortest one. Moved and pasted blocks of several sizes must leave
+// every line a shortest script keeps unchanged.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -132,37 +135,24 @@ TOwnedStringList ListOf(const std::string& Text) {
   return L;
 }
 
+// Edits among lines found on both sides up to which the rest of a comparison is a shortest script.
+constexpr int ShortestRest = 2000;
+
 // Both implementations on one pair of texts, the production one on string lists and on the views of the
-// tracker's snapshots; a failure names the first entry where they part. Path tells how the reference
-// went.
+// tracker's snapshots; a failure names the first fault. Path tells how the reference went.
 testing::AssertionResult SameAsReference(const std::string& OldText, const std::string& NewText,
                                          TStringEqualitySet Equality, reference::TPath& Path) {
   const TLines A = reference::SplitLines(OldText), B = reference::SplitLines(NewText);
   const auto LA = ListOf(OldText), LB = ListOf(NewText);
   const auto SA = TTextSnapshot::FromText(OldText), SB = TTextSnapshot::FromText(NewText);
-  for (const int Run : {0, 1, 2}) {
-    const bool Coalesce = Run > 0;
-    Entries Expected, Actual;
-    if (Coalesce) {
-      Path = reference::CompareCoalesce(A, B, Equality, Expected);
-      if (Run == 1)
-        TStringListComparer::CompareCoalesce(*LA, *LB, Equality, Actual);
-      else
-        TStringListComparer::CompareCoalesce(SA->Lines, SB->Lines, Equality, Actual);
-    } else {
-      reference::Compare(A, B, Equality, Expected);
-      TStringListComparer::Compare(*LA, *LB, Equality, Actual);
-    }
-    const char* Name = Run == 0 ? "Compare" : Run == 1 ? "CompareCoalesce" : "CompareCoalesce on snapshots";
-    for (size_t K = 0; K < std::min(Expected.size(), Actual.size()); ++K)
-      if (!(Expected[K] == Actual[K]))
-        return testing::AssertionFailure()
-               << Name << " entry " << K << ": expected " << testing::PrintToString(Expected[K]) << ", got "
-               << testing::PrintToString(Actual[K]);
-    if (Expected.size() != Actual.size())
-      return testing::AssertionFailure() << Name << ": expected " << Expected.size() << " entries, got "
-                                         << Actual.size();
-  }
+  Entries Compared, OnLists, OnViews;
+  TStringListComparer::Compare(*LA, *LB, Equality, Compared);
+  TStringListComparer::CompareCoalesce(*LA, *LB, Equality, OnLists);
+  TStringListComparer::CompareCoalesce(SA->Lines, SB->Lines, Equality, OnViews);
+  if (const std::string Fault = reference::CheckAgainstReference(A, B, Equality, Compared, OnLists, ShortestRest, &Path);
+      !Fault.empty())
+    return testing::AssertionFailure() << Fault;
+  if (OnViews != OnLists) return testing::AssertionFailure() << "CompareCoalesce on snapshots differs from on lists";
   return testing::AssertionSuccess();
 }
 
@@ -178,7 +168,7 @@ TEST(LineDiffDifferential, SmallTextsWithFewDistinctLines) {
 
 TEST(LineDiffDifferential, LargeTextsWithManyEdits) {
   TEditGenerator Generator(1110);
-  int Paths[4] = {};
+  int Paths[3] = {};
   for (int Case = 0; Case < 300; ++Case) {
     std::string Old, New;
     Generator.Make(true, Old, New);
@@ -187,7 +177,83 @@ TEST(LineDiffDifferential, LargeTextsWithManyEdits) {
     ++Paths[static_cast<int>(Path)];
   }
   // Every way through the comparison is taken often enough to mean something.
-  for (int P = 0; P < 4; ++P) EXPECT_GE(Paths[P], 10) << "path " << P;
+  for (int P = 0; P < 3; ++P) EXPECT_GE(Paths[P], 10) << "path " << P;
+}
+
+// Source-like lines, a fifth of them lines that recur all over a unit.
+TLines SourceLines(std::mt19937& R, int Count, int& Fresh) {
+  static const char* const Common[] = {"", "begin", "end;", "  inherited;", "    Result := 0;", "  end;"};
+  TLines L;
+  for (int K = 0; K < Count; ++K)
+    L.push_back(R() % 5 == 0 ? Common[R() % 6] : "    FValue" + std::to_string(Fresh++) + " := Compute(Self);");
+  return L;
+}
+
+TEST(LineDiffDifferential, MovedAndPastedBlocksChangeOnlyTheirOwnLines) {
+  // Blocks from a few lines to more than ten windows, moved up or down, copied elsewhere or pasted
+  // new, alone, with an edit after them or several at once. Each old line a shortest script keeps must
+  // stay: the changed entries are exactly as many as a longest common subsequence leaves.
+  enum class TKind { Move, Copy, PasteNew, PasteNewThenEdit, FiveMoves };
+  std::mt19937 R(1107);
+  int Cases = 0;
+  for (const int Size : {40, 300, 1000, 2600}) {
+    for (const TKind Kind : {TKind::Move, TKind::Copy, TKind::PasteNew, TKind::PasteNewThenEdit, TKind::FiveMoves}) {
+      for (const bool Down : {false, true}) {
+        int Fresh = 0;
+        const int Lines = Kind == TKind::FiveMoves ? 3 * Size + 3000 : Size + 3000;
+        const TLines A = SourceLines(R, Lines, Fresh);
+        TLines B = A;
+        const auto MoveOne = [&](int Length) {
+          const int From = static_cast<int>(R() % (B.size() - Length));
+          const TLines Block(B.begin() + From, B.begin() + From + Length);
+          B.erase(B.begin() + From, B.begin() + From + Length);
+          const int Room = static_cast<int>(B.size()) - From;
+          const int To = Down ? From + 1 + static_cast<int>(R() % Room) : static_cast<int>(R() % (From + 1));
+          B.insert(B.begin() + To, Block.begin(), Block.end());
+        };
+        const int At = static_cast<int>(R() % (B.size() - Size));
+        switch (Kind) {
+          case TKind::Move:
+            MoveOne(Size);
+            break;
+          case TKind::FiveMoves:
+            for (int M = 0; M < 5; ++M) MoveOne(Size / 2 + static_cast<int>(R() % Size));
+            break;
+          case TKind::Copy: {
+            const TLines Block(A.begin() + At, A.begin() + At + Size);
+            B.insert(B.begin() + (Down ? static_cast<int>(B.size()) : 0) / 2 + static_cast<int>(R() % (B.size() / 2)),
+                     Block.begin(), Block.end());
+            break;
+          }
+          case TKind::PasteNew:
+          case TKind::PasteNewThenEdit: {
+            const TLines Block = SourceLines(R, Size, Fresh);
+            B.insert(B.begin() + At, Block.begin(), Block.end());
+            if (Kind == TKind::PasteNewThenEdit) {
+              const size_t Edit = At + Size + 10 + R() % 200;
+              B[Edit] = "    Changed" + std::to_string(Edit) + ";";
+              B.erase(B.begin() + Edit + 5);
+            }
+            break;
+          }
+        }
+        const TStringEqualitySet Equality = EqualitySets[Cases++ % 4];
+        SCOPED_TRACE(testing::Message() << "size " << Size << ", kind " << static_cast<int>(Kind) << ", "
+                                        << (Down ? "down" : "up"));
+        std::string OldText, NewText;
+        for (const std::string& L : A) OldText += L + "\n";
+        for (const std::string& L : B) NewText += L + "\n";
+        reference::TPath Path;
+        ASSERT_TRUE(SameAsReference(OldText, NewText, Equality, Path));
+        Entries D;
+        TStringListComparer::Compare(*ListOf(OldText), *ListOf(NewText), Equality, D);
+        reference::TScriptStats Stats;
+        ASSERT_EQ(reference::CheckCompleteScript(A, B, D, Equality, false, &Stats), "");
+        const int Kept = reference::LongestCommonSubsequence(A, 0, B, 0, Equality);
+        EXPECT_EQ(Stats.Removed + Stats.Added, static_cast<int>(A.size() + B.size()) - 2 * Kept);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -59,82 +59,13 @@ Lines Concat(std::initializer_list<Lines> Parts) {
   return R;
 }
 
-struct TScriptStats {
-  int Equal = 0, Removed = 0, Added = 0;
-  int Prefix = 0;  // aligned lines before the first entry
-  int Suffix = 0;  // aligned lines after the last one
-};
+using reference::TScriptStats;
 
-// Checks that the entries, together with unreported aligned equal lines around and between them, turn
-// A into B: each old line is removed or kept once, each new line added or kept once, in order. Strict:
-// unreported lines only before the first and after the last entry, and no entry twice. Otherwise an
-// equal entry may repeat (pieces overlap at their cut) and equal lines between pieces may go unreported.
 testing::AssertionResult IsCompleteScript(const Lines& A, const Lines& B, const Entries& D,
                                           TStringEqualitySet Equality, bool Strict, TScriptStats* Stats = nullptr) {
-  const int CountA = static_cast<int>(A.size()), CountB = static_cast<int>(B.size());
-  TScriptStats S;
-  int CA = 0, CB = 0;
-  std::set<std::pair<int, int>> Kept;
-  auto SkipAligned = [&](int Gap, size_t Index) -> testing::AssertionResult {
-    if (Gap < 0) return testing::AssertionFailure() << "entry " << Index << " goes back";
-    if (Gap > 0 && Strict && Index > 0) return testing::AssertionFailure() << "unreported lines before entry " << Index;
-    if (CA + Gap > CountA || CB + Gap > CountB) return testing::AssertionFailure() << "gap past the end at " << Index;
-    for (int K = 0; K < Gap; ++K)
-      if (!LinesEqual(A[CA + K], B[CB + K], Equality))
-        return testing::AssertionFailure() << "unreported differing lines " << CA + K << "/" << CB + K;
-    if (Index == 0) S.Prefix = Gap;
-    CA += Gap;
-    CB += Gap;
-    return testing::AssertionSuccess();
-  };
-  for (size_t I = 0; I < D.size(); ++I) {
-    const TLineDifference& E = D[I];
-    const int O = E.FOriginalLineNumber, N = E.FNewLineNumber;
-    switch (E.FStatus) {
-      case TDiffStatus::dsEqual: {
-        if (Kept.count({O, N})) {
-          if (Strict) return testing::AssertionFailure() << "entry " << I << " repeats";
-          continue;
-        }
-        if (O - CA != N - CB) return testing::AssertionFailure() << "entry " << I << " skips unevenly";
-        if (auto R = SkipAligned(O - CA, I); !R) return R;
-        if (O >= CountA || N >= CountB) return testing::AssertionFailure() << "entry " << I << " past the end";
-        if (!LinesEqual(A[O], B[N], Equality)) return testing::AssertionFailure() << "entry " << I << " is not equal";
-        if (E.FData != A[O]) return testing::AssertionFailure() << "entry " << I << " has the wrong text";
-        Kept.insert({O, N});
-        ++CA;
-        ++CB;
-        ++S.Equal;
-        break;
-      }
-      case TDiffStatus::dsRemoved:
-        if (N != -1) return testing::AssertionFailure() << "removed entry " << I << " has a new line";
-        if (auto R = SkipAligned(O - CA, I); !R) return R;
-        if (O >= CountA || E.FData != A[O]) return testing::AssertionFailure() << "removed entry " << I << " is wrong";
-        ++CA;
-        ++S.Removed;
-        break;
-      case TDiffStatus::dsAdded:
-        if (O != -1) return testing::AssertionFailure() << "added entry " << I << " has an old line";
-        if (auto R = SkipAligned(N - CB, I); !R) return R;
-        if (N >= CountB || E.FData != B[N]) return testing::AssertionFailure() << "added entry " << I << " is wrong";
-        ++CB;
-        ++S.Added;
-        break;
-      case TDiffStatus::dsModified:
-        return testing::AssertionFailure() << "modified entry " << I << " in an uncoalesced diff";
-    }
-  }
-  if (CountA - CA != CountB - CB)
-    return testing::AssertionFailure() << "lines left after the last entry: " << CountA - CA << " old, " << CountB - CB
-                                       << " new";
-  for (int K = 0; CA + K < CountA; ++K)
-    if (!LinesEqual(A[CA + K], B[CB + K], Equality))
-      return testing::AssertionFailure() << "unreported differing lines after the last entry at " << CA + K;
-  if (D.empty()) S.Prefix = 0;
-  S.Suffix = CountA - CA;
-  if (Stats) *Stats = S;
-  return testing::AssertionSuccess();
+  const std::string Fault = reference::CheckCompleteScript(A, B, D, Equality, Strict, Stats);
+  if (Fault.empty()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << Fault;
 }
 
 // The longest common subsequence by trying every subset of A's lines (A is small).
@@ -382,14 +313,74 @@ TEST(LineDiff, ScatteredChangesAreCutAtRunsOfEqualLines) {
   for (int K = 0; K < 50; ++K) EXPECT_EQ(Modified[K], Mod("changed" + std::to_string(19 + 20 * K), 19 + 20 * K, 19 + 20 * K));
 }
 
-TEST(LineDiff, AWindowOfExactly250LinesWithoutARunGivesUpToAllRemovedAllAdded) {
+TEST(LineDiff, AWindowOfExactly250LinesWithoutARunKeepsTheLinesBeforeTheChange) {
   // The first window starts 3 lines before the change and reaches the end of the old text 250 lines on.
+  // That once gave up the whole comparison, the ten unchanged lines at the top included.
   const Lines Top = Numbered("top", 0, 10);
   const Lines A = Concat({Top, Numbered("old", 0, 247)}), B = Concat({Top, Numbered("new", 0, 300)});
   Entries Expected;
-  for (int K = 0; K < static_cast<int>(A.size()); ++K) Expected.push_back(Rem(A[K], K));
-  for (int K = 0; K < static_cast<int>(B.size()); ++K) Expected.push_back(Add(B[K], K));
+  for (int K = 10; K < static_cast<int>(A.size()); ++K) Expected.push_back(Rem(A[K], K));
+  for (int K = 10; K < static_cast<int>(B.size()); ++K) Expected.push_back(Add(B[K], K));
   EXPECT_EQ(RunCompare(A, B, Exact), Expected);
+}
+
+TEST(LineDiff, ABlockMovedFartherThanAWindowIsItsOwnLinesChanged) {
+  // 400 lines moved 1,000 lines down: the windows at the old place see only other lines. The rest is
+  // compared as a whole, so the block's lines are removed at the old place and added at the new one,
+  // and of the lines between, only context is reported.
+  const Lines Top = Numbered("top", 0, 20), Block = Numbered("block", 0, 400), Middle = Numbered("mid", 0, 1000),
+              Bottom = Numbered("bottom", 0, 20);
+  const Lines A = Concat({Top, Block, Middle, Bottom}), B = Concat({Top, Middle, Block, Bottom});
+  for (const bool Up : {false, true}) {
+    SCOPED_TRACE(Up ? "moved up" : "moved down");
+    const Lines& Old = Up ? B : A;
+    const Lines& New = Up ? A : B;
+    const Entries D = RunCompare(Old, New, Exact);
+    TScriptStats S;
+    ASSERT_TRUE(IsCompleteScript(Old, New, D, Exact, false, &S));
+    EXPECT_EQ(S.Removed, 400);
+    EXPECT_EQ(S.Added, 400);
+    EXPECT_LT(D.size(), 820u);
+    for (const TLineDifference& E : D)
+      if (E.FStatus != TDiffStatus::dsEqual) {
+        EXPECT_EQ(E.FData.rfind("block", 0), 0u) << E.FData;
+      }
+    // The last entry tells the tracker that the lines after it stay where they were.
+    ASSERT_FALSE(D.empty());
+    EXPECT_EQ(D.back().FStatus, TDiffStatus::dsEqual);
+    EXPECT_EQ(D.back().FNewLineNumber, D.back().FOriginalLineNumber);
+  }
+}
+
+TEST(LineDiff, OfTwoSwappedBlocksTheOneWithMoreLinesStays) {
+  // Two blocks trade places, too far apart for a shortest script over the whole rest. X has more
+  // unique lines, Y more lines: keeping Y in place and moving X changes 6,000 lines, the other way round
+  // 7,000.
+  Lines Y;
+  for (int K = 0; K < 2000; ++K) {
+    Y.push_back("y" + std::to_string(K));
+    if (K % 4 != 3) Y.push_back(K % 2 ? "end;" : "");
+  }
+  const Lines P = Numbered("p", 0, 1000), X = Numbered("x", 0, 3000), R = Numbered("r", 0, 1000);
+  ASSERT_EQ(Y.size(), 3500u);
+  const Lines A = Concat({P, X, Y, R}), B = Concat({P, Y, X, R});
+  TScriptStats S;
+  ASSERT_TRUE(IsCompleteScript(A, B, RunCompare(A, B, Exact), Exact, false, &S));
+  EXPECT_EQ(S.Removed, 3000);
+  EXPECT_EQ(S.Added, 3000);
+}
+
+TEST(LineDiff, ARestOfRecurringLinesInAnotherOrderStaysComplete) {
+  // No window finds a run, and the rest is thousands of lines over four distinct ones in another order:
+  // far too many edits for a shortest script, and no line to anchor at. The script taken instead must
+  // still turn one text into the other.
+  std::mt19937 R(1109);
+  Lines A = Numbered("old", 0, 300), B = Numbered("new", 0, 300);
+  for (int K = 0; K < 6000; ++K) A.push_back(std::string(1, static_cast<char>('a' + R() % 4)));
+  for (int K = 0; K < 6000; ++K) B.push_back(std::string(1, static_cast<char>('a' + R() % 4)));
+  TScriptStats S;
+  EXPECT_TRUE(IsCompleteScript(A, B, RunCompare(A, B, Exact), Exact, false, &S));
+  EXPECT_GT(S.Equal, 0);
 }
 
 // --- properties on random texts ------------------------------------------------------------------

@@ -1,5 +1,12 @@
-# Half the usual runs: each input runs the cell-by-cell reference, so this target took the longest of
-# the pass by far (the inputs found are kept in the work folder, so later passes go on from them).
+# The reference compares lines by keys, so long inputs (many windows, rests of thousands of lines) run
+# at the usual rate and the target takes the usual number of runs. The reference is the oracle, not
+# code under test: without coverage hooks in it, its table loops do not cost a hook per comparison,
+# and what the fuzzer learns comes from the line diff alone.
+set(line_diff_reference ${CMAKE_SOURCE_DIR}/tests/Penmark/LineDiffReference.cpp)
 ov_fuzz_target(NAME line_diff
-               SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/line_diff.cpp ${CMAKE_SOURCE_DIR}/tests/Penmark/LineDiffReference.cpp
-               LINK Penmark host CORPUS corpus/line_diff RUNS 10000)
+               SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/line_diff.cpp ${line_diff_reference}
+               LINK Penmark host CORPUS corpus/line_diff)
+if(OV_FUZZ AND TARGET fuzz_line_diff)
+  set_source_files_properties(${line_diff_reference} TARGET_DIRECTORY fuzz_line_diff PROPERTIES COMPILE_OPTIONS
+                              "-fno-sanitize-coverage=inline-8bit-counters,indirect-calls,trace-cmp,pc-table")
+endif()

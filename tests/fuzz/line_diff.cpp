@@ -1,6 +1,8 @@
 // The line diff on editor texts: the input is a control byte (the equality set in its low two bits)
 // and two texts separated by the first NUL. CompareCoalesce on string lists and on the tracker's
-// snapshot views must give exactly the entries of the plain reference implementation.
+// snapshot views must give the entries the plain reference implementation holds them to: its own where
+// the windows keep step, a complete script for a rest compared as a whole, and for a rest of moderate
+// size no more changes than a shortest script.
 #include <algorithm>
 
 #include "Penmark/LineDiffReference.h"
@@ -9,13 +11,16 @@
 #include "rtl/StringList.h"
 #include "support/FuzzSupport.h"
 
-// The reference fills every table cell by cell, so its time grows with the number of windows: 4 KiB
-// still holds two texts of more than 250 lines each (the give-up rule, several windows in a row).
-constexpr size_t MaxInput = 4096;
+// The reference compares lines by keys and fills a window's table in a fraction of a millisecond, so
+// long inputs (many windows in a row, rests of thousands of lines) stay cheap; only the shortest script
+// of a rest is computed cell by cell over the whole rest, and is left out where that table would pass
+// this many cells.
+constexpr long MaxShortestCells = 1'000'000;
+// Edits among shared lines below which the production's rest is a shortest script.
+constexpr int ShortestRest = 2000;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size == 0) return 0;
-  Size = std::min(Size, MaxInput);
   using namespace penmark;
   const TStringEqualitySet Equality = TStringEqualitySet::FromBits(Data[0] & 3);
   const std::string_view Rest = ovfuzz::Bytes(Data + 1, Size - 1);
@@ -23,19 +28,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string OldText(Rest.substr(0, Cut));
   const std::string NewText(Cut < Rest.size() ? Rest.substr(Cut + 1) : std::string_view());
 
-  std::vector<TLineDifference> Expected;
-  reference::CompareCoalesce(reference::SplitLines(OldText), reference::SplitLines(NewText), Equality, Expected);
-
   rtl::TStringList A, B;
   A.SetText(OldText);
   B.SetText(NewText);
-  std::vector<TLineDifference> OnLists;
+  std::vector<TLineDifference> Compared, OnLists;
+  TStringListComparer::Compare(A, B, Equality, Compared);
   TStringListComparer::CompareCoalesce(A, B, Equality, OnLists);
-  OV_FUZZ_CHECK(OnLists == Expected);
+  OV_FUZZ_CHECK(reference::CheckAgainstReference(reference::SplitLines(OldText), reference::SplitLines(NewText),
+                                                 Equality, Compared, OnLists, ShortestRest, nullptr,
+                                                 MaxShortestCells)
+                    .empty());
 
   const auto SA = TTextSnapshot::FromText(OldText), SB = TTextSnapshot::FromText(NewText);
   std::vector<TLineDifference> OnViews;
   TStringListComparer::CompareCoalesce(SA->Lines, SB->Lines, Equality, OnViews);
-  OV_FUZZ_CHECK(OnViews == Expected);
+  OV_FUZZ_CHECK(OnViews == OnLists);
   return 0;
 }
