@@ -58,10 +58,10 @@ constexpr double Far = 1e7;  // coordinates beyond this many scene units are tak
 constexpr int64_t DayMs = 366LL * 24 * 3600 * 1000;
 
 TKindofBeacon KindFrom(const TLineReader& R, const std::string& AText) {
-  static const std::pair<const char*, TKindofBeacon> Kinds[] = {{"iBeacon", TKindofBeacon::iBeacon},
-                                                               {"AltBeacon", TKindofBeacon::AltBeacon},
-                                                               {"Eddystone", TKindofBeacon::Eddystone},
-                                                               {"iBeaconAltBeacon", TKindofBeacon::iBeaconAltBeacon}};
+  static const std::pair<const char*, TKindofBeacon> Kinds[] = {{"iBeacon", TKindofBeacon::iBeacons},
+                                                               {"AltBeacon", TKindofBeacon::AltBeacons},
+                                                               {"Eddystone", TKindofBeacon::Eddystones},
+                                                               {"iBeaconAltBeacon", TKindofBeacon::iBAltBeacons}};
   for (const auto& [Name, Kind] : Kinds)
     if (AText == Name) return Kind;
   R.Fail("unknown kind of beacon '" + AText + "'");

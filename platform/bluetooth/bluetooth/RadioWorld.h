@@ -29,7 +29,7 @@ OV_EXCEPTION_CLASS(ERadioWorldError, rtl::Exception);
 // One simulated beacon.
 struct TSimBeacon {
   std::string Name;
-  TKindofBeacon Kind = TKindofBeacon::iBeacon;
+  TKindofBeacon Kind = TKindofBeacon::iBeacons;
   rtl::TGUID GUID;
   uint16_t Major = 0;
   uint16_t Minor = 0;
