@@ -285,6 +285,16 @@ TEST_F(BeaconManagerTest, RegionsAndKindsChooseTheBeacons) {
   EXPECT_EQ(Count({Major1, AltRegion}, {}), 2u);
   EXPECT_EQ(Count({Major1, AltRegion}, TKindofBeacons{TKindofBeacon::AltBeacons}), 1u);
   EXPECT_FALSE(Manager->UnRegisterBeacons(Other));
+  // The identifier part's manufacturer id: an AltBeacon must carry it (the simulated one carries 0).
+  TBeaconsRegion AltOfMaker = AltRegion;
+  AltOfMaker.InitializeID(Uuid, TKindofBeacon::iBAltBeacons, 0x0118);
+  EXPECT_EQ(Count({AltOfMaker}, {}), 0u);
+  AltOfMaker.InitializeID(Uuid, TKindofBeacon::iBAltBeacons, 0);
+  EXPECT_EQ(Count({AltOfMaker}, {}), 1u);
+  // An identifier part of one format only.
+  TBeaconsRegion IBeaconsOnly = AltRegion;
+  IBeaconsOnly.InitializeID(Uuid, TKindofBeacon::iBeacons, bluetooth::RegionAny);
+  EXPECT_EQ(Count({IBeaconsOnly}, {}), 0u);
 }
 
 // Alternating windows take turns over the kinds: each kind is heard in every other window only.
