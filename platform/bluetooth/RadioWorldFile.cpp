@@ -124,6 +124,12 @@ void ReadLine(const TLineReader& R, TRadioWorldConfig& C) {
     C.NoiseDeviation = R.Real(One(), 0, 50);
   else if (Key == "drop-out")
     C.DropOut = R.Real(One(), 0, 1);
+  else if (Key == "shadowing-deviation")
+    C.ShadowingDeviation = R.Real(One(), 0, 50);
+  else if (Key == "shadowing-distance")
+    C.ShadowingDistance = R.Real(One(), 0.01, 1000);
+  else if (Key == "tx-power-spread")
+    C.TxPowerSpread = R.Real(One(), 0, 50);
   else if (Key == "advertising-interval")
     C.AdvertisingInterval = static_cast<uint32_t>(R.Integer(One(), 10, 10000));
   else if (Key == "sensitivity")
