@@ -20,6 +20,15 @@ struct TReportProject {
   wardling::TWardlingProject Project;
 };
 
+// The scene, shape and map classes creatable by name (as the package's load routine makes them) while
+// it lives, for the programs that read stored projects.
+struct TProjectUnits {
+  TProjectUnits();
+  ~TProjectUnits();
+  TProjectUnits(const TProjectUnits&) = delete;
+  TProjectUnits& operator=(const TProjectUnits&) = delete;
+};
+
 // Reads the object XML of a stored scene; raises rtl::Exception when it cannot be read or holds no map.
 TReportProject LoadReportProject(const std::string& AFileName);
 TReportProject ReadReportProject(const std::string& AXML);

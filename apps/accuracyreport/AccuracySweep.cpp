@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "AccuracyReport.h"
-#include "beacon/components/System.Beacon.Wardling.Scene.Beacons.h"
 #include "rtl/Exceptions.h"
 
 int main(int argc, char** argv) {
@@ -29,9 +28,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  wardling::InitializeSystemBeaconWardlingSceneClasses();
-  wardling::InitializeSystemBeaconWardlingSceneShapes();
-  wardling::InitializeSystemBeaconWardlingSceneBeacons();
+  const accuracy::TProjectUnits Units;
   int Status = 0;
   try {
     bluetooth::TRadioWorldConfig Config = bluetooth::LoadRadioWorld(WorldFile);
@@ -55,8 +52,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "accuracysweep: %s\n", E.Message().c_str());
     Status = 1;
   }
-  wardling::FinalizeSystemBeaconWardlingSceneBeacons();
-  wardling::FinalizeSystemBeaconWardlingSceneShapes();
-  wardling::FinalizeSystemBeaconWardlingSceneClasses();
   return Status;
 }

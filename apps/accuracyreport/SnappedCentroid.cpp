@@ -1,11 +1,12 @@
 // The weighted centroid snapped to the paths: the centroid of the report's baselines, moved to the
-// nearest point of the walk's map's path segments (where there are any), and a line describing the
-// radio world for the report's heading.
+// nearest point of the walk's map's path segments (where there are any); and the programs' helpers (the
+// units of stored projects, a line describing the radio world for a report's heading).
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
 #include "AccuracyReport.h"
+#include "beacon/components/System.Beacon.Wardling.Scene.Beacons.h"
 
 namespace accuracy {
 
@@ -54,6 +55,18 @@ private:
 }  // namespace
 
 std::unique_ptr<TEstimator> NewSnappedCentroidEstimator() { return std::make_unique<TSnappedCentroid>(); }
+
+TProjectUnits::TProjectUnits() {
+  wardling::InitializeSystemBeaconWardlingSceneClasses();
+  wardling::InitializeSystemBeaconWardlingSceneShapes();
+  wardling::InitializeSystemBeaconWardlingSceneBeacons();
+}
+
+TProjectUnits::~TProjectUnits() {
+  wardling::FinalizeSystemBeaconWardlingSceneBeacons();
+  wardling::FinalizeSystemBeaconWardlingSceneShapes();
+  wardling::FinalizeSystemBeaconWardlingSceneClasses();
+}
 
 std::string DescribeWorld(const bluetooth::TRadioWorldConfig& C, double ASPC) {
   char Line[320];

@@ -129,9 +129,7 @@ int main(int argc, char** argv) {
       return Usage();
   }
   if (!(Minutes > 0)) return Usage();
-  InitializeSystemBeaconWardlingSceneClasses();
-  InitializeSystemBeaconWardlingSceneShapes();
-  InitializeSystemBeaconWardlingSceneBeacons();
+  const accuracy::TProjectUnits Units;
   InitializeSystemBeaconWardlingPositionCalculator();
   InitializeSystemBeaconWardling();
   int Status = 0;
@@ -184,8 +182,5 @@ int main(int argc, char** argv) {
     Status = 1;
   }
   FinalizeSystemBeaconWardlingPositionCalculator();
-  FinalizeSystemBeaconWardlingSceneBeacons();
-  FinalizeSystemBeaconWardlingSceneShapes();
-  FinalizeSystemBeaconWardlingSceneClasses();
   return Status;
 }
