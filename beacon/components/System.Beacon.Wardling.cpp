@@ -444,7 +444,12 @@ void TCustomBeaconMapWardling::UnregisterBeaconRegions() {
   for (const auto& R : P.RegionsToMonitorize) FBeaconManager->UnRegisterBeacons(R);
 }
 
-void InitializeSystemBeaconWardling() { InitializeSystemBeaconWardlingRuntimePaint(); }
-void FinalizeSystemBeaconWardling() {}
+// The component is creatable by name (form files name it) while the unit is initialized.
+void InitializeSystemBeaconWardling() {
+  InitializeSystemBeaconWardlingRuntimePaint();
+  rtl::RegisterClass(TBeaconMapWardling::StaticClass());
+}
+
+void FinalizeSystemBeaconWardling() { rtl::UnRegisterClass(TBeaconMapWardling::StaticClass()); }
 
 }  // namespace wardling

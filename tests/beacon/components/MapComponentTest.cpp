@@ -284,6 +284,35 @@ TEST_F(MapComponent, StartStopAndDestroyInOrder) {
   TPositionCalculator::FPositionCalculatorClass = Saved;
 }
 
+TEST_F(MapComponent, StoredTextDesignModeAndAFreedControl) {
+  auto& C = Make();
+  const std::string File = ::testing::TempDir() + "/map-component-project.xml";
+  C.SaveProjectToXML(File);
+  TBeaconMapWardling Other;
+  EXPECT_FALSE(Other.LoadProjectFromXML(File + ".missing"));
+  EXPECT_EQ(Other.GetRawMap(), "");
+  ASSERT_TRUE(Other.LoadProjectFromXML(File));
+  EXPECT_EQ(Other.GetRawMap(), Text);
+  EXPECT_TRUE(Other.GetProjectInformation().Maps.empty());  // the painter is not told
+  // In the designer the text shows as a placeholder, cannot be typed into, and nothing starts.
+  Other.SetDesigning(true);
+  EXPECT_EQ(Other.GetXMLMAp(), "<Project>");
+  Other.SetXMLMap("typed");
+  EXPECT_EQ(Other.GetRawMap(), Text);
+  Other.SetEnabled(true);
+  EXPECT_FALSE(Other.IsRunning());
+  TBeaconMapWardling Empty;
+  Empty.SetDesigning(true);
+  EXPECT_EQ(Empty.GetXMLMAp(), "<Empty>");
+  // A paint control that is freed leaves the component and the painter.
+  auto* Control = new fmx::TControl(nullptr);
+  C.SetPaintControl(Control);
+  EXPECT_EQ(Access::Painter(C).GetControl(), Control);
+  Control->Free();
+  EXPECT_EQ(C.GetPaintControl(), nullptr);
+  EXPECT_EQ(Access::Painter(C).GetControl(), nullptr);
+}
+
 TEST_F(MapComponent, MapChangesOnTheFifthCheckFindingTheSameOtherMap) {
   struct TCase {
     const char* Name;
