@@ -59,7 +59,7 @@ outage Door 1000 2000
   EXPECT_EQ(C.Route[1].PauseMs, 1500u);
   ASSERT_EQ(C.Beacons.size(), 2u);
   const TSimBeacon& Door = C.Beacons[0];
-  EXPECT_EQ(Door.Kind, TKindofBeacon::AltBeacon);
+  EXPECT_EQ(Door.Kind, TKindofBeacon::AltBeacons);
   EXPECT_EQ(Door.GUID, OV_GUID("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}"));
   EXPECT_EQ(Door.Major, 3);
   EXPECT_EQ(Door.Minor, 4);
@@ -180,6 +180,40 @@ TEST(RadioWorld, StrengthFollowsTheModelWithItsNoiseAndLosses) {
     EXPECT_EQ(A.Beacon, 0);
     EXPECT_EQ(A.Rssi, std::lround(-59 - 20 * std::log10(2.0)));
   }
+}
+
+// Shadowing is a smooth field per beacon of the set deviation, the same for every reading at a place;
+// the transmit-power offset is fixed per beacon. Both come from the parameter file.
+TEST(RadioWorld, ShadowingIsCorrelatedOverItsDistanceAndPowerSpreadIsPerBeacon) {
+  TRadioWorldConfig C = ParseRadioWorld("shadowing-deviation 4\nshadowing-distance 3\ntx-power-spread 2\n");
+  EXPECT_EQ(C.ShadowingDeviation, 4);
+  EXPECT_EQ(C.ShadowingDistance, 3);
+  EXPECT_EQ(C.TxPowerSpread, 2);
+  EXPECT_THROW(ParseRadioWorld("shadowing-distance 0\n"), ERadioWorldError);
+  EXPECT_THROW(ParseRadioWorld("tx-power-spread -1\n"), ERadioWorldError);
+  TRadioWorld World(C);
+  World.AddBeacon(At("A", 0, 0));
+  World.AddBeacon(At("B", 0, 0));
+  double Sum = 0, Sum2 = 0, NearDiff = 0, FarDiff = 0;
+  constexpr int N = 4000;
+  for (int I = 0; I < N; ++I) {
+    const rtl::TPointF P(static_cast<float>(I % 200) * 1.7f, static_cast<float>(I / 200) * 2.3f);
+    const double S = World.Shadowing(0, P);
+    Sum += S;
+    Sum2 += S * S;
+    NearDiff += std::abs(World.Shadowing(0, {P.X + 0.3f, P.Y}) - S);   // a tenth of the distance
+    FarDiff += std::abs(World.Shadowing(0, {P.X + 30.0f, P.Y}) - S);   // ten distances away
+  }
+  EXPECT_NEAR(std::sqrt(Sum2 / N - (Sum / N) * (Sum / N)), 4, 0.4);
+  EXPECT_LT(NearDiff / N, 0.25 * FarDiff / N);
+  EXPECT_EQ(World.Shadowing(0, {5, 5}), World.Shadowing(0, {5, 5}));
+  EXPECT_NE(World.Shadowing(0, {5, 5}), World.Shadowing(1, {5, 5}));  // a field of its own per beacon
+  EXPECT_NE(World.TxPowerOffset(0), World.TxPowerOffset(1));
+  // Off by default: the readings are the model's.
+  TRadioWorld Plain(Quiet());
+  Plain.AddBeacon(At("A", 0, 0));
+  EXPECT_EQ(Plain.Shadowing(0, {5, 5}), 0);
+  EXPECT_EQ(Plain.TxPowerOffset(0), 0);
 }
 
 TEST(RadioWorld, OutagesAndOtherMapsAreSilent) {
