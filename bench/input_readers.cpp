@@ -1,8 +1,10 @@
-// Readers of outside input whose cost grew with the square of what they read, now in proportion:
-// the desktop ini (keys of one section), the simulated debuggee's program (routines), the radio
-// world's file (beacons) and form files (components of one root), each at three sizes. The baseline
-// of each size is splitting the same text into lines of words, which every one of these readers
-// does first: a reader in proportion keeps the same ratio to it at every size.
+// Readers of outside input that looked names up by scanning what they had read: the desktop ini
+// (keys of one section), the simulated debuggee's program (routines), the radio world's file
+// (beacons) and form files (components of one root), each at three sizes. The baseline of each size
+// is splitting the same text into lines of words, which every one of these readers does first: a
+// reader in proportion keeps the same ratio to it at every size. Form files still grow faster: every
+// component inserted into the root is announced to each one it owns already (the insert notification
+// of the component model), which this leaves as it is; the name lookups no longer add to it.
 #include <benchmark/benchmark.h>
 
 #include <sstream>

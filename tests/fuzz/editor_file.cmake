@@ -1,0 +1,2 @@
+ov_fuzz_target(NAME editor_file SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/editor_file.cpp LINK host vcl win rtl
+               CORPUS corpus/editor_file)
