@@ -9,6 +9,7 @@
 
 #include "host/Editor.h"
 #include "host/Host.h"
+#include "hostapi/HostPanels.h"
 #include "support/FuzzSupport.h"
 #include "vcl/Forms.h"
 #include "win/Registry.h"
@@ -30,7 +31,9 @@ std::string Contents(const fs::path& Name) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string Templ = ovfuzz::MakeScratchFolder("ov-fuzz-editor");
   File = fs::path(Templ) / "Opened.pas";
+  // The host's settings stay out of the user's files.
   win::UseMemoryRegistry();
+  hostapi::SetIDEIniFileName(Templ + "/desktop.ini");
   Host = &host::StartHost();
   Host->InstallEditorSettings();
   return 0;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/Host.h"
+#include "hostapi/HostPanels.h"
 #include "host/Scenario.h"
 #include "support/FuzzSupport.h"
 #include "vcl/Forms.h"
@@ -40,7 +41,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string Templ = ovfuzz::MakeScratchFolder("ov-fuzz-scenario");
   Dir = Templ;
   if (chdir(Dir.c_str()) != 0) std::abort();
+  // The host's settings stay out of the user's files.
   win::UseMemoryRegistry();
+  hostapi::SetIDEIniFileName(Templ + "/desktop.ini");
   Host = &host::StartHost();
   Host->InstallEditorSettings();
   return 0;
