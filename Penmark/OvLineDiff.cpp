@@ -584,8 +584,9 @@ int32_t TComparerMatrix::GetValue(int32_t X, int32_t Y) const {
 }
 
 // Counting bits is most of the walk's work: where the processor has an instruction for it, a copy of
-// the walk uses it.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// the walk uses it. Not under ThreadSanitizer: the copy is chosen by a resolver that runs during
+// relocation, before the sanitizer's runtime is up, and an instrumented resolver crashes there.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("popcnt", "default")))
 #endif
 void TComparerMatrix::Walk(std::vector<TDiffStep>& Steps) const {

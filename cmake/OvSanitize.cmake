@@ -1,6 +1,9 @@
 # Instrumented builds, chosen at configure time:
 #   OV_SANITIZE=address,undefined   every target built and linked with these sanitizers (scripts/test's
 #                                   second pass, gcc, in build-asan/); any report stops the program
+#   OV_SANITIZE=thread              ThreadSanitizer (scripts/test's tsan pass, gcc, in build-tsan/): the
+#                                   suites declared with ov_tsan_suite, as ctests labelled "tsan" built
+#                                   by the target ov_tsan_tests
 #   OV_FUZZ=ON                      clang only: the libFuzzer targets of tests/fuzz, with the code they
 #                                   reach instrumented for coverage, ASan and UBSan (build-fuzz/)
 set(OV_SANITIZE "" CACHE STRING "Sanitizers for every target, as for -fsanitize= (e.g. address,undefined)")
@@ -39,4 +42,21 @@ function(ov_no_unique_symbols target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -fno-gnu-unique)
   endif()
+endfunction()
+
+# ov_tsan_suite(<test target> <gtest filter>): the tests of a GoogleTest program that run threads,
+# run again under ThreadSanitizer as the ctest tsan.<target> (label "tsan"). Declared for every build;
+# they exist only in a ThreadSanitizer build, where ov_tsan_tests builds the programs they need.
+set(OV_TSAN OFF)
+if(OV_SANITIZE MATCHES "(^|,)thread(,|$)")
+  set(OV_TSAN ON)
+  add_custom_target(ov_tsan_tests)
+endif()
+function(ov_tsan_suite target filter)
+  if(NOT OV_TSAN)
+    return()
+  endif()
+  add_test(NAME tsan.${target} COMMAND $<TARGET_FILE:${target}> --gtest_filter=${filter})
+  set_tests_properties(tsan.${target} PROPERTIES LABELS tsan TIMEOUT 900)
+  add_dependencies(ov_tsan_tests ${target})
 endfunction()

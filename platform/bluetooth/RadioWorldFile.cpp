@@ -4,6 +4,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <unordered_set>
 
 #include "bluetooth/RadioWorld.h"
 
@@ -67,12 +68,18 @@ TKindofBeacon KindFrom(const TLineReader& R, const std::string& AText) {
   R.Fail("unknown kind of beacon '" + AText + "'");
 }
 
-void ReadBeacon(const TLineReader& R, TRadioWorldConfig& C) {
+// What a file is read into, with the names of its beacons so far (a world may have many thousands).
+struct TReading {
+  TRadioWorldConfig Config;
+  std::unordered_set<std::string> BeaconNames;
+};
+
+void ReadBeacon(const TLineReader& R, TReading& Reading) {
+  TRadioWorldConfig& C = Reading.Config;
   R.ExpectCount(4, 14);
   TSimBeacon B;
   B.Name = R.Word(1);
-  for (const auto& Other : C.Beacons)
-    if (Other.Name == B.Name) R.Fail("beacon '" + B.Name + "' is defined twice");
+  if (!Reading.BeaconNames.insert(B.Name).second) R.Fail("beacon '" + B.Name + "' is defined twice");
   B.Position = {static_cast<float>(R.Real(R.Word(2), -Far, Far)), static_cast<float>(R.Real(R.Word(3), -Far, Far))};
   B.TxPower = 0;  // the configured default unless given
   for (size_t I = 4; I < R.Count(); ++I) {
@@ -110,7 +117,8 @@ void ReadBeacon(const TLineReader& R, TRadioWorldConfig& C) {
   C.Beacons.push_back(std::move(B));
 }
 
-void ReadLine(const TLineReader& R, TRadioWorldConfig& C) {
+void ReadLine(const TLineReader& R, TReading& Reading) {
+  TRadioWorldConfig& C = Reading.Config;
   const std::string& Key = R.Word(0);
   auto One = [&] {
     R.ExpectCount(2, 2);
@@ -164,7 +172,7 @@ void ReadLine(const TLineReader& R, TRadioWorldConfig& C) {
     if (R.Count() > 3) W.PauseMs = static_cast<uint32_t>(R.Integer(R.Word(3), 0, DayMs));
     C.Route.push_back(W);
   } else if (Key == "beacon")
-    ReadBeacon(R, C);
+    ReadBeacon(R, Reading);
   else if (Key == "outage") {
     R.ExpectCount(4, 4);
     TRadioWorldConfig::TNamedOutage O;
@@ -180,7 +188,8 @@ void ReadLine(const TLineReader& R, TRadioWorldConfig& C) {
 }  // namespace
 
 TRadioWorldConfig ParseRadioWorld(const std::string& AText) {
-  TRadioWorldConfig C;
+  TReading Reading;
+  TRadioWorldConfig& C = Reading.Config;
   std::istringstream In(AText);
   std::string Line;
   int32_t Number = 0;
@@ -190,12 +199,12 @@ TRadioWorldConfig ParseRadioWorld(const std::string& AText) {
     std::vector<std::string> Words;
     std::istringstream W(Line);
     for (std::string Word; W >> Word;) Words.push_back(Word);
-    if (!Words.empty()) ReadLine(TLineReader(Number, std::move(Words)), C);
+    if (!Words.empty()) ReadLine(TLineReader(Number, std::move(Words)), Reading);
   }
   // Outages bind to beacons when they are added to a world, so a name may also be a project's beacon.
   for (auto& B : C.Beacons)
     if (B.TxPower == 0) B.TxPower = C.TxPower;
-  return C;
+  return std::move(C);
 }
 
 TRadioWorldConfig LoadRadioWorld(const std::string& AFileName) {

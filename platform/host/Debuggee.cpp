@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <unordered_map>
 
 #include "rtl/SysUtils.h"
 #include "win/Threads.h"
@@ -61,6 +62,11 @@ TDebuggeeProgram TDebuggeeProgram::Parse(const std::string& Text, const std::str
   std::vector<int> EntryLines;
   std::vector<std::string> EntryNames;
   auto RoutineWhere = std::vector<int>();
+  std::unordered_map<std::string, int32_t> RoutineIndex;  // a program may declare many thousands
+  auto RoutineNamed = [&](const std::string& Name) {
+    const auto It = RoutineIndex.find(Name);
+    return It == RoutineIndex.end() ? -1 : It->second;
+  };
   while (std::getline(In, Line)) {
     ++LineNumber;
     if (!Line.empty() && Line.back() == '\r') Line.pop_back();
@@ -84,7 +90,8 @@ TDebuggeeProgram TDebuggeeProgram::Parse(const std::string& Text, const std::str
       Expect(2, 4, "routine <name> [<file>] [loop]");
       TDebuggeeRoutine R;
       R.Name = W[1];
-      if (P.FindRoutine(R.Name) >= 0) throw EDebuggeeFormatError(Where + "routine '" + R.Name + "' is declared twice");
+      if (!RoutineIndex.emplace(R.Name, static_cast<int32_t>(P.Routines.size())).second)
+        throw EDebuggeeFormatError(Where + "routine '" + R.Name + "' is declared twice");
       size_t K = 2;
       if (K < W.size() && W[K] != "loop") {
         const std::string& F = W[K++];
@@ -146,11 +153,11 @@ TDebuggeeProgram TDebuggeeProgram::Parse(const std::string& Text, const std::str
       throw EDebuggeeFormatError(At(RoutineWhere[K]) + "routine '" + P.Routines[K].Name + "' has no statements");
   for (size_t K = 0; K < CallSites.size(); ++K) {
     TDebuggeeStatement& S = P.Routines[static_cast<size_t>(CallSites[K].first)].Statements[static_cast<size_t>(CallSites[K].second)];
-    S.Call = P.FindRoutine(S.CallName);
+    S.Call = RoutineNamed(S.CallName);
     if (S.Call < 0) throw EDebuggeeFormatError(At(CallLines[K]) + "unknown routine '" + S.CallName + "'");
   }
   for (size_t K = 0; K < P.Threads.size(); ++K) {
-    P.Threads[K].Entry = P.FindRoutine(EntryNames[K]);
+    P.Threads[K].Entry = RoutineNamed(EntryNames[K]);
     if (P.Threads[K].Entry < 0) throw EDebuggeeFormatError(At(EntryLines[K]) + "unknown routine '" + EntryNames[K] + "'");
   }
   if (P.Threads.empty()) throw EDebuggeeFormatError(SourceName + ": the program has no thread");

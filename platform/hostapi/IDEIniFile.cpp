@@ -34,6 +34,9 @@ void MakeFolders(const std::string& FileName) {
     ::mkdir(FileName.substr(0, P).c_str(), 0700);
 }
 
+// Names that SameText takes for equal have the same key.
+std::string NameKey(const std::string& Name) { return rtl::AnsiLowerCase(rtl::AnsiUpperCase(Name)); }
+
 std::string* IniFileNameSetting = nullptr;
 TIDEIniFile* TheIniFile = nullptr;
 
@@ -53,6 +56,7 @@ TIDEIniFile::TIDEIniFile(const std::string& FileName) : FFileName(FileName) {
 
 void TIDEIniFile::SetText(const std::string& Text) {
   FSections.clear();
+  FSectionIndex.clear();
   std::istringstream Lines(Text);
   std::string Line;
   TSection* Current = nullptr;
@@ -67,15 +71,19 @@ void TIDEIniFile::SetText(const std::string& Text) {
     // Lines outside a section or without a key are not ini lines.
     if (!Current || Eq == std::string::npos || Eq == 0) continue;
     const std::string Key = Trim(T.substr(0, Eq));
-    const std::string Value = T.substr(Eq + 1);
-    bool Replaced = false;
-    for (TEntry& E : Current->Entries)
-      if (rtl::SameText(E.Key, Key)) {
-        E.Value = Value;
-        Replaced = true;
-      }
-    if (!Replaced && !Key.empty()) Current->Entries.push_back({Key, Value});
+    if (!Key.empty()) Current->Set(Key, T.substr(Eq + 1));
   }
+}
+
+const TIDEIniFile::TEntry* TIDEIniFile::TSection::Find(const std::string& Ident) const {
+  const auto It = Index.find(NameKey(Ident));
+  return It == Index.end() ? nullptr : &Entries[It->second];
+}
+
+void TIDEIniFile::TSection::Set(const std::string& Ident, const std::string& Value) {
+  const auto [It, Added] = Index.emplace(NameKey(Ident), Entries.size());
+  if (Added) Entries.push_back({Ident, Value});
+  else Entries[It->second].Value = Value;
 }
 
 std::string TIDEIniFile::Text() const {
@@ -89,22 +97,19 @@ std::string TIDEIniFile::Text() const {
 }
 
 const TIDEIniFile::TSection* TIDEIniFile::Find(const std::string& Section) const {
-  for (const TSection& S : FSections)
-    if (rtl::SameText(S.Name, Section)) return &S;
-  return nullptr;
+  const auto It = FSectionIndex.find(NameKey(Section));
+  return It == FSectionIndex.end() ? nullptr : &FSections[It->second];
 }
 
 TIDEIniFile::TSection& TIDEIniFile::Ensure(const std::string& Section) {
-  for (TSection& S : FSections)
-    if (rtl::SameText(S.Name, Section)) return S;
-  FSections.push_back({Section, {}});
-  return FSections.back();
+  const auto [It, Added] = FSectionIndex.emplace(NameKey(Section), FSections.size());
+  if (Added) FSections.push_back({Section, {}, {}});
+  return FSections[It->second];
 }
 
 std::string TIDEIniFile::ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) const {
   if (const TSection* S = Find(Section))
-    for (const TEntry& E : S->Entries)
-      if (rtl::SameText(E.Key, Ident)) return E.Value;
+    if (const TEntry* E = S->Find(Ident)) return E->Value;
   return Default;
 }
 
@@ -125,14 +130,7 @@ bool TIDEIniFile::ReadBool(const std::string& Section, const std::string& Ident,
 void TIDEIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
   // Line breaks would make lines of their own: the value keeps its first line only.
   const std::string Clean = Value.substr(0, Value.find_first_of("\r\n"));
-  TSection& S = Ensure(Section);
-  bool Found = false;
-  for (TEntry& E : S.Entries)
-    if (rtl::SameText(E.Key, Ident)) {
-      E.Value = Clean;
-      Found = true;
-    }
-  if (!Found) S.Entries.push_back({Ident, Clean});
+  Ensure(Section).Set(Ident, Clean);
   Store();
 }
 
@@ -147,21 +145,32 @@ void TIDEIniFile::WriteBool(const std::string& Section, const std::string& Ident
 bool TIDEIniFile::SectionExists(const std::string& Section) const { return Find(Section) != nullptr; }
 
 bool TIDEIniFile::ValueExists(const std::string& Section, const std::string& Ident) const {
-  if (const TSection* S = Find(Section))
-    for (const TEntry& E : S->Entries)
-      if (rtl::SameText(E.Key, Ident)) return true;
-  return false;
+  const TSection* S = Find(Section);
+  return S && S->Find(Ident);
 }
 
 void TIDEIniFile::EraseSection(const std::string& Section) {
-  std::erase_if(FSections, [&](const TSection& S) { return rtl::SameText(S.Name, Section); });
+  if (const auto It = FSectionIndex.find(NameKey(Section)); It != FSectionIndex.end()) {
+    const size_t Gone = It->second;
+    FSections.erase(FSections.begin() + static_cast<std::ptrdiff_t>(Gone));
+    FSectionIndex.erase(It);
+    for (auto& [Key, Index] : FSectionIndex)
+      if (Index > Gone) --Index;
+  }
   Store();
 }
 
 void TIDEIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
-  for (TSection& S : FSections)
-    if (rtl::SameText(S.Name, Section))
-      std::erase_if(S.Entries, [&](const TEntry& E) { return rtl::SameText(E.Key, Ident); });
+  if (const auto SIt = FSectionIndex.find(NameKey(Section)); SIt != FSectionIndex.end()) {
+    TSection& S = FSections[SIt->second];
+    if (const auto It = S.Index.find(NameKey(Ident)); It != S.Index.end()) {
+      const size_t Gone = It->second;
+      S.Entries.erase(S.Entries.begin() + static_cast<std::ptrdiff_t>(Gone));
+      S.Index.erase(It);
+      for (auto& [Key, Index] : S.Index)
+        if (Index > Gone) --Index;
+    }
+  }
   Store();
 }
 

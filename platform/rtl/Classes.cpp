@@ -1,6 +1,7 @@
 #include "rtl/Classes.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "rtl/ClassBuilder.h"
 #include "rtl/SysUtils.h"
@@ -9,6 +10,9 @@ namespace rtl {
 
 namespace {
 bool SameName(const std::string& A, const std::string& B) { return CompareText(A, B) == 0; }
+// Component names are identifiers (ASCII): lower-cased, equal exactly when SameName.
+std::string NameKey(const std::string& Name) { return LowerCase(Name); }
+constexpr size_t NameIndexFrom = 32;
 bool IsValidIdent(const std::string& S) {
   auto Alpha = [](char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_'; };
   if (S.empty() || !Alpha(S[0])) return false;
@@ -40,6 +44,18 @@ OV_DEFINE_CLASS(TComponent, "System.Classes") {
   B.Property("Name", &TComponent::GetName, &TComponent::SetName).Stored(false);
   B.Property("Tag", &TComponent::GetTag, &TComponent::SetTag).Default(0);
 }
+
+struct TComponent::TNameIndex {
+  std::unordered_map<std::string, TComponent*> Map;
+  void Add(TComponent* C) {
+    if (!C->FName.empty()) Map.emplace(NameKey(C->FName), C);
+  }
+  void Forget(TComponent* C) {
+    if (C->FName.empty()) return;
+    const auto It = Map.find(NameKey(C->FName));
+    if (It != Map.end() && It->second == C) Map.erase(It);
+  }
+};
 
 TComponent::TComponent(TComponent* AOwner) {
   if (AOwner) AOwner->InsertComponent(this);
@@ -81,6 +97,11 @@ void TComponent::SetName(const std::string& NewName) {
     TComponent* Other = FOwner->FindComponent(NewName);
     if (Other && Other != this) throw EComponentError("A component named " + NewName + " already exists");
   }
+  if (FOwner && FOwner->FNameIndex) {
+    FOwner->FNameIndex->Forget(this);
+    FName = NewName;
+    FOwner->FNameIndex->Add(this);
+  }
   FName = NewName;
 }
 
@@ -97,8 +118,17 @@ int TComponent::GetComponentIndex() const {
   return It == L.end() ? -1 : static_cast<int>(It - L.begin());
 }
 
+
 TComponent* TComponent::FindComponent(const std::string& AName) const {
   if (AName.empty()) return nullptr;
+  if (!FNameIndex && FComponents.size() >= NameIndexFrom) {
+    FNameIndex = std::make_unique<TNameIndex>();
+    for (TComponent* C : FComponents) FNameIndex->Add(C);
+  }
+  if (FNameIndex) {
+    const auto It = FNameIndex->Map.find(NameKey(AName));
+    return It == FNameIndex->Map.end() ? nullptr : It->second;
+  }
   for (TComponent* C : FComponents)
     if (SameName(C->FName, AName)) return C;
   return nullptr;
@@ -130,10 +160,14 @@ void TComponent::DestroyComponents() {
 void TComponent::Insert(TComponent* AComponent) {
   FComponents.push_back(AComponent);
   AComponent->FOwner = this;
+  if (FNameIndex) FNameIndex->Add(AComponent);
 }
 
 void TComponent::Remove(TComponent* AComponent) {
-  FComponents.erase(std::remove(FComponents.begin(), FComponents.end(), AComponent), FComponents.end());
+  // Searched from the end: components are freed last first.
+  const auto It = std::find(FComponents.rbegin(), FComponents.rend(), AComponent);
+  if (It != FComponents.rend()) FComponents.erase(std::next(It).base());
+  if (FNameIndex) FNameIndex->Forget(AComponent);
   AComponent->FOwner = nullptr;
 }
 

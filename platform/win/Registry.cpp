@@ -235,6 +235,8 @@ LONG RegCreateKeyExW(HKEY Key, const std::string& SubKey, HKEY* Result, DWORD* D
     TKeyNode* Checked;
     if (const LONG R = Resolve(Store, Key, KEY_CREATE_SUB_KEY, Checked); R != ERROR_SUCCESS) return R;
     if (Node->Depth() + (Parts.size() - I) > regstore::MaxKeyDepth) return ERROR_INVALID_PARAMETER;
+    for (size_t J = I; J < Parts.size(); ++J)
+      if (!regstore::KeyNameFits(Parts[J])) return ERROR_INVALID_PARAMETER;
     TKeyNode* FirstParent = Node;
     const std::string FirstName = Parts[I];
     for (; I < Parts.size(); ++I) Node = Node->AddSubKey(Parts[I]);

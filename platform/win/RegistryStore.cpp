@@ -30,6 +30,15 @@ bool TCaseLess::operator()(const std::string& A, const std::string& B) const {
   return A.size() < B.size();
 }
 
+bool KeyNameFits(std::string_view Name) {
+  // Characters, not bytes: the bytes after the first of a UTF-8 sequence are not counted.
+  if (Name.size() <= MaxKeyNameLength) return true;
+  size_t Count = 0;
+  for (const char C : Name)
+    if ((static_cast<unsigned char>(C) & 0xC0) != 0x80 && ++Count > MaxKeyNameLength) return false;
+  return true;
+}
+
 std::vector<std::string> SplitPath(std::string_view Path) {
   std::vector<std::string> Parts;
   size_t Start = 0;
@@ -331,6 +340,8 @@ TKeyNode* ParseKeyPath(const std::vector<TToken>& Tokens, size_t First, TRoots& 
     const TToken& Part = Tokens[I];
     if (Part.Text.empty()) throw TParseError{"empty key name"};
     if (Part.Text.find('\\') != std::string::npos) throw TParseError{"key name contains a backslash"};
+    if (!KeyNameFits(Part.Text))
+      throw TParseError{"key name longer than " + std::to_string(MaxKeyNameLength) + " characters"};
     if (I - First > MaxKeyDepth) throw TParseError{"keys nest deeper than " + std::to_string(MaxKeyDepth) + " levels"};
     if (!Node) continue;  // the key does not exist (and is not to be made): only the syntax is checked
     TKeyNode* Child = Node->FindSubKey(Part.Text);
@@ -530,6 +541,8 @@ namespace fs = std::filesystem;
 // The journal is folded into the main file once it holds more than the main file (and at least
 // this much), so a change costs the same whatever the size of the registry.
 constexpr off_t KFoldAtLeast = 64 * 1024;
+// How far past that point the journal may grow while folds fail, before changes are refused.
+constexpr off_t KJournalBoundFactor = 4;
 
 std::string Reason(int Err) { return std::strerror(Err ? Err : EIO); }
 
@@ -595,12 +608,32 @@ TFileStore::TStamp TFileStore::StampOfMain() const {
 }
 
 bool TFileStore::OpenJournal(bool Create, std::string& Error) {
-  if (FJournal >= 0) return true;
-  FJournal = open(FJournalName.c_str(), O_RDWR | O_CLOEXEC);
-  if (FJournal >= 0 || errno != ENOENT || !Create) {
-    if (FJournal < 0 && errno != ENOENT) Error = "cannot open '" + FJournalName + "': " + Reason(errno);
-    return FJournal >= 0 || errno == ENOENT;
+  if (FJournal >= 0) {
+    if (FJournalWriteError.empty()) return true;
+    // Opened for reading only: a change tries again, as the file may be writable by now.
+    const int Fd = open(FJournalName.c_str(), O_RDWR | O_CLOEXEC);
+    if (Fd < 0 || !Create) {
+      if (Fd >= 0) close(Fd);
+      Error = FJournalWriteError;
+      return false;
+    }
+    close(FJournal);
+    FJournal = Fd;
+    FJournalWriteError.clear();
+    return true;
   }
+  FJournal = open(FJournalName.c_str(), O_RDWR | O_CLOEXEC);
+  if (FJournal < 0 && errno != ENOENT) {
+    // Another user's file, or a read-only file system: the changes it holds are still read (and
+    // locked against, which flock allows on a descriptor opened for reading); only changes fail.
+    Error = "cannot open '" + FJournalName + "' for writing: " + Reason(errno);
+    FJournal = open(FJournalName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (FJournal < 0)
+      throw ERegistryException("Registry journal '" + FJournalName + "' cannot be read: " + Reason(errno));
+    FJournalWriteError = Error;
+    return false;
+  }
+  if (FJournal >= 0 || !Create) return true;
   const fs::path Dir = fs::path(FTarget).parent_path();
   std::error_code Ec;
   if (!Dir.empty()) fs::create_directories(Dir, Ec);
@@ -639,7 +672,7 @@ void TFileStore::Begin(bool Write, TRoots& Roots, bool& Reloaded) {
   if (FTarget.empty()) ResolvePaths();
   std::string Error;
   FBeginError.clear();
-  if (!OpenJournal(Write, Error)) FBeginError = Error;
+  if (!OpenJournal(Write, Error)) FBeginError = Error;  // raises when the journal cannot be read at all
   if (FJournal >= 0) {
     while (flock(FJournal, Write ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
     }
@@ -777,6 +810,8 @@ bool TFileStore::StartJournal(std::string& Error) {
   return true;
 }
 
+off_t TFileStore::FoldPoint() const { return std::max(KFoldAtLeast, FMain.Size); }
+
 bool TFileStore::Append(const std::string& Record, const TRoots& Roots, std::string& Error) {
   if (!FBeginError.empty()) {
     Error = FBeginError;
@@ -787,6 +822,16 @@ bool TFileStore::Append(const std::string& Record, const TRoots& Roots, std::str
   if (stat(FTarget.c_str(), &St) == 0 && ((St.st_mode & 0222) == 0 || access(FTarget.c_str(), W_OK) != 0)) {
     Error = "the file is read-only";
     return false;
+  }
+  // Folds that keep failing (a directory nobody may create the new file in) would let the journal
+  // grow without end: past a bound the change is refused, with the reason the fold fails.
+  if (FJournalDone + static_cast<off_t>(Record.size()) > KJournalBoundFactor * FoldPoint()) {
+    std::string FoldError;
+    if (!Compact(Roots, FoldError)) {
+      Error = "the journal '" + FJournalName + "' has grown past " + std::to_string(KJournalBoundFactor) +
+              " times its size for folding and cannot be folded into the file: " + FoldError;
+      return false;
+    }
   }
   if (FGeneration.empty()) {
     if (!StartJournal(Error)) return false;
@@ -806,7 +851,7 @@ bool TFileStore::Append(const std::string& Record, const TRoots& Roots, std::str
   }
   FJournalDone += static_cast<off_t>(Record.size());
   ++FJournalLines;
-  if (FJournalDone > std::max(KFoldAtLeast, FMain.Size)) {
+  if (FJournalDone > FoldPoint()) {
     std::string Ignored;  // the change is safe in the journal; the next change tries again
     Compact(Roots, Ignored);
   }

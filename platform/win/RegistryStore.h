@@ -39,11 +39,12 @@ struct TCaseLess {
 };
 std::vector<std::string> SplitPath(std::string_view Path);
 
-// Limits of the tree, as the registry it stands in for has them: a key name is at most 255 bytes
-// and keys nest at most 512 levels below a root. They keep a key line of the file (which names
-// every level) and the whole file within reach of what was read.
+// Limits of the tree, as the registry it stands in for has them: a key name is at most 255
+// characters and keys nest at most 512 levels below a root. They keep a key line of the file (which
+// names every level) and the whole file within reach of what was read.
 inline constexpr size_t MaxKeyNameLength = 255;
 inline constexpr size_t MaxKeyDepth = 512;
+bool KeyNameFits(std::string_view Name);
 
 // --- the tree -------------------------------------------------------------------------------------
 struct TRegValue {
@@ -122,7 +123,8 @@ public:
 
   // Within a write: appends a change to the journal; false with the reason when the registry cannot
   // take it (nothing of it stays in the files then). Folds the journal into the main file now and
-  // then; a failed fold leaves the change in the journal, where it is safe.
+  // then; a failed fold leaves the change in the journal, where it is safe, until the journal has
+  // grown to a bound: then changes fail with the reason the fold fails.
   bool Append(const std::string& Record, const TRoots& Roots, std::string& Error);
   // Within a write: folds the journal into the main file now.
   bool Compact(const TRoots& Roots, std::string& Error);
@@ -147,6 +149,7 @@ private:
   TStamp StampOfMain() const;
   bool WriteAll(int Fd, std::string_view Text, const std::string& What, std::string& Error);
   bool StartJournal(std::string& Error);
+  off_t FoldPoint() const;
 
   std::string FFileName;      // as given (may be a symlink)
   std::string FTarget;        // the file the name leads to
@@ -159,6 +162,7 @@ private:
   off_t FJournalDone = 0;     // bytes of the journal applied to the tree (complete lines)
   int FJournalLines = 0;
   std::string FBeginError;    // why this write cannot reach the files ("" when it can)
+  std::string FJournalWriteError;  // why the journal is open for reading only ("" when it is not)
   size_t FWriteFault = 0;
   bool FHasWriteFault = false;
 };

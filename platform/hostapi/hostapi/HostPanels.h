@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "rtl/Classes.h"
@@ -55,9 +56,14 @@ private:
   struct TEntry {
     std::string Key, Value;
   };
+  // Sections and keys are found through indexes by their case-folded names (a file may hold tens of
+  // thousands of keys).
   struct TSection {
     std::string Name;
     std::vector<TEntry> Entries;
+    std::unordered_map<std::string, size_t> Index;
+    const TEntry* Find(const std::string& Ident) const;
+    void Set(const std::string& Ident, const std::string& Value);
   };
   const TSection* Find(const std::string& Section) const;
   TSection& Ensure(const std::string& Section);
@@ -65,6 +71,7 @@ private:
 
   std::string FFileName;
   std::vector<TSection> FSections;
+  std::unordered_map<std::string, size_t> FSectionIndex;
   int FUpdating = 0;
   bool FDirty = false;
 };

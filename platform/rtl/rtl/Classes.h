@@ -1,5 +1,6 @@
 #pragma once
 // TPersistent and TComponent: assignment between objects, ownership, names and free notifications.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,9 @@ private:
   intptr_t FTag = 0;
   std::vector<TComponent*> FComponents;
   std::vector<TComponent*> FFreeNotifies;
+  // The owned components by name, made at the first search among many (a form may own thousands).
+  struct TNameIndex;
+  mutable std::unique_ptr<TNameIndex> FNameIndex;
 };
 
 class Exception;

@@ -22,8 +22,13 @@
 // ERegistryException naming the file and the line, on every use until it is fixed, and is never
 // overwritten. When a change cannot be written it is undone in memory too, the call answers
 // ERROR_REGISTRY_IO_FAILED, and RegGetLastWriteError says why.
-// Keys nest at most 512 levels below a root (a deeper key is not created, and a file with one does
-// not load), which keeps a file's key lines, each naming every level, in proportion to what was read.
+// Keys nest at most 512 levels below a root and a key name is at most 255 characters (a deeper or
+// longer key is not created, and a file with one does not load), which keeps a file's key lines, each
+// naming every level, in proportion to what was read. A journal this process may read but not write
+// (another user's file, a read-only file system) is read, and changes fail saying so; one it cannot
+// read at all fails every call with ERegistryException. While folds fail (a folder nobody may create
+// the new file in), changes go on to the journal until it holds four times what would be folded, and
+// then fail with the reason.
 // File format (version 1), one entry per line, UTF-8, lines end with LF:
 //   ov-registry 1                                   header, always the first line
 //   # text                                          comment; comments and blank lines are ignored

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A broken oracle is a finding: print what failed and abort, so the input is saved as a crash.
 #define OV_FUZZ_CHECK(Cond)                                                                          \
@@ -49,5 +51,23 @@ private:
   int FFd = -1;
   std::string FName;
 };
+
+// A new folder of its own under the temporary folder, for targets whose readers take folders or
+// write beside what they read; removed with what it holds when the program ends.
+inline std::string MakeScratchFolder(const char* Prefix) {
+  std::error_code Ec;
+  std::string Templ = (std::filesystem::temp_directory_path(Ec) / (std::string(Prefix) + "-XXXXXX")).string();
+  if (Ec || !mkdtemp(Templ.data())) std::abort();
+  struct TRemover {
+    std::vector<std::string> Folders;
+    ~TRemover() {
+      std::error_code Ignored;
+      for (const std::string& F : Folders) std::filesystem::remove_all(F, Ignored);
+    }
+  };
+  static TRemover Remover;
+  Remover.Folders.push_back(Templ);
+  return Templ;
+}
 
 }  // namespace ovfuzz

@@ -75,6 +75,26 @@ TEST_F(DesignPackageTest, TheDesktopIniKeepsValuesAndFormStatesInItsFile) {
   SetIDEIniFileName("");
 }
 
+// Keys and sections are found by name ignoring case, Unicode too, through deletions; a key given
+// twice keeps its last value in its first place.
+TEST(DesktopIni, NamesIgnoreCaseThroughDeletionsAndRepeats) {
+  TIDEIniFile Ini("");
+  Ini.SetText("[Fenster]\nGr\xc3\xb6\xc3\x9f" "e=1\nA=2\nB=3\nA=4\n[Zwei]\nX=5\n[FENSTER]\nC=6\n");
+  EXPECT_EQ(Ini.ReadString("fenster", "GR\xc3\x96\xc3\x9f" "E", ""), "1");
+  EXPECT_EQ(Ini.ReadString("Fenster", "a", ""), "4");
+  EXPECT_EQ(Ini.Text(), "[Fenster]\nGr\xc3\xb6\xc3\x9f" "e=1\nA=4\nB=3\nC=6\n\n[Zwei]\nX=5\n\n");
+  Ini.DeleteKey("FENSTER", "gr\xc3\xb6\xc3\x9f" "e");
+  EXPECT_FALSE(Ini.ValueExists("Fenster", "Gr\xc3\xb6\xc3\x9f" "e"));
+  EXPECT_EQ(Ini.ReadString("Fenster", "B", ""), "3");
+  Ini.WriteString("Fenster", "b", "7");
+  EXPECT_EQ(Ini.ReadString("Fenster", "B", ""), "7");
+  Ini.EraseSection("FENSTER");
+  EXPECT_FALSE(Ini.SectionExists("Fenster"));
+  EXPECT_EQ(Ini.ReadString("zwei", "x", ""), "5");
+  Ini.WriteString("Fenster", "A", "8");
+  EXPECT_EQ(Ini.Text(), "[Zwei]\nX=5\n\n[Fenster]\nA=8\n\n");
+}
+
 // An options page that logs the protocol and refuses once to validate.
 class TPageFrame : public vcl::TFrame {
   OV_CLASS(TPageFrame, vcl::TFrame)

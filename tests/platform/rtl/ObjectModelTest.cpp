@@ -180,6 +180,41 @@ TEST(ObjectModel, OwnerFreesComponentsAndWatchersHearOfIt) {
   Watcher->Free();
 }
 
+// Among many components names are found through an index: it follows renames, removals, frees and
+// components moved to another owner, and still ignores case.
+TEST(ObjectModel, NamesStayUniqueAndFoundAmongManyComponents) {
+  TComponent* Owner = Create<TComponent>();
+  TComponent* Other = Create<TComponent>();
+  std::vector<TComponent*> Made;
+  for (int I = 0; I < 100; ++I) {
+    Made.push_back(Create<TComponent>(Owner));
+    Made.back()->SetName("C" + std::to_string(I));
+  }
+  EXPECT_EQ(Owner->FindComponent("c7"), Made[7]);
+  Made[7]->SetName("Renamed");
+  EXPECT_EQ(Owner->FindComponent("C7"), nullptr);
+  EXPECT_EQ(Owner->FindComponent("RENAMED"), Made[7]);
+  Made[7]->SetName("renamed");  // only the case changes
+  EXPECT_EQ(Owner->FindComponent("Renamed"), Made[7]);
+  EXPECT_THROW(Made[8]->SetName("RENAMED"), EComponentError);
+  EXPECT_EQ(Owner->FindComponent("C8"), Made[8]);
+
+  Other->InsertComponent(Made[9]);
+  EXPECT_EQ(Owner->FindComponent("C9"), nullptr);
+  EXPECT_EQ(Other->FindComponent("c9"), Made[9]);
+  Made[10]->Free();
+  EXPECT_EQ(Owner->FindComponent("C10"), nullptr);
+  Made[11]->SetName("");
+  EXPECT_EQ(Owner->FindComponent("C11"), nullptr);
+  TComponent* Again = Create<TComponent>(Owner);
+  Again->SetName("C10");  // the name of the freed one is free again
+  EXPECT_EQ(Owner->FindComponent("c10"), Again);
+  EXPECT_EQ(Owner->ComponentCount(), 99);
+  EXPECT_EQ(Owner->Components(98), Again);
+  Owner->Free();
+  Other->Free();
+}
+
 TEST(ObjectModel, RemovedFreeNotificationIsNotSent) {
   TWatcher* Watcher = Create<TWatcher>();
   TComponent* C = Create<TComponent>();

@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -543,6 +544,179 @@ TEST_F(RegistryFileTest, KeysNestAtMost512Levels) {
     ADD_FAILURE() << "the file loaded";
   } catch (const ERegistryException& E) {
     EXPECT_NE(E.Message().find("line 2: keys nest deeper than 512 levels"), std::string::npos) << E.Message();
+  }
+}
+
+// --- access as another user ---------------------------------------------------------------------
+
+constexpr uid_t NobodyId = 65534;
+
+// Runs Body in a child process as a user who does not own the registry's files (nobody, when this
+// runs as root; otherwise this user, with Prepare taking away its rights) and answers what Body
+// returned. Prepare runs first, in this process, told whether the child changes user.
+std::string AsAnotherUser(const std::function<void(bool Switches)>& Prepare, const std::function<std::string()>& Body) {
+  const bool Switches = geteuid() == 0;
+  Prepare(Switches);
+  int Pipe[2];
+  if (pipe(Pipe) != 0) return "pipe failed";
+  const pid_t Pid = fork();
+  if (Pid == 0) {
+    close(Pipe[0]);
+    std::string Out;
+    if (Switches && (setgid(NobodyId) != 0 || setuid(NobodyId) != 0)) {
+      Out = "cannot switch user";
+    } else {
+      try {
+        Out = Body();
+      } catch (const ERegistryException& E) {
+        Out = "raised: " + E.Message();
+      }
+    }
+    ssize_t Ignored = write(Pipe[1], Out.data(), Out.size());
+    (void)Ignored;
+    _exit(0);
+  }
+  close(Pipe[1]);
+  std::string Out;
+  char Buf[4096];
+  for (ssize_t N; (N = read(Pipe[0], Buf, sizeof Buf)) > 0;) Out.append(Buf, static_cast<size_t>(N));
+  close(Pipe[0]);
+  WaitFor(Pid);
+  return Out;
+}
+
+std::string ReadValue(const std::string& Name) {
+  TRegistry Reg;
+  if (!Reg.OpenKeyReadOnly("Software\\Orvane")) return "(no key)";
+  return Reg.ValueExists(Name) ? Reg.ReadString(Name) : "(none)";
+}
+
+void WriteValue(const std::string& Name, const std::string& Value) {
+  TRegistry Reg;
+  if (Reg.OpenKey("Software\\Orvane", true)) Reg.WriteString(Name, Value);
+}
+
+// A process that may read the files but not write the journal (another user's 0644 files) still
+// reads the changes the journal holds, and a change fails saying why; one that cannot read the
+// journal at all fails the read instead of answering without the changes.
+TEST_F(RegistryFileTest, AJournalThatCannotBeWrittenIsStillReadAndOneThatCannotBeReadFails) {
+  WriteValue("Folded", "1");
+  ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+  WriteValue("Journalled", "2");
+  const std::string Journal = File.string() + ".journal";
+  ASSERT_NE(ReadFile(Journal).find("Journalled"), std::string::npos);
+  ResetRegistryForTesting();
+  fs::permissions(Dir, fs::perms(0755));
+
+  const std::string Seen = AsAnotherUser(
+      [&](bool Switches) {
+        chmod(File.c_str(), 0644);
+        chmod(Journal.c_str(), Switches ? 0644 : 0444);
+      },
+      [&] {
+        UseFileRegistry(File.string());
+        std::string Out = ReadValue("Folded") + " " + ReadValue("Journalled") + " | ";
+        try {
+          WriteValue("Refused", "3");
+          Out += "written";
+        } catch (const ERegistryException& E) {
+          Out += E.Message();
+        }
+        return Out;
+      });
+  EXPECT_EQ(Seen.substr(0, 7), "1 2 | F") << Seen;
+  EXPECT_NE(Seen.find("cannot open '" + Journal + "' for writing: Permission denied"), std::string::npos) << Seen;
+
+  const std::string Unreadable = AsAnotherUser(
+      [&](bool Switches) { chmod(Journal.c_str(), Switches ? 0600 : 0); },
+      [&] {
+        UseFileRegistry(File.string());
+        return ReadValue("Folded");
+      });
+  EXPECT_EQ(Unreadable, "raised: Registry journal '" + Journal + "' cannot be read: Permission denied");
+  chmod(Journal.c_str(), 0644);
+  Reload();
+  EXPECT_EQ(ReadValue("Journalled"), "2");
+  EXPECT_EQ(ReadValue("Refused"), "(none)");
+}
+
+// In a folder where no new file may be made, folds fail: changes go on until the journal holds four
+// times what is folded, then fail naming the reason; every change reported done is kept.
+TEST_F(RegistryFileTest, AJournalThatCannotBeFoldedStopsAtABoundWithTheReason) {
+  WriteValue("First", "1");
+  ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+  const std::string Journal = File.string() + ".journal";
+  ResetRegistryForTesting();
+  const std::string Seen = AsAnotherUser(
+      [&](bool Switches) {
+        if (Switches) {
+          fs::permissions(Dir, fs::perms(0755));
+          EXPECT_EQ(chown(File.c_str(), NobodyId, NobodyId), 0);
+          EXPECT_EQ(chown(Journal.c_str(), NobodyId, NobodyId), 0);
+        } else {
+          fs::permissions(Dir, fs::perms(0555));
+        }
+      },
+      [&] {
+        UseFileRegistry(File.string());
+        TRegistry Reg;
+        if (!Reg.OpenKey("Software\\Orvane", true)) return std::string("no key");
+        const std::string Padding(100, 'x');
+        for (int I = 0; I < 100000; ++I) {
+          try {
+            Reg.WriteString("V" + std::to_string(I), Padding);
+          } catch (const ERegistryException& E) {
+            return std::to_string(I) + " " + E.Message();
+          }
+        }
+        return std::string("never refused");
+      });
+  fs::permissions(Dir, fs::perms(0700));
+  const int Written = std::atoi(Seen.c_str());
+  EXPECT_GT(Written, 1000) << Seen;
+  EXPECT_NE(Seen.find("cannot be folded into the file: cannot create a temporary file in '" + Dir.string() +
+                      "': Permission denied"),
+            std::string::npos)
+      << Seen;
+  EXPECT_LE(fs::file_size(Journal), 4u * 64 * 1024);
+  Reload();
+  EXPECT_EQ(ReadValue("V" + std::to_string(Written - 1)), std::string(100, 'x'));
+  EXPECT_EQ(ReadValue("V" + std::to_string(Written)), "(none)");
+}
+
+// A key name is at most 255 characters (counted as characters, so UTF-8 names may take more bytes):
+// a longer one is not created, and a file or journal naming one does not load.
+TEST_F(RegistryFileTest, KeyNamesAreAtMost255Characters) {
+  std::string Accented;
+  for (int I = 0; I < 255; ++I) Accented += "\xc3\xa9";
+  struct TCase {
+    std::string Name;
+    LONG Expected;
+  };
+  for (const auto& [Name, Expected] : {TCase{std::string(255, 'k'), ERROR_SUCCESS}, TCase{Accented, ERROR_SUCCESS},
+                                       TCase{std::string(256, 'k'), ERROR_INVALID_PARAMETER},
+                                       TCase{Accented + "e", ERROR_INVALID_PARAMETER},
+                                       TCase{std::string(100000, 'k'), ERROR_INVALID_PARAMETER}}) {
+    HKEY Key = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, "Software\\" + Name, &Key), Expected) << Name.size();
+    if (Key) RegCloseKey(Key);
+  }
+  ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+  EXPECT_LT(fs::file_size(File), 2000u);
+
+  for (const bool InJournal : {false, true}) {
+    const std::string Line = "key HKEY_CURRENT_USER \"Software\" \"" + std::string(256, 'k') + "\"\n";
+    if (InJournal) WriteFile(File.string() + ".journal", "ov-registry-journal 1 0123456789abcdef\n" + Line);
+    else WriteFile(File, "ov-registry 1\n" + Line);
+    Reload();
+    try {
+      HKEY Key = nullptr;
+      RegOpenKeyExW(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &Key);
+      ADD_FAILURE() << "the file loaded";
+    } catch (const ERegistryException& E) {
+      EXPECT_NE(E.Message().find("line 2: key name longer than 255 characters"), std::string::npos) << E.Message();
+    }
+    if (!InJournal) WriteFile(File, "ov-registry 1\n");
   }
 }
 

@@ -1,0 +1,1 @@
+ov_bench(input_readers LIBS hostapi host bluetooth fmx rtl)

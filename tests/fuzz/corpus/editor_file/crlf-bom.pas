@@ -1,0 +1,7 @@
+﻿unit A;
+
+interface
+
+implementation
+
+end.

@@ -1,0 +1,7 @@
+unit Sample;
+
+interface
+
+implementation
+
+end.

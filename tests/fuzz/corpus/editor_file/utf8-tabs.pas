@@ -1,0 +1,4 @@
+{ Größe é中 }
+	begin
+		WriteLn('☃');
+	end;
