@@ -103,7 +103,8 @@ rtl::IPtr<ISceneNode> TSceneNode::GetSceneChildAt(int32_t Index) {
 int32_t TSceneNode::GetSceneChildIndex(const rtl::IPtr<INode>& ANode) {
   if (!ANode) return -1;
   rtl::TObject* Obj = ANode->GetObject();
-  for (int32_t I = 0; I < FSceneChildrenCount; ++I)
+  // From the end, as the child list is searched: removals while freeing or emptying take the last.
+  for (int32_t I = FSceneChildrenCount - 1; I >= 0; --I)
     if (FSceneChildren[I]->GetObject() == Obj) return I;
   return -1;
 }

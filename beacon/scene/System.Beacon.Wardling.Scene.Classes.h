@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "beacon/scene/System.Beacon.Wardling.Scene.Events.h"
@@ -175,6 +176,8 @@ private:
   std::shared_ptr<TNodeLink> FParent;  // holds no reference to the parent
   std::vector<rtl::IPtr<INode>> FChildren;
   int32_t FChildrenCount = 0;
+  // The objects of the listed children, so "already a child" needs no walk of the list.
+  std::unordered_set<const rtl::TObject*> FChildObjects;
 
   static inline int32_t FObjectCounter = 0;
 };
