@@ -37,6 +37,7 @@ inline constexpr char SUnknownStoredClass[] = "No class can be made for the stor
 // Objects nest at most this deep in a text written or read; deeper texts raise
 // SObjectNestingTooDeep (a real project nests a few levels).
 inline constexpr int MaxObjectNesting = 256;
+static_assert(MaxFormatXMLDepth >= 3 * MaxObjectNesting + 2, "FormatXML must indent every text the reader accepts");
 
 // Called once with the new object after all its properties are assigned.
 using TLoadedResource = std::function<void(rtl::TObject* AnObject)>;
