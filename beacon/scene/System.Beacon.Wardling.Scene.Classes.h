@@ -294,6 +294,8 @@ public:
                                                 const rtl::TMatrix& AMatrix,
                                                 std::vector<rtl::IPtr<ISceneNode>>& AnArray) override;
   virtual bool ContainsLocalPoint(const rtl::TPointF& ALocalPoint);
+  // The inverse of the local matrix; false when it has none (a node squeezed to nothing).
+  virtual bool InverseLocalMatrix(rtl::TMatrix& AnInverse);
   // The children asked by hit testing, from the topmost: M = AMatrix x local matrix is passed out as
   // TM; with ClipChildren only where this node itself is hit. ALocalPoint receives this node's local
   // point when no child answers.
@@ -380,16 +382,36 @@ protected:
   TSceneRef FScene;
 
 private:
+  // A scene child, and the same child as a node of this class when it is one: hit tests and paint
+  // passes walk those without a cast per child.
+  struct TSceneChild {
+    rtl::IPtr<ISceneNode> Node;
+    TSceneNode* Own = nullptr;
+  };
+  static TSceneChild SceneChild(rtl::IPtr<ISceneNode> ANode);
+
   void RebuildSceneChildren(const std::vector<rtl::IPtr<INode>>& AChildren, int32_t ACount);
   void InvalidateChild(const rtl::IPtr<ISceneNode>& AChild);
+
+  // The hit test below this node, with the inverse of its scene parent's global matrix: a node's
+  // local point is the global point mapped by its inverse local matrix, then by that inverse, so no
+  // matrix is inverted on the way down. The same answers as GetNodeUnderGlobalPoint describes.
+  rtl::IPtr<ISceneNode> HitNode(const rtl::TPointF& AGlobalPoint, rtl::TPointF& ALocalPoint,
+                                const rtl::TMatrix& AParentInverse);
+  rtl::IPtr<ISceneNode> HitNodes(const rtl::TPointF& AGlobalPoint, rtl::TPointF& ALocalPoint,
+                                 const rtl::TMatrix& AParentInverse, std::vector<rtl::IPtr<ISceneNode>>& AnArray);
 
   // The parent as a scene node, uncounted.
   ISceneNode* SceneParent();
 
   bool FClipChildren = false;
-  std::vector<rtl::IPtr<ISceneNode>> FSceneChildren;
+  std::vector<TSceneChild> FSceneChildren;
   int32_t FSceneChildrenCount = 0;
 };
+
+// The inverse of a scene matrix (in double for the affine matrices nodes have); false when it has
+// none.
+bool InvertSceneMatrix(const rtl::TMatrix& AMatrix, rtl::TMatrix& AnInverse);
 
 // A scene node with a place of its own: displacement, scaling and rotation (radians) make up its local
 // matrix, scaling x rotation x translation; every change raises will move and did move around it.
@@ -407,6 +429,10 @@ public:
   rtl::TMatrix GetLocalMatrix() override;
 
 protected:
+  bool InverseLocalMatrix(rtl::TMatrix& AnInverse) override;
+
+  // Written through the setters, which keep the matrices below; a field written directly is seen
+  // all the same (the matrices are then computed at each read).
   rtl::TPointF FDisplacement;
   rtl::TPointF FScaling{1, 1};
   float FRotation = 0;
@@ -415,14 +441,19 @@ private:
   // Will move, the old repaint area, the change, the repaint of both areas, did move.
   template <class F>
   void Move(F AChange);
+  // Makes the matrices for the placement the fields hold now; only the setters call it, so reading
+  // a node's geometry never writes (worker threads read it while the scene's thread paints).
+  void PlacementChanged();
+  bool PlacementIsCurrent() const;
 
   struct TPlacement {
-    rtl::TPointF Displacement, Scaling;
+    rtl::TPointF Displacement, Scaling{1, 1};
     float Rotation = 0;
   };
-  rtl::TMatrix FLocalMatrix;
-  TPlacement FLocalMatrixOf;
-  bool FLocalMatrixValid = false;
+  TPlacement FMatricesOf;
+  rtl::TMatrix FLocalMatrix = rtl::TMatrix::Identity();
+  rtl::TMatrix FInverseLocalMatrix = rtl::TMatrix::Identity();
+  bool FLocalMatrixInvertible = true;
 };
 
 // A grouping node without geometry of its own: its rectangle is the union of its shapes' global
