@@ -54,6 +54,7 @@ bool TLocationNode::PlacementIsCurrent() const {
 }
 
 void TLocationNode::PlacementChanged() {
+  SceneGeometryChanged();
   FMatricesOf = {FDisplacement, FScaling, FRotation};
   FLocalMatrix = PlacementMatrix(FDisplacement, FScaling, FRotation);
   FLocalMatrixInvertible = InvertSceneMatrix(FLocalMatrix, FInverseLocalMatrix);
@@ -189,7 +190,7 @@ rtl::TRectF TCamera::GetScreenRect() { return {}; }
 
 OV_DEFINE_CLASS(TScene, ClassesUnit) {}
 
-TScene::TScene() : FSelfLink(std::make_shared<TSceneRef::TLink>()) {
+TScene::TScene() : FSelfLink(std::make_shared<TSceneRef::TLink>()), FHitIndex(MakeHitIndex()) {
   FSelfLink->Scene = this;
   FScene = SelfRef();
   FLastMouseMovePoint.X = std::numeric_limits<float>::quiet_NaN();
@@ -283,6 +284,8 @@ rtl::TPointF TScene::WorldVectorToViewport(const rtl::IPtr<IViewport>&, const rt
 }
 
 rtl::IPtr<ISceneNode> TScene::HitTest(const rtl::TPointF& AGlobalPoint, rtl::TPointF& ALocalPoint) {
+  rtl::IPtr<ISceneNode> Result;
+  if (IndexedHitTest(AGlobalPoint, ALocalPoint, nullptr, Result)) return Result;
   return TSceneNode::GetNodeUnderGlobalPoint(AGlobalPoint, ALocalPoint, rtl::TMatrix::Identity());
 }
 
@@ -299,6 +302,10 @@ rtl::IPtr<ISceneNode> TScene::GetSceneNodeUnderViewportPoint(const rtl::IPtr<IVi
 rtl::IPtr<ISceneNode> TScene::GetSceneNodeUnderGlobalPoint(const rtl::TPointF& APoint,
                                                            std::vector<rtl::IPtr<ISceneNode>>& AnArray) {
   rtl::TPointF Scratch;
+  const size_t Before = AnArray.size();
+  rtl::IPtr<ISceneNode> Result;
+  if (IndexedHitTest(APoint, Scratch, &AnArray, Result)) return Result;
+  AnArray.resize(Before);
   return TSceneNode::GetNodeUnderGlobalPoint(APoint, Scratch, rtl::TMatrix::Identity(), AnArray);
 }
 

@@ -15,17 +15,16 @@ namespace wardling {
 namespace {
 constexpr const char* ClassesUnit = "System.Beacon.Wardling.Scene.Classes";
 constexpr float RepaintInflate = 5.0f;
+}  // namespace
 
-// The hit test composes and inverts one matrix per node; these two spell the arithmetic out for the
-// affine matrices nodes have (third column 0, 0, 1) and leave every other matrix to rtl.
-rtl::TMatrix Multiply(const rtl::TMatrix& A, const rtl::TMatrix& B) {
+// The hit test and the paint pass compose one matrix per node; these two spell the arithmetic out
+// for the affine matrices nodes have (third column 0, 0, 1) and leave every other matrix to rtl.
+rtl::TMatrix MultiplySceneMatrices(const rtl::TMatrix& A, const rtl::TMatrix& B) {
   if (A.m13 != 0 || A.m23 != 0 || A.m33 != 1 || B.m13 != 0 || B.m23 != 0 || B.m33 != 1) return A * B;
   return {A.m11 * B.m11 + A.m12 * B.m21,         A.m11 * B.m12 + A.m12 * B.m22,         0,
           A.m21 * B.m11 + A.m22 * B.m21,         A.m21 * B.m12 + A.m22 * B.m22,         0,
           A.m31 * B.m11 + A.m32 * B.m21 + B.m31, A.m31 * B.m12 + A.m32 * B.m22 + B.m32, 1};
 }
-
-}  // namespace
 
 // False for a matrix without an inverse: a node squeezed to nothing (scaled by 0) occupies no point.
 bool InvertSceneMatrix(const rtl::TMatrix& M, rtl::TMatrix& AnInverse) {
@@ -47,6 +46,7 @@ bool InvertSceneMatrix(const rtl::TMatrix& M, rtl::TMatrix& AnInverse) {
 
 namespace {
 bool Invert(const rtl::TMatrix& M, rtl::TMatrix& AnInverse) { return InvertSceneMatrix(M, AnInverse); }
+rtl::TMatrix Multiply(const rtl::TMatrix& A, const rtl::TMatrix& B) { return MultiplySceneMatrices(A, B); }
 
 rtl::TRectF CornersBounds(const TCorners& C) { return TCornersHelper::GetRect(C); }
 
@@ -139,6 +139,7 @@ void TSceneNode::SetScene(TScene* AScene) {
 void TSceneNode::SetClipChildren(bool AValue) {
   if (AValue == FClipChildren) return;
   FClipChildren = AValue;
+  SceneGeometryChanged();
   Repaint();
 }
 
@@ -349,6 +350,7 @@ TSceneNode::TSceneChild TSceneNode::SceneChild(rtl::IPtr<ISceneNode> ANode) {
 }
 
 bool TSceneNode::InverseLocalMatrix(rtl::TMatrix& AnInverse) { return InvertSceneMatrix(GetLocalMatrix(), AnInverse); }
+bool TSceneNode::StableLocalMatrix() { return false; }
 
 namespace {
 // The first bytes of a node object, where the fields a hit test reads lie.
@@ -506,6 +508,7 @@ void TSceneNode::AddedChild(const rtl::IPtr<INode>& ANode, bool AddedInFront) {
   else
     FSceneChildren.insert(FSceneChildren.begin() + FSceneChildrenCount, SceneChild(C));
   ++FSceneChildrenCount;
+  SceneGeometryChanged();
   if (rtl::Supports<IShape>(C)) InvalidateChild(C);
   if (auto* T = dynamic_cast<TSceneNode*>(C->GetObject())) T->SetScene(FScene.Get());
   C->Repaint();
@@ -519,6 +522,7 @@ void TSceneNode::RemovedChild(const rtl::IPtr<INode>& ANode) {
   if (I >= 0) {
     FSceneChildren.erase(FSceneChildren.begin() + I);
     --FSceneChildrenCount;
+    SceneGeometryChanged();
   }
   // A node that leaves the scene this way (not by Detach), or holds the pressed or hovered node,
   // keeps neither the mouse capture nor the hover.
@@ -537,6 +541,7 @@ void TSceneNode::MovedChildToFront(const rtl::IPtr<INode>& ANode) {
   if (I < 0) return;
   const rtl::IPtr<ISceneNode> C = FSceneChildren[I].Node;
   if (I > 0) std::rotate(FSceneChildren.begin(), FSceneChildren.begin() + I, FSceneChildren.begin() + I + 1);
+  SceneGeometryChanged();
   InvalidateChild(C);
 }
 
@@ -548,6 +553,7 @@ void TSceneNode::MovedChildToBack(const rtl::IPtr<INode>& ANode) {
   if (I < FSceneChildrenCount - 1)
     std::rotate(FSceneChildren.begin() + I, FSceneChildren.begin() + I + 1,
                 FSceneChildren.begin() + FSceneChildrenCount);
+  SceneGeometryChanged();
   InvalidateChild(C);
 }
 
@@ -558,6 +564,7 @@ void TSceneNode::RebuildSceneChildren(const std::vector<rtl::IPtr<INode>>& AChil
     if (rtl::IPtr<ISceneNode> C = rtl::Supports<ISceneNode>(AChildren[I])) Rebuilt.push_back(SceneChild(std::move(C)));
   FSceneChildren = std::move(Rebuilt);
   FSceneChildrenCount = static_cast<int32_t>(FSceneChildren.size());
+  SceneGeometryChanged();
 }
 
 bool TSceneNode::SetChildIndex(const rtl::IPtr<INode>& AChild, int32_t AnIndex) {

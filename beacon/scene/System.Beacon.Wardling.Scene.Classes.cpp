@@ -360,6 +360,7 @@ rtl::IPtr<INode> TNode::GetRootNode() {
 void TNode::SetMode(const TModeSet& AMode) {
   if (AMode.GetCode() == FMode.GetCode()) return;
   FMode = AMode;
+  SceneGeometryChanged();
   SettedMode(AMode);
 }
 
@@ -375,8 +376,14 @@ void TNode::DisableModes(const std::vector<TMode>& AMode) {
   SetMode(M);
 }
 
-void TNode::EnableMode(TMode AMode) { FMode.Enable(AMode); }
-void TNode::DisableMode(TMode AMode) { FMode.Disable(AMode); }
+void TNode::EnableMode(TMode AMode) {
+  FMode.Enable(AMode);
+  SceneGeometryChanged();
+}
+void TNode::DisableMode(TMode AMode) {
+  FMode.Disable(AMode);
+  SceneGeometryChanged();
+}
 TModeSet TNode::GetMode() { return FMode; }
 
 void TNode::ConnectPropertyChange(const TPropertyChangeEvent& AnEvent) {

@@ -24,6 +24,14 @@
 
 namespace wardling {
 
+// Moves on with every change that can change what a hit test answers: child lists, modes,
+// ClipChildren, placements. A scene's hit index is made again when it has moved.
+uint64_t SceneGeometryEpoch();
+void SceneGeometryChanged();
+
+struct THitIndex;
+std::shared_ptr<THitIndex> MakeHitIndex();
+
 class TEntity : public rtl::TInterfacedObject, public virtual IEntity {
   OV_CLASS(TEntity, rtl::TInterfacedObject)
 public:
@@ -296,6 +304,9 @@ public:
   virtual bool ContainsLocalPoint(const rtl::TPointF& ALocalPoint);
   // The inverse of the local matrix; false when it has none (a node squeezed to nothing).
   virtual bool InverseLocalMatrix(rtl::TMatrix& AnInverse);
+  // True when the local matrix changes only through setters that call SceneGeometryChanged, so the
+  // scene's hit index may keep it; false here, where a class may compute it from anything.
+  virtual bool StableLocalMatrix();
   // The children asked by hit testing, from the topmost: M = AMatrix x local matrix is passed out as
   // TM; with ClipChildren only where this node itself is hit. ALocalPoint receives this node's local
   // point when no child answers.
@@ -382,6 +393,8 @@ protected:
   TSceneRef FScene;
 
 private:
+  friend struct THitIndex;
+
   // A scene child, and the same child as a node of this class when it is one: hit tests and paint
   // passes walk those without a cast per child.
   struct TSceneChild {
@@ -412,6 +425,8 @@ private:
 // The inverse of a scene matrix (in double for the affine matrices nodes have); false when it has
 // none.
 bool InvertSceneMatrix(const rtl::TMatrix& AMatrix, rtl::TMatrix& AnInverse);
+// A x B, spelled out for the affine matrices nodes have (third column 0, 0, 1).
+rtl::TMatrix MultiplySceneMatrices(const rtl::TMatrix& A, const rtl::TMatrix& B);
 
 // A scene node with a place of its own: displacement, scaling and rotation (radians) make up its local
 // matrix, scaling x rotation x translation; every change raises will move and did move around it.
@@ -430,14 +445,14 @@ public:
 
 protected:
   bool InverseLocalMatrix(rtl::TMatrix& AnInverse) override;
+  bool StableLocalMatrix() override { return true; }
 
-  // Written through the setters, which keep the matrices below; a field written directly is seen
-  // all the same (the matrices are then computed at each read).
+private:
+  // Written through the setters only, which keep the matrices below and announce the change.
   rtl::TPointF FDisplacement;
   rtl::TPointF FScaling{1, 1};
   float FRotation = 0;
 
-private:
   // Will move, the old repaint area, the change, the repaint of both areas, did move.
   template <class F>
   void Move(F AChange);
@@ -475,6 +490,9 @@ public:
   // that global corners, global and repaint rectangles are that union, wherever the layer is.
   TCorners GetLocalCorners() override;
   rtl::TRectF GetScreenRect() override;
+
+protected:
+  bool StableLocalMatrix() override { return true; }
 };
 
 // A plain entity that holds the screen size of the area a scene is shown in.
@@ -636,8 +654,12 @@ private:
   rtl::IPtr<IViewport> ViewportOrOwn(const rtl::IPtr<IViewport>& AViewport);
   // The point in global space and the node hit there, with the hit point in its local space.
   rtl::IPtr<ISceneNode> HitTest(const rtl::TPointF& AGlobalPoint, rtl::TPointF& ALocalPoint);
+  // The hit test through the scene's hit index; false when the index cannot answer (the walk does).
+  bool IndexedHitTest(const rtl::TPointF& AGlobalPoint, rtl::TPointF& ALocalPoint,
+                      std::vector<rtl::IPtr<ISceneNode>>* AnArray, rtl::IPtr<ISceneNode>& AResult);
 
   std::shared_ptr<TSceneRef::TLink> FSelfLink;
+  std::shared_ptr<THitIndex> FHitIndex;
 };
 
 // Unit initialization: makes the concrete classes creatable by their unit-qualified names.

@@ -230,6 +230,7 @@ public:
   // A shift of every point, between will move and did move.
   void SetDisplacement(const rtl::TPointF& ADisplacement) override;
   rtl::TMatrix GetLocalMatrix() override { return rtl::TMatrix::Identity(); }
+  bool StableLocalMatrix() override { return true; }
   // Closer than 5.0 to some control point, the point mapped into the shape's space first.
   bool IsUnderGlobalPoint(const rtl::TPointF& APoint) override;
   bool ContainsLocalPoint(const rtl::TPointF& ALocalPoint) override;
