@@ -3,7 +3,8 @@
 //   hit_test/1000, hit_test/50000   TScene::GetSceneNodeUnderGlobalPoint for 64 pointer positions
 //   baseline_cached_inverse_loop/N  the same 64 points tested by a plain loop over every node's
 //                                   inverse global matrix, computed once beforehand, and rectangle
-//                                   (the last hit in paint order wins)
+//                                   (the last hit in paint order wins); before timing, the hit test
+//                                   (and its list form, in order) is checked to answer as this loop
 //   repaint/10000                   TScene::PaintScene of 10,000 nodes through the recording canvas
 //   baseline_plain_paint_loop/10000 the same canvas calls made by a loop over precomputed matrices
 //
@@ -62,8 +63,53 @@ TGenerated Generate(int ACount) {
   return G;
 }
 
+// The nodes the plain loop finds under each point, in the order the scene's list form gives them
+// (the last hit in paint order first); the hit test must answer the first of each, the list form
+// all of them.
+// The nodes in paint order: pre-order, children after their parent.
+std::vector<TTestRectNode*> PaintOrder(const TGenerated& G) {
+  std::vector<TTestRectNode*> Out;
+  std::vector<ISceneNode*> Stack;
+  for (int I = G.Scene->GetSceneChildCount() - 1; I >= 0; --I) Stack.push_back(G.Scene->GetSceneChildAt(I).Get());
+  while (!Stack.empty()) {
+    ISceneNode* N = Stack.back();
+    Stack.pop_back();
+    Out.push_back(dynamic_cast<TTestRectNode*>(N->GetObject()));
+    for (int I = N->GetSceneChildCount() - 1; I >= 0; --I) Stack.push_back(N->GetSceneChildAt(I).Get());
+  }
+  return Out;
+}
+
+std::vector<std::vector<const rtl::TObject*>> PlainAnswers(const TGenerated& G) {
+  std::vector<std::vector<const rtl::TObject*>> Out;
+  const std::vector<TTestRectNode*> Order = PaintOrder(G);
+  for (const rtl::TPointF& P : G.Points) {
+    std::vector<const rtl::TObject*> Hits;
+    for (TTestRectNode* R : Order)
+      if (R->FRect.Contains(P * R->GetInverseGlobalMatrix())) Hits.push_back(R);
+    Out.emplace_back(Hits.rbegin(), Hits.rend());
+  }
+  return Out;
+}
+
+// True when the scene answers as the plain loop does, for the single and the list form.
+bool SameAnswers(const TGenerated& G) {
+  const auto Plain = PlainAnswers(G);
+  for (size_t I = 0; I < G.Points.size(); ++I) {
+    const rtl::IPtr<ISceneNode> Top = G.Scene->GetSceneNodeUnderGlobalPoint(G.Points[I]);
+    std::vector<rtl::IPtr<ISceneNode>> All;
+    G.Scene->GetSceneNodeUnderGlobalPoint(G.Points[I], All);
+    if ((Top ? Top->GetObject() : nullptr) != (Plain[I].empty() ? nullptr : Plain[I].front())) return false;
+    if (All.size() != Plain[I].size()) return false;
+    for (size_t K = 0; K < All.size(); ++K)
+      if (All[K]->GetObject() != Plain[I][K]) return false;
+  }
+  return true;
+}
+
 void hit_test(benchmark::State& State) {
   const TGenerated G = Generate(static_cast<int>(State.range(0)));
+  if (!SameAnswers(G)) State.SkipWithError("the hit test and the plain loop answer differently");
   int Hits = 0;
   for (auto _ : State) {
     Hits = 0;
@@ -115,22 +161,13 @@ void baseline_plain_paint_loop(benchmark::State& State) {
   const TGenerated G = Generate(static_cast<int>(State.range(0)));
   const rtl::IPtr<test::TRecordingCanvas> Canvas = rtl::New<test::TRecordingCanvas>();
   const rtl::IPtr<test::TRecordingLayer> Layer = rtl::New<test::TRecordingLayer>();
-  // Paint order is pre-order, children after their parent.
   struct TEntry {
     rtl::TMatrix Matrix;
     rtl::TRectF Rect;
     TAlphaColor Color;
   };
   std::vector<TEntry> Entries;
-  std::vector<ISceneNode*> Stack;
-  for (int I = G.Scene->GetSceneChildCount() - 1; I >= 0; --I) Stack.push_back(G.Scene->GetSceneChildAt(I).Get());
-  while (!Stack.empty()) {
-    ISceneNode* N = Stack.back();
-    Stack.pop_back();
-    auto* R = dynamic_cast<TTestRectNode*>(N->GetObject());
-    Entries.push_back({R->GetGlobalMatrix(), R->FRect, R->FColor});
-    for (int I = N->GetSceneChildCount() - 1; I >= 0; --I) Stack.push_back(N->GetSceneChildAt(I).Get());
-  }
+  for (TTestRectNode* R : PaintOrder(G)) Entries.push_back({R->GetGlobalMatrix(), R->FRect, R->FColor});
   size_t Calls = 0;
   for (auto _ : State) {
     Canvas->ClearCalls();

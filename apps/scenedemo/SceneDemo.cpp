@@ -1,5 +1,5 @@
-// Builds a small map-like scene (a floor with rooms, a round hall, a walkway polygon with its control
-// points, a tiled floor picture from a bundle, labels) and paints it through the FMX canvas and
+// Builds a small map-like scene (a floor with rooms, a round hall, a walkway polygon with a marker on
+// each of its control points, a tiled floor picture from a bundle, labels) and paints it through the FMX canvas and
 // through the GDI+ canvas (on its off-screen layer, copied to a window's device context), writing
 // one PNG per canvas. Prints the two file names.
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "beacon/components/System.Beacon.Wardling.Bundle.h"
 #include "beacon/scene/System.Beacon.Wardling.Canvas.FMX.h"
@@ -22,6 +23,10 @@ namespace {
 using namespace wardling;
 
 constexpr int Width = 640, Height = 400;
+
+// The walkway's control points (scene units, 4 pixels each) and the colour of their markers.
+const std::vector<rtl::TPointF> WalkwayPoints = {{50, 60}, {145, 58}, {148, 88}, {110, 90}, {95, 72}, {55, 80}};
+constexpr TAlphaColor MarkerColor = 0xFFC00060;
 
 // A text label at its displacement.
 class TLabel : public TLocationNode {
@@ -101,13 +106,19 @@ rtl::IPtr<TScene> BuildScene(const rtl::IPtr<ICanvas>& ACanvas, const std::strin
   const rtl::IPtr<TLayer> Paths = rtl::New<TLayer>();
   Scene->AddChild(AsNode(Paths));
   const rtl::IPtr<TPolygonShape> Walkway = rtl::New<TPolygonShape>();
-  Walkway->SetControlPoints({{50, 60}, {145, 58}, {148, 88}, {110, 90}, {95, 72}, {55, 80}});
+  Walkway->SetControlPoints(WalkwayPoints);
   Walkway->SetCommands({0, 1, 1, 1, 1, 1});  // one figure: move to the first point, lines to the rest
   Walkway->SetFillColor(0x80FFC040);
   Walkway->SetStrokeColor(0xFFC08000);
   Walkway->SetStrokeThickness(2);
-  Walkway->SetDrawPolylines(true);  // the dashed guide through the control points
   Paths->AddChild(AsNode(Walkway));
+  // A polygon draws its outline only: its control points get markers of their own, as an editor
+  // shows them.
+  for (const rtl::TPointF& P : WalkwayPoints) {
+    const auto Marker = Shape<TRectangle>({-1.5f, -1.5f, 1.5f, 1.5f}, MarkerColor, 0xFF000000, 1);
+    Marker->SetDisplacement(P);
+    Walkway->AddChild(AsNode(Marker));
+  }
   const auto Beacon = Shape<TEllipse>({-3, -3, 3, 3}, 0xFF1E90FF, 0xFF000000, 1);
   Beacon->SetDisplacement({120, 75});
   Paths->AddChild(AsNode(Beacon));

@@ -250,6 +250,15 @@ std::string TBundle::SerializeToXML() {
   return Out;
 }
 
+std::vector<uint8_t> TBundle::DecodeEntry(const TEntry& AnEntry, const std::string& AText) {
+  try {
+    return rtl::Base64().DecodeStringToBytes(AText);
+  } catch (const rtl::EEncodingError& E) {
+    // The position alone does not tell which of a project's entries is damaged.
+    throw rtl::EEncodingError("Bundle entry \"" + AnEntry.Path + "\" (id " + AnEntry.Id + "): " + E.Message());
+  }
+}
+
 bool TBundle::ReadEntries(const rtl::IPtr<rtl::IXMLNode>& ADocumentNode) {
   if (!ADocumentNode) return false;
   // Everything is read and checked first, so a bad entry leaves the bundle as it was.
@@ -262,7 +271,7 @@ bool TBundle::ReadEntries(const rtl::IPtr<rtl::IXMLNode>& ADocumentNode) {
         continue;
       TEntry E{File->GetAttribute("path"), File->GetAttribute("id"), {}};
       if (!IsValidBundleId(E.Id)) throw EBundleError("Invalid bundle entry id \"" + E.Id + "\"");
-      if (File->HasChildNodes()) E.Content = rtl::Base64().DecodeStringToBytes(File->GetChildNode(0)->GetText());
+      if (File->HasChildNodes()) E.Content = DecodeEntry(E, File->GetChildNode(0)->GetText());
       Entries.push_back(std::move(E));
     }
   }

@@ -64,7 +64,8 @@ public:
   std::string GetPathForImage(const rtl::IPtr<IBitmap>& ABitmap) override;
   std::string SerializeToXML() override;
   // Malformed XML raises rtl::EDOMParseError, an id of the wrong form EBundleError, content that is
-  // not Base64 rtl::EEncodingError; in each case before any entry changed.
+  // not Base64 rtl::EEncodingError naming the entry's path and id and the character's position in
+  // its content; in each case before any entry changed.
   bool UnserializeFromXML(const std::string& AXMLString) override;
   // False when no file exists at APath; otherwise as UnserializeFromXML.
   bool UnserializeFromXMLFile(const std::string& APath) override;
@@ -74,6 +75,8 @@ private:
     std::string Path, Id;
     std::vector<uint8_t> Content;
   };
+  // The entry's bytes from its Base64 text; an error names the entry.
+  static std::vector<uint8_t> DecodeEntry(const TEntry& AnEntry, const std::string& AText);
   // Records the pair in both maps, dropping whatever made them disagree: the path's earlier id (with
   // its content and bitmap) and the id's earlier path.
   void Record(const std::string& APath, const std::string& AnId);

@@ -240,6 +240,13 @@ rtl::TObject* CreateStoredObject(const std::string& AName) {
   return CreateInstanceOfClass(AName);
 }
 
+// The name an object element is stored under, for messages: the qualified one, else the bare one.
+std::string StoredClassName(const rtl::IPtr<rtl::IXMLNode>& ANode) {
+  std::string Name = ANode->GetAttribute("qualified_class");
+  if (Name.empty()) Name = ANode->GetAttribute("class");
+  return Name;
+}
+
 }  // namespace
 
 std::string SerializeToXML(rtl::TObject* AnObject, const std::vector<std::string>& AnExclusionList) {
@@ -381,7 +388,10 @@ rtl::TValue TUnserializer::UnserializeArrayFromXMLNode(const rtl::IPtr<rtl::IXML
     if (Element->Kind == rtl::TTypeKind::tkInterface || Element->Kind == rtl::TTypeKind::tkClass) {
       rtl::TObject* Object = nullptr;
       rtl::IPtr<rtl::IInterface> Intf;
-      UnserializeObjectFromXMLNode(Object, Intf, Child, ACreator);
+      // A list element that no class is made for would be lost without a word, and with it
+      // everything stored below it; a text of a newer version or a damaged name is refused.
+      if (!UnserializeObjectFromXMLNode(Object, Intf, Child, ACreator))
+        throw rtl::EClassNotFound(std::string(SUnknownStoredClass) + " \"" + StoredClassName(Child) + "\"");
       Held.push_back(Intf);
       if (Element->Kind == rtl::TTypeKind::tkInterface) {
         void* Probe = nullptr;

@@ -32,10 +32,12 @@ namespace wardling {
 inline constexpr char SUnsuportedSerializedProp[] = "Unsupported serializing property";
 inline constexpr char SPropertyTypeIsInvalid[] = "Property type is invalid";
 inline constexpr char SObjectNestingTooDeep[] = "Object nesting is too deep";
+inline constexpr char SUnknownStoredClass[] = "No class can be made for the stored object";
 
 // Objects nest at most this deep in a text written or read; deeper texts raise
 // SObjectNestingTooDeep (a real project nests a few levels).
 inline constexpr int MaxObjectNesting = 256;
+static_assert(MaxFormatXMLDepth >= 3 * MaxObjectNesting + 2, "FormatXML must indent every text the reader accepts");
 
 // Called once with the new object after all its properties are assigned.
 using TLoadedResource = std::function<void(rtl::TObject* AnObject)>;
@@ -51,8 +53,10 @@ std::string SerializeToXML(rtl::TObject* AnObject, const std::vector<std::string
 
 // Builds the object of the root element "object": AnInterface holds the counted reference that keeps
 // it alive. True with no object when the root element has another name. Text that is not well-formed
-// raises rtl::EDOMParseError; a value that cannot be read, an unknown declared type or a failing
-// setter raises and nothing is kept (both outputs stay nil).
+// raises rtl::EDOMParseError; a value that cannot be read, an unknown declared type, a failing
+// setter or a list element of a class that cannot be made (rtl::EClassNotFound: SUnknownStoredClass
+// and the class's name) raises and nothing is kept (both outputs stay nil). A root element of such a
+// class gives False.
 bool UnserializeFromXMLString(rtl::TObject*& AnObject, rtl::IPtr<rtl::IInterface>& AnInterface,
                               const std::string& AXML, const std::vector<TCreator>& ACreators = {});
 

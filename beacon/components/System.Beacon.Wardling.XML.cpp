@@ -38,7 +38,7 @@ std::string GetValueFromXMLRootChildNode(const std::string& AXML, const std::str
   return "";
 }
 
-std::string FormatXML(const std::string& AXML) { return rtl::FormatXMLData(AXML); }
+std::string FormatXML(const std::string& AXML) { return rtl::FormatXMLData(AXML, MaxFormatXMLDepth); }
 
 namespace {
 // Appends S escaped; Attribute selects the attribute rules.

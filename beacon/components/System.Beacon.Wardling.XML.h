@@ -20,7 +20,13 @@ void OpenXMLFromString(const std::string& AText, rtl::IPtr<rtl::IXMLDocument>& A
 // there is none.
 std::string GetValueFromXMLRootChildNode(const std::string& AXML, const std::string& AName);
 
-// The same document re-indented for reading, one element per line.
+// FormatXML indents texts nested as deep as the object reader accepts (each of its nested objects
+// takes an object element, a property element and at most an item), and refuses deeper ones: their
+// indentation alone grows with the square of the depth (a million levels asked for terabytes).
+inline constexpr int MaxFormatXMLDepth = 3 * 256 + 2;
+
+// The same document re-indented for reading, one element per line. rtl::EDOMParseError for a text
+// that is not well-formed or nests deeper than MaxFormatXMLDepth.
 std::string FormatXML(const std::string& AXML);
 
 // Text for XML character data: "&", "<" and ">" as entity references, CR as a character reference so

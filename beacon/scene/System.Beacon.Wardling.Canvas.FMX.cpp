@@ -68,6 +68,9 @@ void TFMXCanvas::EndScene() {
   FCanvas->Fill()->SetColor(0xFFFFFFFF);
   FCanvas->Stroke()->SetKind(fmx::TBrushKind::Solid);
   FCanvas->Stroke()->SetColor(0xFF000000);
+  // The target belongs to its control and may die before the next scene: nothing is drawn into it
+  // once the scene is over.
+  FCanvas = nullptr;
 }
 
 rtl::IPtr<IPolygon> TFMXCanvas::CreatePolygon() { return rtl::NewAs<IPolygon, TFMXPolygon>(); }

@@ -106,7 +106,8 @@ public:
   // A layer of the FMX kind binds its canvas; any other leaves the earlier target bound. The target's
   // matrix at this moment becomes the base matrix.
   void BeginScene(const rtl::IPtr<ILayer>& ALayer) override;
-  // Leaves the target with a solid white fill and a solid black stroke.
+  // Leaves the target with a solid white fill and a solid black stroke, and lets it go: until the
+  // next BeginScene binds one, calls draw nothing.
   void EndScene() override;
   rtl::IPtr<IPolygon> CreatePolygon() override;
   rtl::IPtr<IBitmap> CreateBitmap(const std::string& AFileName, const std::string& AnImageName) override;

@@ -1,6 +1,7 @@
 #include "beacon/scene/System.Beacon.Wardling.Canvas.GDIP.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 
@@ -38,6 +39,7 @@ void TGDIPBitmapLayer::Resize(int32_t AWidth, int32_t AHeight) {
 }
 
 void TGDIPBitmapLayer::CreateBuffer(int32_t AWidth, int32_t AHeight) {
+  static std::atomic<uint64_t> Generations{0};
   FBufferSize = {AWidth, AHeight};
   FBitmapInfo = win::BITMAPINFO();
   FBitmapInfo.bmiHeader.biSize = 40;
@@ -63,6 +65,7 @@ void TGDIPBitmapLayer::CreateBuffer(int32_t AWidth, int32_t AHeight) {
   FBufferBitmap = Bitmap;
   FBufferBits = Bits;
   FBufferHandle = DC;
+  FBufferGeneration = ++Generations;
 }
 
 void TGDIPBitmapLayer::FreeBuffer() {
@@ -131,8 +134,13 @@ void TGDIPCanvas::BeginScene(const rtl::IPtr<ILayer>& ALayer) {
   FViewHandle = 0;
   FFillBitmap = nullptr;
   const uintptr_t Handle = ALayer->GetHandle();
-  if (Handle != FCanvasHandle || !FGDIGraphics) {
+  // The handle alone does not tell a rebuilt buffer: after two resizes the system may hand the
+  // freed handle value out again, and the graphics object would go on drawing into the freed pixels.
+  const auto* Off = dynamic_cast<TGDIPBitmapLayer*>(ALayer->GetObject());
+  const uint64_t Generation = Off ? Off->BufferGeneration() : 0;
+  if (Handle != FCanvasHandle || Generation != FCanvasGeneration || !FGDIGraphics) {
     FCanvasHandle = Handle;
+    FCanvasGeneration = Generation;
     FGDIGraphics = std::make_unique<TGPGraphics>(reinterpret_cast<win::HDC>(Handle));
     FGDIGraphics->SetPixelOffsetMode(PixelOffsetModeHalf);
     FGDIGraphics->SetSmoothingMode(SmoothingModeHighSpeed);
@@ -224,17 +232,23 @@ void TGDIPCanvas::BeginPath(bool AStroke, bool AFill) {
   if (FGDIGraphics) IdentityDrawing();
   FGDIWorkingPath->Reset();
   FOpenedFigure = false;
+  FHasLastPoint = false;
   FStrokePath = AStroke;
   FFillPath = AFill;
 }
 
 void TGDIPCanvas::MoveTo(const rtl::TPointF& APoint) {
   FLastPoint = APoint * FMatrix;
+  FHasLastPoint = true;
   // The next segment starts a figure of its own instead of joining the one before.
   FOpenedFigure = false;
 }
 
 void TGDIPCanvas::LineTo(const rtl::TPointF& APoint) {
+  if (!FHasLastPoint) {
+    MoveTo(APoint);
+    return;
+  }
   if (!FOpenedFigure) {
     FGDIWorkingPath->StartFigure();
     FOpenedFigure = true;
@@ -246,6 +260,7 @@ void TGDIPCanvas::LineTo(const rtl::TPointF& APoint) {
 
 void TGDIPCanvas::CubicBezierTo(const rtl::TPointF& AControl1, const rtl::TPointF& AControl2,
                                 const rtl::TPointF& AnEnd) {
+  if (!FHasLastPoint) MoveTo(AControl1);  // as the FMX canvas does
   if (!FOpenedFigure) {
     FGDIWorkingPath->StartFigure();
     FOpenedFigure = true;

@@ -70,6 +70,8 @@ public:
 
   rtl::TSize BufferSize() const { return FBufferSize; }
   void* BufferBits() const { return FBufferBits; }
+  // Different for every buffer made, by any layer: a new buffer may get a freed one's handle value.
+  uint64_t BufferGeneration() const { return FBufferGeneration; }
 
 private:
   void CreateBuffer(int32_t AWidth, int32_t AHeight);
@@ -80,6 +82,7 @@ private:
   void* FBufferBits = nullptr;
   win::HDC FBufferHandle = nullptr;
   rtl::TSize FBufferSize;
+  uint64_t FBufferGeneration = 0;
 };
 
 class TGDIPPolygon : public TGDIPCanvasObject, public IPolygon {
@@ -155,6 +158,8 @@ public:
   void BeginPath(bool AStroke, bool AFill) override;
   // Starts a new figure at the point.
   void MoveTo(const rtl::TPointF& APoint) override;
+  // Without a current point (the first segment after BeginPath), moves there instead, as the FMX
+  // canvas does: nothing is joined to the previous path's last point.
   void LineTo(const rtl::TPointF& APoint) override;
   void CubicBezierTo(const rtl::TPointF& AControl1, const rtl::TPointF& AControl2, const rtl::TPointF& AnEnd) override;
   void CloseContour() override;
@@ -192,6 +197,7 @@ private:
 
   uintptr_t FViewHandle = 0;
   uintptr_t FCanvasHandle = 0;
+  uint64_t FCanvasGeneration = 0;  // of the off-screen buffer the graphics object draws into
   rtl::TMatrix FMatrix;
   rtl::IPtr<ILayer> FLayer;
   std::unique_ptr<gdiplus::TGPGraphics> FGDIGraphics;
@@ -204,6 +210,7 @@ private:
   bool FStrokePath = false;
   bool FFillPath = false;
   rtl::TPointF FLastPoint;
+  bool FHasLastPoint = false;  // a path's first segment without a move starts where it ends
   std::unique_ptr<gdiplus::TGPFontCollection> FFontCollection;
   std::unique_ptr<gdiplus::TGPFontFamily> FFontFamily;
   std::unique_ptr<gdiplus::TGPFont> FGDIFont;

@@ -32,8 +32,32 @@ void TLocationNode::Move(F AChange) {
   EmitWillMove(Me);
   const rtl::TRectF Previous = GetRepaintRect(true, 5.0f);
   AChange();
+  PlacementChanged();
   AfterMovementRepaint(Previous);
   EmitDidMove(Me);
+}
+
+namespace {
+rtl::TMatrix PlacementMatrix(const rtl::TPointF& ADisplacement, const rtl::TPointF& AScaling, float ARotation) {
+  if (std::fabs(ARotation) <= 1e-5f)
+    return {AScaling.X, 0, 0, 0, AScaling.Y, 0, ADisplacement.X, ADisplacement.Y, 1};
+  // Scaled first, then rotated about the local origin, then moved.
+  return rtl::TMatrix::CreateScaling(AScaling.X, AScaling.Y) * rtl::TMatrix::CreateRotation(ARotation) *
+         rtl::TMatrix::CreateTranslation(ADisplacement.X, ADisplacement.Y);
+}
+}  // namespace
+
+bool TLocationNode::PlacementIsCurrent() const {
+  // A NaN placement never compares equal, so its matrices are simply computed at each read.
+  return FMatricesOf.Displacement == FDisplacement && FMatricesOf.Scaling == FScaling &&
+         FMatricesOf.Rotation == FRotation;
+}
+
+void TLocationNode::PlacementChanged() {
+  SceneGeometryChanged();
+  FMatricesOf = {FDisplacement, FScaling, FRotation};
+  FLocalMatrix = PlacementMatrix(FDisplacement, FScaling, FRotation);
+  FLocalMatrixInvertible = InvertSceneMatrix(FLocalMatrix, FInverseLocalMatrix);
 }
 
 rtl::TPointF TLocationNode::GetDisplacement() { return FDisplacement; }
@@ -58,20 +82,14 @@ void TLocationNode::SetRotation(float ARotation) {
 bool TLocationNode::ContainsDisplacement() { return true; }
 
 rtl::TMatrix TLocationNode::GetLocalMatrix() {
-  // Kept for the placement it was made from, so hit tests and paint passes do not take sine and
-  // cosine again for every node; a descendant that writes the fields directly is still seen.
-  if (FLocalMatrixValid && FLocalMatrixOf.Displacement == FDisplacement && FLocalMatrixOf.Scaling == FScaling &&
-      FLocalMatrixOf.Rotation == FRotation)
-    return FLocalMatrix;
-  if (std::fabs(FRotation) <= 1e-5f)
-    FLocalMatrix = {FScaling.X, 0, 0, 0, FScaling.Y, 0, FDisplacement.X, FDisplacement.Y, 1};
-  else  // scaled first, then rotated about the local origin, then moved
-    FLocalMatrix = rtl::TMatrix::CreateScaling(FScaling.X, FScaling.Y) * rtl::TMatrix::CreateRotation(FRotation) *
-                   rtl::TMatrix::CreateTranslation(FDisplacement.X, FDisplacement.Y);
-  FLocalMatrixOf = {FDisplacement, FScaling, FRotation};
-  // A NaN placement never compares equal, so it is simply computed each time.
-  FLocalMatrixValid = true;
-  return FLocalMatrix;
+  // Made by the setters, so hit tests and paint passes do not take sine and cosine for every node.
+  return PlacementIsCurrent() ? FLocalMatrix : PlacementMatrix(FDisplacement, FScaling, FRotation);
+}
+
+bool TLocationNode::InverseLocalMatrix(rtl::TMatrix& AnInverse) {
+  if (!PlacementIsCurrent()) return InvertSceneMatrix(PlacementMatrix(FDisplacement, FScaling, FRotation), AnInverse);
+  AnInverse = FInverseLocalMatrix;
+  return FLocalMatrixInvertible;
 }
 
 // --- TLayer ----------------------------------------------------------------------------------------------
@@ -172,7 +190,7 @@ rtl::TRectF TCamera::GetScreenRect() { return {}; }
 
 OV_DEFINE_CLASS(TScene, ClassesUnit) {}
 
-TScene::TScene() : FSelfLink(std::make_shared<TSceneRef::TLink>()) {
+TScene::TScene() : FSelfLink(std::make_shared<TSceneRef::TLink>()), FHitIndex(MakeHitIndex()) {
   FSelfLink->Scene = this;
   FScene = SelfRef();
   FLastMouseMovePoint.X = std::numeric_limits<float>::quiet_NaN();
@@ -266,6 +284,8 @@ rtl::TPointF TScene::WorldVectorToViewport(const rtl::IPtr<IViewport>&, const rt
 }
 
 rtl::IPtr<ISceneNode> TScene::HitTest(const rtl::TPointF& AGlobalPoint, rtl::TPointF& ALocalPoint) {
+  rtl::IPtr<ISceneNode> Result;
+  if (IndexedHitTest(AGlobalPoint, ALocalPoint, nullptr, Result)) return Result;
   return TSceneNode::GetNodeUnderGlobalPoint(AGlobalPoint, ALocalPoint, rtl::TMatrix::Identity());
 }
 
@@ -282,6 +302,10 @@ rtl::IPtr<ISceneNode> TScene::GetSceneNodeUnderViewportPoint(const rtl::IPtr<IVi
 rtl::IPtr<ISceneNode> TScene::GetSceneNodeUnderGlobalPoint(const rtl::TPointF& APoint,
                                                            std::vector<rtl::IPtr<ISceneNode>>& AnArray) {
   rtl::TPointF Scratch;
+  const size_t Before = AnArray.size();
+  rtl::IPtr<ISceneNode> Result;
+  if (IndexedHitTest(APoint, Scratch, &AnArray, Result)) return Result;
+  AnArray.resize(Before);
   return TSceneNode::GetNodeUnderGlobalPoint(APoint, Scratch, rtl::TMatrix::Identity(), AnArray);
 }
 
@@ -363,8 +387,14 @@ rtl::TPointF TScene::GetMouseDelta() { return FMouseDelta; }
 void TScene::NotifyDetach(const rtl::IPtr<ISceneNode>& ASceneNode) {
   if (!ASceneNode) return;
   const rtl::TObject* Obj = ASceneNode->GetObject();
-  if (FMouseNode && FMouseNode->GetObject() == Obj) FMouseNode = nullptr;
-  if (FDraggingNode && FDraggingNode->GetObject() == Obj) FDraggingNode = nullptr;
+  // The node itself or one of its ancestors leaves.
+  const auto Within = [Obj](const rtl::IPtr<ISceneNode>& ANode) {
+    for (rtl::IPtr<INode> N = ANode; N; N = N->GetParent())
+      if (N->GetObject() == Obj) return true;
+    return false;
+  };
+  if (FMouseNode && Within(FMouseNode)) FMouseNode = nullptr;
+  if (FDraggingNode && Within(FDraggingNode)) FDraggingNode = nullptr;
 }
 
 // --- painting --------------------------------------------------------------------------------------------

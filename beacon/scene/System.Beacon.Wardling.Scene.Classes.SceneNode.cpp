@@ -15,10 +15,11 @@ namespace wardling {
 namespace {
 constexpr const char* ClassesUnit = "System.Beacon.Wardling.Scene.Classes";
 constexpr float RepaintInflate = 5.0f;
+}  // namespace
 
-// The hit test composes and inverts one matrix per node; these two spell the arithmetic out for the
-// affine matrices nodes have (third column 0, 0, 1) and leave every other matrix to rtl.
-rtl::TMatrix Multiply(const rtl::TMatrix& A, const rtl::TMatrix& B) {
+// The hit test and the paint pass compose one matrix per node; these two spell the arithmetic out
+// for the affine matrices nodes have (third column 0, 0, 1) and leave every other matrix to rtl.
+rtl::TMatrix MultiplySceneMatrices(const rtl::TMatrix& A, const rtl::TMatrix& B) {
   if (A.m13 != 0 || A.m23 != 0 || A.m33 != 1 || B.m13 != 0 || B.m23 != 0 || B.m33 != 1) return A * B;
   return {A.m11 * B.m11 + A.m12 * B.m21,         A.m11 * B.m12 + A.m12 * B.m22,         0,
           A.m21 * B.m11 + A.m22 * B.m21,         A.m21 * B.m12 + A.m22 * B.m22,         0,
@@ -26,7 +27,7 @@ rtl::TMatrix Multiply(const rtl::TMatrix& A, const rtl::TMatrix& B) {
 }
 
 // False for a matrix without an inverse: a node squeezed to nothing (scaled by 0) occupies no point.
-bool Invert(const rtl::TMatrix& M, rtl::TMatrix& AnInverse) {
+bool InvertSceneMatrix(const rtl::TMatrix& M, rtl::TMatrix& AnInverse) {
   if (M.m13 != 0 || M.m23 != 0 || M.m33 != 1) {
     const float D = M.Determinant();
     if (D == 0 || !std::isfinite(D)) return false;
@@ -42,6 +43,10 @@ bool Invert(const rtl::TMatrix& M, rtl::TMatrix& AnInverse) {
                static_cast<float>(-(M.m31 * I11 + M.m32 * I21)), static_cast<float>(-(M.m31 * I12 + M.m32 * I22)), 1};
   return true;
 }
+
+namespace {
+bool Invert(const rtl::TMatrix& M, rtl::TMatrix& AnInverse) { return InvertSceneMatrix(M, AnInverse); }
+rtl::TMatrix Multiply(const rtl::TMatrix& A, const rtl::TMatrix& B) { return MultiplySceneMatrices(A, B); }
 
 rtl::TRectF CornersBounds(const TCorners& C) { return TCornersHelper::GetRect(C); }
 
@@ -97,14 +102,15 @@ int32_t TSceneNode::GetSceneChildCount() { return FSceneChildrenCount; }
 
 rtl::IPtr<ISceneNode> TSceneNode::GetSceneChildAt(int32_t Index) {
   if (Index < 0 || Index >= FSceneChildrenCount) return nullptr;
-  return FSceneChildren[static_cast<size_t>(Index)];
+  return FSceneChildren[static_cast<size_t>(Index)].Node;
 }
 
 int32_t TSceneNode::GetSceneChildIndex(const rtl::IPtr<INode>& ANode) {
   if (!ANode) return -1;
   rtl::TObject* Obj = ANode->GetObject();
-  for (int32_t I = 0; I < FSceneChildrenCount; ++I)
-    if (FSceneChildren[I]->GetObject() == Obj) return I;
+  // From the end, as the child list is searched: removals while freeing or emptying take the last.
+  for (int32_t I = FSceneChildrenCount - 1; I >= 0; --I)
+    if (FSceneChildren[I].Node->GetObject() == Obj) return I;
   return -1;
 }
 
@@ -122,8 +128,8 @@ void TSceneNode::SetScene(TScene* AScene) {
   // Only scene nodes of this class take a scene; another implementation of the interface has no
   // scene to set.
   for (int32_t I = 0; I < FSceneChildrenCount; ++I) {
-    const rtl::IPtr<ISceneNode> C = FSceneChildren[I];
-    if (auto* T = dynamic_cast<TSceneNode*>(C->GetObject())) T->SetScene(AScene);
+    const TSceneChild C = FSceneChildren[I];
+    if (C.Own) C.Own->SetScene(AScene);
   }
   if (AScene) Repaint();
 }
@@ -133,6 +139,7 @@ void TSceneNode::SetScene(TScene* AScene) {
 void TSceneNode::SetClipChildren(bool AValue) {
   if (AValue == FClipChildren) return;
   FClipChildren = AValue;
+  SceneGeometryChanged();
   Repaint();
 }
 
@@ -173,7 +180,7 @@ void TSceneNode::DoPaint(const rtl::IPtr<ICanvas>& ACanvas, const rtl::TMatrix& 
 
 void TSceneNode::PaintChildren(const rtl::IPtr<ICanvas>& ACanvas, const rtl::TMatrix& AMatrix) {
   for (int32_t I = 0; I < FSceneChildrenCount; ++I) {
-    const rtl::IPtr<ISceneNode> C = FSceneChildren[I];
+    const rtl::IPtr<ISceneNode> C = FSceneChildren[I].Node;
     C->Paint(ACanvas, AMatrix);
   }
 }
@@ -319,7 +326,7 @@ rtl::IPtr<ISceneNode> TSceneNode::GetChildNodeUnderGlobalPoint(const rtl::TPoint
     // child list, so they are asked through the list's own references.
     for (int32_t I = FSceneChildrenCount - 1; I >= 0; --I) {
       if (I >= FSceneChildrenCount) continue;
-      ISceneNode* C = FSceneChildren[I].Get();
+      ISceneNode* C = FSceneChildren[I].Node.Get();
       if (rtl::IPtr<ISceneNode> R = C->GetNodeUnderGlobalPoint(AGlobalPoint, ALocalPoint, TM)) return R;
     }
   }
@@ -330,10 +337,102 @@ rtl::IPtr<ISceneNode> TSceneNode::GetChildNodeUnderGlobalPoint(const rtl::TPoint
 rtl::IPtr<ISceneNode> TSceneNode::GetNodeUnderGlobalPoint(const rtl::TPointF& AGlobalPoint, rtl::TPointF& ALocalPoint,
                                                           const rtl::TMatrix& AMatrix) {
   if (!FMode.Contains(TMode::Active)) return nullptr;
-  rtl::TMatrix TM;
-  if (rtl::IPtr<ISceneNode> R = GetChildNodeUnderGlobalPoint(AGlobalPoint, ALocalPoint, AMatrix, TM)) return R;
-  if (ContainsLocalPoint(ALocalPoint)) return AsSceneNode();
-  return nullptr;
+  rtl::TMatrix ParentInverse;
+  if (InvertSceneMatrix(AMatrix, ParentInverse)) return HitNode(AGlobalPoint, ALocalPoint, ParentInverse);
+  // Nothing below a parent squeezed to nothing is asked; the node answers for the NaN point alone.
+  ALocalPoint = NaNPoint();
+  return ContainsLocalPoint(ALocalPoint) ? AsSceneNode() : nullptr;
+}
+
+TSceneNode::TSceneChild TSceneNode::SceneChild(rtl::IPtr<ISceneNode> ANode) {
+  TSceneNode* Own = dynamic_cast<TSceneNode*>(ANode->GetObject());
+  return {std::move(ANode), Own};
+}
+
+bool TSceneNode::InverseLocalMatrix(rtl::TMatrix& AnInverse) { return InvertSceneMatrix(GetLocalMatrix(), AnInverse); }
+bool TSceneNode::StableLocalMatrix() { return false; }
+
+namespace {
+// The first bytes of a node object, where the fields a hit test reads lie.
+void Prefetch(const TSceneNode* ANode) {
+  if (!ANode) return;
+  const char* P = reinterpret_cast<const char*>(ANode);
+  for (size_t Line = 0; Line < 1024; Line += 64) __builtin_prefetch(P + Line);
+}
+
+// A child of another implementation of the interface is asked through it, with the accumulated
+// matrix it expects.
+rtl::IPtr<ISceneNode> HitForeign(ISceneNode* AChild, const rtl::TPointF& AGlobalPoint, rtl::TPointF& ALocalPoint,
+                                 const rtl::TMatrix& AnInverse) {
+  rtl::TMatrix M;
+  if (!InvertSceneMatrix(AnInverse, M)) return nullptr;
+  return AChild->GetNodeUnderGlobalPoint(AGlobalPoint, ALocalPoint, M);
+}
+}  // namespace
+
+rtl::IPtr<ISceneNode> TSceneNode::HitNode(const rtl::TPointF& AGlobalPoint, rtl::TPointF& ALocalPoint,
+                                          const rtl::TMatrix& AParentInverse) {
+  if (!FMode.Contains(TMode::Active)) return nullptr;
+  rtl::TMatrix InverseLocal;
+  if (!InverseLocalMatrix(InverseLocal)) {
+    ALocalPoint = NaNPoint();
+    return ContainsLocalPoint(ALocalPoint) ? AsSceneNode() : nullptr;
+  }
+  const rtl::TPointF L = (AGlobalPoint * InverseLocal) * AParentInverse;
+  if (FSceneChildrenCount > 0 && (!FClipChildren || ContainsLocalPoint(L))) {
+    const rtl::TMatrix Inverse = Multiply(InverseLocal, AParentInverse);
+    // The topmost child (painted last) first, through the list's own references: a hit test changes
+    // no child list.
+    for (int32_t I = FSceneChildrenCount - 1; I >= 0; --I) {
+      if (I >= FSceneChildrenCount) continue;
+      // The nodes lie apart in memory: the next ones are fetched while this one is tested.
+      if (I >= 2) Prefetch(FSceneChildren[static_cast<size_t>(I - 2)].Own);
+      const TSceneChild& C = FSceneChildren[static_cast<size_t>(I)];
+      rtl::IPtr<ISceneNode> R = C.Own ? C.Own->HitNode(AGlobalPoint, ALocalPoint, Inverse)
+                                      : HitForeign(C.Node.Get(), AGlobalPoint, ALocalPoint, Inverse);
+      if (R) return R;
+    }
+  }
+  ALocalPoint = L;
+  return ContainsLocalPoint(L) ? AsSceneNode() : nullptr;
+}
+
+rtl::IPtr<ISceneNode> TSceneNode::HitNodes(const rtl::TPointF& AGlobalPoint, rtl::TPointF& ALocalPoint,
+                                           const rtl::TMatrix& AParentInverse,
+                                           std::vector<rtl::IPtr<ISceneNode>>& AnArray) {
+  if (!FMode.Contains(TMode::Active)) return nullptr;
+  rtl::TMatrix InverseLocal;
+  const bool Invertible = InverseLocalMatrix(InverseLocal);
+  // This node is tested with its own local point, not with the point of a child that was hit.
+  const rtl::TPointF Own = Invertible ? (AGlobalPoint * InverseLocal) * AParentInverse : NaNPoint();
+  rtl::IPtr<ISceneNode> Found;
+  if (Invertible && FSceneChildrenCount > 0 && (!FClipChildren || ContainsLocalPoint(Own))) {
+    const rtl::TMatrix Inverse = Multiply(InverseLocal, AParentInverse);
+    for (int32_t I = FSceneChildrenCount - 1; I >= 0; --I) {
+      if (I >= FSceneChildrenCount) continue;
+      const TSceneChild C = FSceneChildren[static_cast<size_t>(I)];
+      // Each child gets a point of its own, so the first hit keeps its local point while the others
+      // are still collected.
+      rtl::TPointF ChildPoint;
+      rtl::IPtr<ISceneNode> R;
+      if (C.Own) {
+        R = C.Own->HitNodes(AGlobalPoint, ChildPoint, Inverse, AnArray);
+      } else if (rtl::TMatrix M; InvertSceneMatrix(Inverse, M)) {
+        R = C.Node->GetNodeUnderGlobalPoint(AGlobalPoint, ChildPoint, M, AnArray);
+      }
+      if (R && !Found) {
+        Found = std::move(R);
+        ALocalPoint = ChildPoint;
+      }
+    }
+  }
+  if (!Found) ALocalPoint = Own;
+  if (ContainsLocalPoint(Own)) {
+    const rtl::IPtr<ISceneNode> Me = AsSceneNode();
+    if (!Found) Found = Me;
+    AnArray.push_back(Me);
+  }
+  return Found;
 }
 
 rtl::IPtr<ISceneNode> TSceneNode::GetChildNodeUnderGlobalPoint(const rtl::TPointF& AGlobalPoint,
@@ -351,7 +450,7 @@ rtl::IPtr<ISceneNode> TSceneNode::GetChildNodeUnderGlobalPoint(const rtl::TPoint
   if (!FClipChildren || ContainsLocalPoint(L)) {
     for (int32_t I = FSceneChildrenCount - 1; I >= 0; --I) {
       if (I >= FSceneChildrenCount) continue;
-      const rtl::IPtr<ISceneNode> C = FSceneChildren[I];
+      const rtl::IPtr<ISceneNode> C = FSceneChildren[I].Node;
       // Each child gets a point of its own, so the first hit keeps its local point while the others
       // are still collected.
       rtl::TPointF ChildPoint;
@@ -370,20 +469,12 @@ rtl::IPtr<ISceneNode> TSceneNode::GetNodeUnderGlobalPoint(const rtl::TPointF& AG
                                                           const rtl::TMatrix& AMatrix,
                                                           std::vector<rtl::IPtr<ISceneNode>>& AnArray) {
   if (!FMode.Contains(TMode::Active)) return nullptr;
-  rtl::TMatrix TM;
-  rtl::IPtr<ISceneNode> R = GetChildNodeUnderGlobalPoint(AGlobalPoint, ALocalPoint, AMatrix, TM, AnArray);
-  // This node is tested with its own local point, not with the point of a child that was hit.
-  rtl::TMatrix Inverse;
-  const rtl::TPointF Own = Invert(TM, Inverse) ? AGlobalPoint * Inverse : NaNPoint();
-  if (ContainsLocalPoint(Own)) {
-    const rtl::IPtr<ISceneNode> Me = AsSceneNode();
-    if (!R) {
-      R = Me;
-      ALocalPoint = Own;
-    }
-    AnArray.push_back(Me);
-  }
-  return R;
+  rtl::TMatrix ParentInverse;
+  if (InvertSceneMatrix(AMatrix, ParentInverse)) return HitNodes(AGlobalPoint, ALocalPoint, ParentInverse, AnArray);
+  ALocalPoint = NaNPoint();
+  if (!ContainsLocalPoint(ALocalPoint)) return nullptr;
+  AnArray.push_back(AsSceneNode());
+  return AnArray.back();
 }
 
 // --- mouse -----------------------------------------------------------------------------------------------
@@ -413,10 +504,11 @@ void TSceneNode::AddedChild(const rtl::IPtr<INode>& ANode, bool AddedInFront) {
   if (!C) return;
   C->Repaint();  // in its old scene, if any
   if (AddedInFront)
-    FSceneChildren.insert(FSceneChildren.begin(), C);
+    FSceneChildren.insert(FSceneChildren.begin(), SceneChild(C));
   else
-    FSceneChildren.insert(FSceneChildren.begin() + FSceneChildrenCount, C);
+    FSceneChildren.insert(FSceneChildren.begin() + FSceneChildrenCount, SceneChild(C));
   ++FSceneChildrenCount;
+  SceneGeometryChanged();
   if (rtl::Supports<IShape>(C)) InvalidateChild(C);
   if (auto* T = dynamic_cast<TSceneNode*>(C->GetObject())) T->SetScene(FScene.Get());
   C->Repaint();
@@ -430,7 +522,11 @@ void TSceneNode::RemovedChild(const rtl::IPtr<INode>& ANode) {
   if (I >= 0) {
     FSceneChildren.erase(FSceneChildren.begin() + I);
     --FSceneChildrenCount;
+    SceneGeometryChanged();
   }
+  // A node that leaves the scene this way (not by Detach), or holds the pressed or hovered node,
+  // keeps neither the mouse capture nor the hover.
+  if (TScene* S = FScene.Get()) S->NotifyDetach(C);
   C->Repaint();
 }
 
@@ -443,8 +539,9 @@ void TSceneNode::MovedChildToFront(const rtl::IPtr<INode>& ANode) {
   TNode::MovedChildToFront(ANode);
   const int32_t I = GetSceneChildIndex(ANode);
   if (I < 0) return;
-  const rtl::IPtr<ISceneNode> C = FSceneChildren[I];
+  const rtl::IPtr<ISceneNode> C = FSceneChildren[I].Node;
   if (I > 0) std::rotate(FSceneChildren.begin(), FSceneChildren.begin() + I, FSceneChildren.begin() + I + 1);
+  SceneGeometryChanged();
   InvalidateChild(C);
 }
 
@@ -452,20 +549,22 @@ void TSceneNode::MovedChildToBack(const rtl::IPtr<INode>& ANode) {
   TNode::MovedChildToBack(ANode);
   const int32_t I = GetSceneChildIndex(ANode);
   if (I < 0) return;
-  const rtl::IPtr<ISceneNode> C = FSceneChildren[I];
+  const rtl::IPtr<ISceneNode> C = FSceneChildren[I].Node;
   if (I < FSceneChildrenCount - 1)
     std::rotate(FSceneChildren.begin() + I, FSceneChildren.begin() + I + 1,
                 FSceneChildren.begin() + FSceneChildrenCount);
+  SceneGeometryChanged();
   InvalidateChild(C);
 }
 
 void TSceneNode::RebuildSceneChildren(const std::vector<rtl::IPtr<INode>>& AChildren, int32_t ACount) {
-  std::vector<rtl::IPtr<ISceneNode>> Rebuilt;
+  std::vector<TSceneChild> Rebuilt;
   const int32_t N = std::min<int32_t>(ACount, static_cast<int32_t>(AChildren.size()));
   for (int32_t I = 0; I < N; ++I)
-    if (rtl::IPtr<ISceneNode> C = rtl::Supports<ISceneNode>(AChildren[I])) Rebuilt.push_back(std::move(C));
+    if (rtl::IPtr<ISceneNode> C = rtl::Supports<ISceneNode>(AChildren[I])) Rebuilt.push_back(SceneChild(std::move(C)));
   FSceneChildren = std::move(Rebuilt);
   FSceneChildrenCount = static_cast<int32_t>(FSceneChildren.size());
+  SceneGeometryChanged();
 }
 
 bool TSceneNode::SetChildIndex(const rtl::IPtr<INode>& AChild, int32_t AnIndex) {

@@ -153,7 +153,8 @@ bool TNode::IsSelfOrAncestor(const rtl::IPtr<INode>& ANode) {
 void TNode::AddChild(const rtl::IPtr<INode>& AChild, bool IsInFront) {
   if (!AChild) return;
   const rtl::IPtr<INode> Child = AChild;
-  if (IsSelfOrAncestor(Child) || GetChildIndex(Child) >= 0) return;
+  if (IsSelfOrAncestor(Child) || FChildObjects.count(Child->GetObject()) > 0) return;
+  FChildObjects.insert(Child->GetObject());
   if (FChildrenCount == static_cast<int32_t>(FChildren.size())) FChildren.resize(FChildren.size() + 1);
   if (IsInFront) {
     for (int32_t I = FChildrenCount; I > 0; --I) FChildren[I] = std::move(FChildren[I - 1]);
@@ -187,6 +188,7 @@ void TNode::SetChildren(const std::vector<rtl::IPtr<INode>>& Nodes) {
 }
 
 void TNode::DropChildAt(int32_t Index) {
+  FChildObjects.erase(FChildren[Index]->GetObject());
   for (int32_t I = Index; I < FChildrenCount - 1; ++I) FChildren[I] = std::move(FChildren[I + 1]);
   FChildren[FChildrenCount - 1] = nullptr;
   --FChildrenCount;
@@ -228,8 +230,11 @@ bool TNode::ContainsChild(const std::string& AName) { return GetChildIndex(AName
 
 int32_t TNode::GetChildIndex(const rtl::IPtr<INode>& AChild) {
   if (!AChild) return -1;
-  for (int32_t I = 0; I < FChildrenCount; ++I)
-    if (SameNode(FChildren[I], AChild)) return I;
+  const rtl::TObject* Obj = AChild->GetObject();
+  if (FChildObjects.count(Obj) == 0) return -1;
+  // From the end: a node frees and empties its list from the last child, so each look-up is short.
+  for (int32_t I = FChildrenCount - 1; I >= 0; --I)
+    if (FChildren[I]->GetObject() == Obj) return I;
   return -1;
 }
 
@@ -304,6 +309,8 @@ void TNode::ReorderChildren(const std::vector<std::string>& ChildrenNames) {
   for (int32_t I = 0; I < FChildrenCount; ++I)
     FChildren[I] = I < static_cast<int32_t>(NewList.size()) ? NewList[I] : nullptr;
   FChildrenCount = static_cast<int32_t>(NewList.size());
+  FChildObjects.clear();
+  for (const rtl::IPtr<INode>& N : NewList) FChildObjects.insert(N->GetObject());
   ChangedChildrenOrder(NewList);
 }
 
@@ -353,6 +360,7 @@ rtl::IPtr<INode> TNode::GetRootNode() {
 void TNode::SetMode(const TModeSet& AMode) {
   if (AMode.GetCode() == FMode.GetCode()) return;
   FMode = AMode;
+  SceneGeometryChanged();
   SettedMode(AMode);
 }
 
@@ -368,8 +376,14 @@ void TNode::DisableModes(const std::vector<TMode>& AMode) {
   SetMode(M);
 }
 
-void TNode::EnableMode(TMode AMode) { FMode.Enable(AMode); }
-void TNode::DisableMode(TMode AMode) { FMode.Disable(AMode); }
+void TNode::EnableMode(TMode AMode) {
+  FMode.Enable(AMode);
+  SceneGeometryChanged();
+}
+void TNode::DisableMode(TMode AMode) {
+  FMode.Disable(AMode);
+  SceneGeometryChanged();
+}
 TModeSet TNode::GetMode() { return FMode; }
 
 void TNode::ConnectPropertyChange(const TPropertyChangeEvent& AnEvent) {

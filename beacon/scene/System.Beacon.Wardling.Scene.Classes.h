@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "beacon/scene/System.Beacon.Wardling.Scene.Events.h"
@@ -22,6 +23,14 @@
 #include "rtl/InterfacedObject.h"
 
 namespace wardling {
+
+// Moves on with every change that can change what a hit test answers: child lists, modes,
+// ClipChildren, placements. A scene's hit index is made again when it has moved.
+uint64_t SceneGeometryEpoch();
+void SceneGeometryChanged();
+
+struct THitIndex;
+std::shared_ptr<THitIndex> MakeHitIndex();
 
 class TEntity : public rtl::TInterfacedObject, public virtual IEntity {
   OV_CLASS(TEntity, rtl::TInterfacedObject)
@@ -175,6 +184,8 @@ private:
   std::shared_ptr<TNodeLink> FParent;  // holds no reference to the parent
   std::vector<rtl::IPtr<INode>> FChildren;
   int32_t FChildrenCount = 0;
+  // The objects of the listed children, so "already a child" needs no walk of the list.
+  std::unordered_set<const rtl::TObject*> FChildObjects;
 
   static inline int32_t FObjectCounter = 0;
 };
@@ -291,6 +302,11 @@ public:
                                                 const rtl::TMatrix& AMatrix,
                                                 std::vector<rtl::IPtr<ISceneNode>>& AnArray) override;
   virtual bool ContainsLocalPoint(const rtl::TPointF& ALocalPoint);
+  // The inverse of the local matrix; false when it has none (a node squeezed to nothing).
+  virtual bool InverseLocalMatrix(rtl::TMatrix& AnInverse);
+  // True when the local matrix changes only through setters that call SceneGeometryChanged, so the
+  // scene's hit index may keep it; false here, where a class may compute it from anything.
+  virtual bool StableLocalMatrix();
   // The children asked by hit testing, from the topmost: M = AMatrix x local matrix is passed out as
   // TM; with ClipChildren only where this node itself is hit. ALocalPoint receives this node's local
   // point when no child answers.
@@ -377,16 +393,40 @@ protected:
   TSceneRef FScene;
 
 private:
+  friend struct THitIndex;
+
+  // A scene child, and the same child as a node of this class when it is one: hit tests and paint
+  // passes walk those without a cast per child.
+  struct TSceneChild {
+    rtl::IPtr<ISceneNode> Node;
+    TSceneNode* Own = nullptr;
+  };
+  static TSceneChild SceneChild(rtl::IPtr<ISceneNode> ANode);
+
   void RebuildSceneChildren(const std::vector<rtl::IPtr<INode>>& AChildren, int32_t ACount);
   void InvalidateChild(const rtl::IPtr<ISceneNode>& AChild);
+
+  // The hit test below this node, with the inverse of its scene parent's global matrix: a node's
+  // local point is the global point mapped by its inverse local matrix, then by that inverse, so no
+  // matrix is inverted on the way down. The same answers as GetNodeUnderGlobalPoint describes.
+  rtl::IPtr<ISceneNode> HitNode(const rtl::TPointF& AGlobalPoint, rtl::TPointF& ALocalPoint,
+                                const rtl::TMatrix& AParentInverse);
+  rtl::IPtr<ISceneNode> HitNodes(const rtl::TPointF& AGlobalPoint, rtl::TPointF& ALocalPoint,
+                                 const rtl::TMatrix& AParentInverse, std::vector<rtl::IPtr<ISceneNode>>& AnArray);
 
   // The parent as a scene node, uncounted.
   ISceneNode* SceneParent();
 
   bool FClipChildren = false;
-  std::vector<rtl::IPtr<ISceneNode>> FSceneChildren;
+  std::vector<TSceneChild> FSceneChildren;
   int32_t FSceneChildrenCount = 0;
 };
+
+// The inverse of a scene matrix (in double for the affine matrices nodes have); false when it has
+// none.
+bool InvertSceneMatrix(const rtl::TMatrix& AMatrix, rtl::TMatrix& AnInverse);
+// A x B, spelled out for the affine matrices nodes have (third column 0, 0, 1).
+rtl::TMatrix MultiplySceneMatrices(const rtl::TMatrix& A, const rtl::TMatrix& B);
 
 // A scene node with a place of its own: displacement, scaling and rotation (radians) make up its local
 // matrix, scaling x rotation x translation; every change raises will move and did move around it.
@@ -404,22 +444,31 @@ public:
   rtl::TMatrix GetLocalMatrix() override;
 
 protected:
+  bool InverseLocalMatrix(rtl::TMatrix& AnInverse) override;
+  bool StableLocalMatrix() override { return true; }
+
+private:
+  // Written through the setters only, which keep the matrices below and announce the change.
   rtl::TPointF FDisplacement;
   rtl::TPointF FScaling{1, 1};
   float FRotation = 0;
 
-private:
   // Will move, the old repaint area, the change, the repaint of both areas, did move.
   template <class F>
   void Move(F AChange);
+  // Makes the matrices for the placement the fields hold now; only the setters call it, so reading
+  // a node's geometry never writes (worker threads read it while the scene's thread paints).
+  void PlacementChanged();
+  bool PlacementIsCurrent() const;
 
   struct TPlacement {
-    rtl::TPointF Displacement, Scaling;
+    rtl::TPointF Displacement, Scaling{1, 1};
     float Rotation = 0;
   };
-  rtl::TMatrix FLocalMatrix;
-  TPlacement FLocalMatrixOf;
-  bool FLocalMatrixValid = false;
+  TPlacement FMatricesOf;
+  rtl::TMatrix FLocalMatrix = rtl::TMatrix::Identity();
+  rtl::TMatrix FInverseLocalMatrix = rtl::TMatrix::Identity();
+  bool FLocalMatrixInvertible = true;
 };
 
 // A grouping node without geometry of its own: its rectangle is the union of its shapes' global
@@ -441,6 +490,9 @@ public:
   // that global corners, global and repaint rectangles are that union, wherever the layer is.
   TCorners GetLocalCorners() override;
   rtl::TRectF GetScreenRect() override;
+
+protected:
+  bool StableLocalMatrix() override { return true; }
 };
 
 // A plain entity that holds the screen size of the area a scene is shown in.
@@ -602,8 +654,12 @@ private:
   rtl::IPtr<IViewport> ViewportOrOwn(const rtl::IPtr<IViewport>& AViewport);
   // The point in global space and the node hit there, with the hit point in its local space.
   rtl::IPtr<ISceneNode> HitTest(const rtl::TPointF& AGlobalPoint, rtl::TPointF& ALocalPoint);
+  // The hit test through the scene's hit index; false when the index cannot answer (the walk does).
+  bool IndexedHitTest(const rtl::TPointF& AGlobalPoint, rtl::TPointF& ALocalPoint,
+                      std::vector<rtl::IPtr<ISceneNode>>* AnArray, rtl::IPtr<ISceneNode>& AResult);
 
   std::shared_ptr<TSceneRef::TLink> FSelfLink;
+  std::shared_ptr<THitIndex> FHitIndex;
 };
 
 // Unit initialization: makes the concrete classes creatable by their unit-qualified names.

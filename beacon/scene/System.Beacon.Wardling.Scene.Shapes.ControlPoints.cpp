@@ -234,9 +234,13 @@ void TControlPointsShape::SetRect(const rtl::TRectF& ARect) {
   InvalidateBoth();
 }
 
-bool TControlPointsShape::IsUnderGlobalPoint(const rtl::TPointF& APoint) {
+// The points are in the shape's own space: a global point is mapped there first, so a shape under a
+// moved or scaled parent is hit where it is drawn.
+bool TControlPointsShape::IsUnderGlobalPoint(const rtl::TPointF& APoint) { return IsNearControlPoint(GlobalToLocal(APoint)); }
+
+bool TControlPointsShape::IsNearControlPoint(const rtl::TPointF& ALocalPoint) const {
   return std::any_of(FControlPoints.begin(), FControlPoints.end(),
-                     [&](const rtl::TPointF& P) { return P.Distance(APoint) < ControlPointHitDistance; });
+                     [&](const rtl::TPointF& P) { return P.Distance(ALocalPoint) < ControlPointHitDistance; });
 }
 
 bool TControlPointsShape::ContainsLocalPoint(const rtl::TPointF& ALocalPoint) { return GetRect().Contains(ALocalPoint); }
@@ -392,7 +396,14 @@ bool TPolygonShape::AddControlPointAtIndex(int32_t AnIndex, const rtl::TPointF& 
 
 bool TPolygonShape::RemoveControlPoint(int32_t AnIndex) {
   if (!TControlPointsShape::RemoveControlPoint(AnIndex)) return false;
-  if (At(AnIndex) < FCommand.size()) FCommand.erase(FCommand.begin() + AnIndex);
+  if (At(AnIndex) < FCommand.size()) {
+    // A figure keeps its start: the point after a removed move starts the figure in its place, so
+    // the outline is not drawn from wherever the canvas stood before (the first point, above all).
+    const bool StartedFigure = FCommand[At(AnIndex)] == static_cast<uint8_t>(TCommand::MoveTo);
+    FCommand.erase(FCommand.begin() + AnIndex);
+    if (StartedFigure && At(AnIndex) < FCommand.size() && FCommand[At(AnIndex)] == static_cast<uint8_t>(TCommand::LineTo))
+      FCommand[At(AnIndex)] = static_cast<uint8_t>(TCommand::MoveTo);
+  }
   // The edge that now joins the neighbours may cross the outline, or the removed one may have.
   FIsComplex = ComputeIsCrossed();
   return true;
@@ -580,10 +591,11 @@ void TConnectedControlPointsShape::MovedControlPointOnePositionBack(int32_t AnOl
 }
 
 bool TConnectedControlPointsShape::IsUnderGlobalPoint(const rtl::TPointF& APoint) {
-  if (TControlPointsShape::IsUnderGlobalPoint(APoint)) return true;
+  const rtl::TPointF L = GlobalToLocal(APoint);
+  if (IsNearControlPoint(L)) return true;
   return std::any_of(FConnections.begin(), FConnections.end(), [&](const TIntegerPair& C) {
     return IsDrawable(C) && GetDistanceFromSegmentToPoint(FControlPoints[At(C.Key)], FControlPoints[At(C.Value)],
-                                                          APoint) <= ConnectionHitDistance;
+                                                          L) <= ConnectionHitDistance;
   });
 }
 

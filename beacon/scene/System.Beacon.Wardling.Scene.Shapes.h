@@ -230,7 +230,8 @@ public:
   // A shift of every point, between will move and did move.
   void SetDisplacement(const rtl::TPointF& ADisplacement) override;
   rtl::TMatrix GetLocalMatrix() override { return rtl::TMatrix::Identity(); }
-  // Closer than 5.0 to some control point, comparing with the stored points as they are.
+  bool StableLocalMatrix() override { return true; }
+  // Closer than 5.0 to some control point, the point mapped into the shape's space first.
   bool IsUnderGlobalPoint(const rtl::TPointF& APoint) override;
   bool ContainsLocalPoint(const rtl::TPointF& ALocalPoint) override;
 
@@ -246,6 +247,8 @@ protected:
 
   // Re-establishes the four limit indexes with a walk over the points and answers the bounds.
   rtl::TRectF ComputeRect();
+  // Closer than 5.0 to some control point; the point is in the shape's own space.
+  bool IsNearControlPoint(const rtl::TPointF& ALocalPoint) const;
   void EmitControlPointsChange(bool Resized);
   // The matrix that maps the points to pixels when painting: AMatrix x the scene's
   // view-projection-viewport matrix.

@@ -111,7 +111,9 @@ Status TGPTextureBrush::ResetTransform() { return FTransform.Reset(); }
 gfx::TPaint TGPTextureBrush::ToPaint(bool Nearest) const {
   gfx::TPaint P = gfx::TPaint::Image(FImage, FTransform.Affine(),
                                      FWrapMode == WrapModeClamp ? gfx::TExtend::None : gfx::TExtend::Repeat);
+  // The interpolation mode alone picks the filter, whatever the smoothing mode does to edges.
   P.Nearest = Nearest;
+  P.Smooth = !Nearest;
   return P;
 }
 

@@ -144,7 +144,7 @@ void TPainter::ApplyPaint(const TPaint& Paint, double Opacity) {
     cairo_pattern_set_extend(P, Paint.Extend == TExtend::Repeat ? CAIRO_EXTEND_REPEAT
                                 : Paint.Extend == TExtend::Pad  ? CAIRO_EXTEND_PAD
                                                                 : CAIRO_EXTEND_NONE);
-    cairo_pattern_set_filter(P, Paint.Nearest || !FAntialias ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_pattern_set_filter(P, Paint.Nearest || (!FAntialias && !Paint.Smooth) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     if (Clamp01(Opacity) < 1) {
       // The opacity scales the image's alpha: paint through a group.
       cairo_push_group(C);

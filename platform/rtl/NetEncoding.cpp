@@ -1,5 +1,7 @@
 #include "rtl/NetEncoding.h"
 
+#include <string>
+
 namespace rtl {
 
 namespace {
@@ -16,7 +18,10 @@ int DigitValue(char C) {
 
 bool IsWhite(char C) { return C == '\r' || C == '\n' || C == ' ' || C == '\t'; }
 
-[[noreturn]] void Invalid() { throw EEncodingError("Invalid Base64 text"); }
+// APosition counts the text's characters from 1; the end of the text for a group left unfinished.
+[[noreturn]] void Invalid(size_t APosition) {
+  throw EEncodingError("Invalid Base64 text at character " + std::to_string(APosition));
+}
 }  // namespace
 
 std::string TBase64Encoding::EncodeBytesToString(const void* Data, size_t Size) const {
@@ -58,15 +63,16 @@ std::vector<uint8_t> TBase64Encoding::DecodeStringToBytes(std::string_view Text)
   uint32_t Acc = 0;
   int Have = 0;     // digits in the current group
   int Padding = 0;  // "=" seen; only white space and further "=" may follow
-  for (char C : Text) {
+  for (size_t I = 0; I < Text.size(); ++I) {
+    const char C = Text[I];
     if (IsWhite(C)) continue;
     if (C == '=') {
-      if (Have < 2 || Have + Padding >= 4) Invalid();
+      if (Have < 2 || Have + Padding >= 4) Invalid(I + 1);
       ++Padding;
       continue;
     }
     int D = DigitValue(C);
-    if (D < 0 || Padding > 0) Invalid();
+    if (D < 0 || Padding > 0) Invalid(I + 1);
     Acc = (Acc << 6) | static_cast<uint32_t>(D);
     if (++Have == 4) {
       Out.push_back(static_cast<uint8_t>(Acc >> 16));
@@ -76,8 +82,8 @@ std::vector<uint8_t> TBase64Encoding::DecodeStringToBytes(std::string_view Text)
       Have = 0;
     }
   }
-  if (Have == 1) Invalid();
-  if (Padding > 0 && Have + Padding != 4) Invalid();
+  if (Have == 1) Invalid(Text.size());
+  if (Padding > 0 && Have + Padding != 4) Invalid(Text.size());
   if (Have == 2) {
     Out.push_back(static_cast<uint8_t>(Acc >> 4));
   } else if (Have == 3) {

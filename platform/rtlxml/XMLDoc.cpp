@@ -230,9 +230,34 @@ private:
 
 IPtr<IXMLDocument> NewXMLDocument() { return NewAs<IXMLDocument, TXMLDocument>(); }
 
-std::string FormatXMLData(const std::string& AXML) {
+namespace {
+// The depth of the deepest node below ANode (its children are at depth 1), walked without recursion.
+int NestingDepth(pugi::xml_node ANode) {
+  int Depth = 0, Deepest = 0;
+  for (pugi::xml_node N = ANode.first_child(); N;) {
+    Deepest = std::max(Deepest, ++Depth);
+    if (N.first_child()) {
+      N = N.first_child();
+      continue;
+    }
+    --Depth;
+    while (N && !N.next_sibling()) {
+      N = N.parent();
+      --Depth;
+      if (N == ANode) return Deepest;
+    }
+    if (N) N = N.next_sibling();
+  }
+  return Deepest;
+}
+}  // namespace
+
+std::string FormatXMLData(const std::string& AXML, int AMaxDepth) {
   pugi::xml_document Doc;
   Parse(Doc, AXML, ParseOptions | pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration);
+  // Checked before writing: the indentation grows with the square of the depth.
+  if (AMaxDepth > 0 && NestingDepth(Doc) > AMaxDepth)
+    throw EDOMParseError("XML parse error: elements nest deeper than " + std::to_string(AMaxDepth));
   TStringWriter W;
   Doc.save(W, "  ", pugi::format_indent | pugi::format_no_declaration);
   while (!W.Out.empty() && W.Out.back() == '\n') W.Out.pop_back();

@@ -45,8 +45,11 @@ struct TPaint {
   const TImage* Source = nullptr;  // image only
   TAffine ImageToUser;             // image only
   TExtend Extend = TExtend::None;  // image only
-  // Image only: sample the nearest pixel instead of interpolating (also whenever antialiasing is off).
+  // Image only: sample the nearest pixel instead of interpolating (also whenever antialiasing is off,
+  // unless Smooth asks to interpolate all the same: a canvas whose image filter is set apart from
+  // its edge smoothing).
   bool Nearest = false;
+  bool Smooth = false;
 
   static TPaint Solid(TColor C) {
     TPaint P;

@@ -28,8 +28,9 @@ public:
   // The UTF-8 bytes of the text.
   std::string Encode(std::string_view Text) const { return EncodeBytesToString(Text.data(), Text.size()); }
 
-  // Raises EEncodingError "Invalid Base64 text" on a character outside the alphabet, padding that is
-  // not at the end, or a length that no encoding gives. Missing final padding is accepted.
+  // Raises EEncodingError "Invalid Base64 text at character N" (N counted from 1; the text's length
+  // for an unfinished last group) on a character outside the alphabet, padding that is not at the
+  // end, or a length that no encoding gives. Missing final padding is accepted.
   std::vector<uint8_t> DecodeStringToBytes(std::string_view Text) const;
   // The decoded bytes as a (UTF-8) string.
   std::string Decode(std::string_view Text) const;

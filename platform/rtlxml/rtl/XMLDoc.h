@@ -74,7 +74,8 @@ struct IXMLDocument : IInterface {
 IPtr<IXMLDocument> NewXMLDocument();
 // The same document re-indented for reading: one element per line, nested elements indented by two
 // blanks, lines separated by LF, no final line break. EDOMParseError on a document that is not
-// well-formed.
-std::string FormatXMLData(const std::string& AXML);
+// well-formed, or whose nodes nest deeper than AMaxDepth when that is above 0 (the root element is at
+// depth 1).
+std::string FormatXMLData(const std::string& AXML, int AMaxDepth = 0);
 
 }  // namespace rtl

@@ -13,6 +13,10 @@ OV_EXCEPTION_CLASS(EZipException, Exception);
 
 enum class TZipMode { zmClosed, zmRead };
 
+// The most bytes one entry may hold uncompressed (a bundle's entries are pictures, which gfx bounds
+// at gfx::MaxImagePixels): a small archive can declare gigabytes of zeros.
+inline constexpr uint64_t MaxZipEntrySize = uint64_t{256} << 20;
+
 class TZipFile {
 public:
   TZipFile() = default;
@@ -27,7 +31,9 @@ public:
   // Index of the entry with exactly that name, -1 when none.
   int IndexOf(const std::string& AFileName) const;
   // The entry's uncompressed bytes; EZipException "File not found in archive" for a missing entry, or
-  // when the entry cannot be read (damaged or encrypted data).
+  // when the entry cannot be read (damaged or encrypted data). An entry whose declared size passes
+  // MaxZipEntrySize is refused before anything is read, one that holds more or fewer bytes than it
+  // declares as soon as that shows.
   std::vector<uint8_t> Read(const std::string& AFileName) const;
 
 private:

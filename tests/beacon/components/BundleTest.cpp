@@ -273,6 +273,20 @@ TEST_F(Bundle, MalformedTextsRaiseAndChangeNothing) {
     EXPECT_FALSE(B->ContainsFileWithPath("y")) << C.Name;
   }
 
+  // Damaged content names its entry and where in it the damage begins, past line breaks.
+  for (const auto& [Content, Position] : {std::pair<std::string, int>{"YWJj\nZG*l", 8}, {"YQ=", 3}, {"Y", 1}}) {
+    rtl::IPtr<IBundle> B = NewBundle();
+    try {
+      B->UnserializeFromXML("<bundle><file path = \"kept\" id = \"" + Id + "\">YQ==</file><file path = \"images/"
+                            "floor.png\" id = \"" + GenerateUUId() + "\">" + Content + "</file></bundle>");
+      ADD_FAILURE() << Content;
+    } catch (const rtl::EEncodingError& E) {
+      const std::string Message = E.what();
+      EXPECT_NE(Message.find("\"images/floor.png\""), std::string::npos) << Message;
+      EXPECT_NE(Message.find("at character " + std::to_string(Position)), std::string::npos) << Message;
+    }
+  }
+
   rtl::IPtr<IBundle> B = NewBundle();
   EXPECT_FALSE(B->UnserializeFromXMLFile(Path("missing.xml")));
   WriteFile(Path("broken.xml"), "<bundle>");

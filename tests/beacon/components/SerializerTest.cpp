@@ -1,6 +1,7 @@
 // Object XML: the exact text, round trips, the reader's rules and malformed input.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -203,12 +204,55 @@ TEST_F(ObjectXml, OnlyRegisteredStoredClassesOrCreatorsMakeObjects) {
   ASSERT_TRUE(P);
   EXPECT_EQ(Log, (std::vector<std::string>{"first Old.Unit.TProbe", "second Old.Unit.TProbe", "loaded made"}));
 
-  // Inside an array, an element that no one can make stays out of the list.
-  P = Read("<object qualified_class = \"Wardling.StoreTest.TProbe\"><Children count = \"2\">"
-           "<object qualified_class = \"Gone.TThing\"/><object qualified_class = \"Wardling.StoreTest.TLeaf\"/>"
-           "</Children></object>");
-  ASSERT_TRUE(P);
-  EXPECT_EQ(P->GetChildren().size(), 1u);
+  // Inside an array, an element that no one can make refuses the whole text, naming the class: it
+  // would otherwise be lost with everything below it, and a save would drop it for good.
+  Object = nullptr;
+  try {
+    UnserializeFromXMLString(Object, Intf,
+                             "<object qualified_class = \"Wardling.StoreTest.TProbe\"><Children count = \"2\">"
+                             "<object qualified_class = \"Gone.TThing\"/><object qualified_class = "
+                             "\"Wardling.StoreTest.TLeaf\"/></Children></object>",
+                             {});
+    ADD_FAILURE() << "a list element of an unknown class was read";
+  } catch (const rtl::EClassNotFound& E) {
+    EXPECT_EQ(std::string(E.what()), std::string(SUnknownStoredClass) + " \"Gone.TThing\"");
+  }
+  EXPECT_FALSE(Object);
+  EXPECT_FALSE(Intf);
+}
+
+// A stored tree whose class names are each damaged by one byte, at seeded random places: every such
+// text is refused with the damaged name, never read with a part of the tree missing.
+TEST_F(ObjectXml, AClassNameDamagedByOneByteRefusesTheText) {
+  rtl::IPtr<TProbe> Root = MakeProbe();
+  for (int32_t I = 0; I < 10; ++I) {
+    rtl::IPtr<TLeaf> Zone = rtl::New<TLeaf>();
+    Zone->AddChild(rtl::IPtr<INode>(rtl::New<TLeaf>().Get()));
+    Root->AddChild(rtl::IPtr<INode>(Zone.Get()));
+  }
+  const std::string Text = SerializeToXML(Root.Get());
+  const std::string Marker = "qualified_class = \"Wardling.StoreTest.TLeaf\"";
+  std::vector<size_t> Names;
+  for (size_t At = Text.find(Marker); At != std::string::npos; At = Text.find(Marker, At + 1))
+    Names.push_back(At + Marker.find('"') + 1);
+  ASSERT_EQ(Names.size(), 21u);
+  std::mt19937 Random(29);
+  for (int Round = 0; Round < 40; ++Round) {
+    std::string Damaged = Text;
+    const size_t At = Names[Random() % Names.size()] + Random() % std::string("Wardling.StoreTest.TLeaf").size();
+    Damaged[At] = Damaged[At] == 'x' ? 'y' : 'x';
+    const size_t Start = Damaged.rfind('"', At) + 1;
+    const std::string Name = Damaged.substr(Start, Damaged.find('"', At) - Start);
+    rtl::TObject* Object = nullptr;
+    rtl::IPtr<rtl::IInterface> Intf;
+    try {
+      UnserializeFromXMLString(Object, Intf, Damaged, {});
+      ADD_FAILURE() << "read with the class " << Name;
+    } catch (const rtl::EClassNotFound& E) {
+      EXPECT_NE(std::string(E.what()).find("\"" + Name + "\""), std::string::npos) << E.what();
+    }
+    EXPECT_FALSE(Intf);
+  }
 }
 
 TEST_F(ObjectXml, NilReferencesAndUnsupportedKinds) {

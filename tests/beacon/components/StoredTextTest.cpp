@@ -136,6 +136,36 @@ TEST(StoredText, FormatXmlIndentsOneElementPerLine) {
   EXPECT_THROW(FormatXML("<a>"), rtl::EDOMParseError);
 }
 
+std::string NestedObjects(int ADepth) {
+  std::string Open, Close;
+  for (int I = 0; I < ADepth; ++I) {
+    Open += "<object><Children count = \"1\">";
+    Close += "</Children></object>";
+  }
+  return Open + "<object><Grid count = \"1\"><item><array count = \"0\"/></item></Grid></object>" + Close;
+}
+
+TEST(StoredText, FormatXmlIndentsWhatTheReaderTakesAndRefusesDeeperNesting) {
+  // As deep as the object reader goes, with a nested array at the bottom.
+  const std::string Deepest = FormatXML(NestedObjects(MaxObjectNesting - 1));
+  EXPECT_NE(Deepest.find(std::string(2 * (2 * MaxObjectNesting + 1), ' ') + "<array count=\"0\" />"), std::string::npos);
+  for (const int Depth : {MaxFormatXMLDepth + 1, 20000}) {
+    try {
+      std::string Chain;
+      for (int I = 0; I < Depth; ++I) Chain += "<a>";
+      for (int I = 0; I < Depth; ++I) Chain += "</a>";
+      FormatXML(Chain);
+      ADD_FAILURE() << Depth << " levels were indented";
+    } catch (const rtl::EDOMParseError& E) {
+      EXPECT_NE(std::string(E.what()).find(std::to_string(MaxFormatXMLDepth)), std::string::npos) << E.what();
+    }
+  }
+  // Long texts that stay shallow are not refused.
+  std::string Wide = "<a>";
+  for (int I = 0; I < 20000; ++I) Wide += "<b><c/></b>";
+  EXPECT_NO_THROW(FormatXML(Wide + "</a>"));
+}
+
 TEST(StoredText, TextFilesAreLinesEachEndedByALineBreak) {
   const std::string Name = (std::filesystem::temp_directory_path() / ("store-text-" + std::to_string(::getpid()))).string();
   SaveStringToPath("first\r\nsecond\nthird", Name);

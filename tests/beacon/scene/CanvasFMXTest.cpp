@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,33 @@ TEST_F(FMXCanvas, ForeignLayersLeaveTheTargetBound) {
   Layer->UpdateCanvasObject(&Other);
   EXPECT_EQ(Layer->GetHandle(), reinterpret_cast<uintptr_t>(Target.Canvas()));
   EXPECT_FALSE(Layer->IsPersistent());
+}
+
+// The target belongs to its control: once the scene is over the canvas holds no pointer to it, so a
+// target that dies between paints is never drawn into.
+TEST_F(FMXCanvas, EndSceneLetsTheTargetGo) {
+  auto Own = std::make_unique<fmx::TBitmap>(20, 20);
+  const rtl::IPtr<TFMXLayer> OwnLayer = rtl::New<TFMXLayer>();
+  OwnLayer->UpdateCanvasObject(Own->Canvas());
+  Canvas->BeginScene(rtl::IPtr<ILayer>(OwnLayer.Get()));
+  auto* Object = dynamic_cast<TFMXCanvas*>(rtl::GetObjectOf(Canvas.Get()));
+  EXPECT_EQ(Object->Canvas(), Own->Canvas());
+  Canvas->EndScene();
+  EXPECT_FALSE(Object->Canvas());
+  Own.reset();
+  Canvas->SetMatrix(rtl::TMatrix::Identity());
+  Canvas->SetFillColor(Red, 1);
+  Canvas->DrawRectangle({0, 0, 10, 10});
+  Canvas->BeginPath(true, true);
+  Canvas->LineTo({5, 5});
+  Canvas->EndPath();
+  Canvas->EndScene();
+  // The next scene binds its target again.
+  Begin();
+  Canvas->SetFillColor(Red, 1);
+  Canvas->SetStrokeWidth(0, true);
+  Canvas->DrawRectangle({0, 0, 5, 5});
+  EXPECT_EQ(Hex(At(2, 2)), Hex(Red));
 }
 
 TEST_F(FMXCanvas, DrawingBeforeAnyTargetDoesNothing) {

@@ -167,6 +167,8 @@ TEST_F(GDIPCanvas, ABitmapFillStretchesOverTheRectangle) {
   Intf->SetMatrix(rtl::TMatrix::Identity());
   Intf->SetStrokeColor(Green, 0);
   Intf->SetFillBitmap(B, 1);
+  // Sampled by the nearest pixel only when the interpolation mode asks for it.
+  Canvas->Graphics()->SetInterpolationMode(InterpolationModeNearestNeighbor);
   Intf->DrawRectangle({0, 0, 100, 100});
   const struct {
     int X, Y;
@@ -181,6 +183,26 @@ TEST_F(GDIPCanvas, ABitmapFillStretchesOverTheRectangle) {
   EXPECT_FLOAT_EQ(Elements[3], 5);
   Intf->EndScene();
   win::DeleteDC(BigDC);
+}
+
+// The canvas keeps its edges aliased (high-speed smoothing) but asks for high-quality interpolation:
+// a stretched picture (a floor plan) is smoothed, as the platform draws it, not pixelated.
+TEST_F(GDIPCanvas, AStretchedBitmapIsSmoothedThoughEdgesStayAliased) {
+  const rtl::IPtr<IBitmap> B = LoadedBitmap(2, 1, [](int X, int) { return X == 0 ? Red : Blue; });
+  Begin();
+  Intf->SetMatrix(rtl::TMatrix::Identity());
+  Intf->SetStrokeColor(Green, 0);
+  Intf->SetFillBitmap(B, 1);
+  Intf->DrawRectangle({0, 0, 60, 40});
+  int Blended = 0;
+  for (int X = 0; X < 60; ++X) {
+    const gfx::TColor C = At(X, 20);
+    if (((C >> 16) & 0xFF) > 20 && (C & 0xFF) > 20) ++Blended;
+  }
+  EXPECT_GT(Blended, 10) << "the two pixels are blended across the middle";
+  EXPECT_GT((At(10, 20) >> 16) & 0xFF, At(10, 20) & 0xFF) << "red on the left";
+  EXPECT_GT(At(50, 20) & 0xFF, (At(50, 20) >> 16) & 0xFF) << "blue on the right";
+  Intf->EndScene();
 }
 
 TEST_F(GDIPCanvas, FillBitmapsThatCannotServeAreIgnored) {
@@ -266,6 +288,32 @@ TEST_F(GDIPCanvas, PathsKeepTheirFiguresApartAndDrawCurves) {
   EXPECT_EQ(Hex(At(10, 20)), Hex(Blue));
   EXPECT_EQ(Hex(At(29, 28)), Hex(White)) << "outside the curve";
   EXPECT_EQ(Hex(At(22, 22)), Hex(Green)) << "inside the curve";
+
+  // A path whose first segment comes without a move (a polygon that lost its first point) starts
+  // where that segment ends, as on the FMX canvas, not at the last point of the path before.
+  Target.Clear(White);
+  Intf->BeginPath(true, false);
+  Intf->LineTo({50, 20});
+  Intf->LineTo({50, 0});
+  Intf->EndPath();
+  EXPECT_EQ(Hex(At(50, 20)), Hex(Blue));
+  const auto LeftIsWhite = [&] {
+    for (int Y = 0; Y < 40; ++Y)
+      for (int X = 0; X < 45; ++X)
+        if (At(X, Y) != White) return false;
+    return true;
+  };
+  EXPECT_TRUE(LeftIsWhite()) << "joined to the end of the path before";
+  Intf->BeginPath(true, false);
+  Intf->MoveTo({0, 0});
+  Intf->LineTo({5, 0});
+  Intf->EndPath();
+  Target.Clear(White);
+  Intf->BeginPath(true, false);
+  Intf->CubicBezierTo({50, 20}, {50, 10}, {50, 0});
+  Intf->EndPath();
+  EXPECT_EQ(Hex(At(50, 20)), Hex(Blue));
+  EXPECT_TRUE(LeftIsWhite()) << "joined to the end of the path before";
 }
 
 TEST_F(GDIPCanvas, TextIsDrawnUnderTheMatrixAndMeasured) {
@@ -349,11 +397,19 @@ TEST_F(GDIPCanvas, TheOffScreenLayerKeepsItsBufferAndGraphicsAcrossScenes) {
   EXPECT_EQ(Hex(At(25, 5)), Hex(White));
   EXPECT_EQ(Hex(At(40, 30)), Hex(White)) << "outside the buffer";
 
+  // Resized between two paints, twice: the system may hand the new buffer a freed handle value
+  // again, and the graphics object must still draw into the new pixels.
   Off->Resize(40, 10);
-  EXPECT_EQ(Off->BufferSize(), rtl::TSize(40, 10));
+  Off->Resize(30, 20);
+  EXPECT_EQ(Off->BufferSize(), rtl::TSize(30, 20));
   Intf->BeginScene(rtl::IPtr<ILayer>(Off.Get()));
-  EXPECT_EQ(Canvas->Graphics()->GetHDC(), reinterpret_cast<win::HDC>(Off->GetHandle())) << "a new buffer, a new graphics";
+  EXPECT_NE(Canvas->Graphics(), First) << "a new buffer, a new graphics";
+  EXPECT_EQ(Canvas->Graphics()->GetHDC(), reinterpret_cast<win::HDC>(Off->GetHandle()));
+  Intf->Clear(Blue);
   Intf->EndScene();
+  const auto* NewBits = static_cast<const uint8_t*>(Off->BufferBits());
+  EXPECT_EQ(NewBits[0], 255) << "blue reached the new buffer";
+  EXPECT_EQ(NewBits[(19 * 30 + 29) * 4 + 3], 255);
 
   // A buffer the system cannot make raises the system's error and leaves no buffer.
   EXPECT_THROW(Off->Resize(100000, 100000), rtl::EOSError);

@@ -242,6 +242,54 @@ TEST(ControlPointShapes, PolygonCommandsFollowInsertionsAndRemovals) {
   EXPECT_TRUE(Q->IsComplex());
 }
 
+// A figure keeps its start when the point that started it goes: otherwise the outline would be drawn
+// from wherever the canvas stood before (the previous shape's last point on the GDI+ canvas).
+TEST(ControlPointShapes, RemovingTheFirstPointOfAFigureKeepsAMoveFirst) {
+  const rtl::IPtr<TPolygonShape> P = Polygon({{0, 0}, {10, 0}, {10, 10}, {20, 20}, {30, 20}, {30, 30}});
+  P->SetCommands({0, 1, 1, 0, 1, 1});
+  EXPECT_TRUE(P->RemoveControlPoint(0));
+  EXPECT_EQ(P->GetCommands(), (std::vector<uint8_t>{0, 1, 0, 1, 1}));
+  EXPECT_TRUE(P->RemoveControlPoint(2));  // the second figure's start
+  EXPECT_EQ(P->GetCommands(), (std::vector<uint8_t>{0, 1, 0, 1}));
+  EXPECT_TRUE(P->RemoveControlPoint(1));  // an edge: nothing moves
+  EXPECT_EQ(P->GetCommands(), (std::vector<uint8_t>{0, 0, 1}));
+  const rtl::IPtr<test::TRecordingCanvas> Canvas = rtl::New<test::TRecordingCanvas>();
+  P->Paint(rtl::IPtr<ICanvas>(Canvas.Get()), rtl::TMatrix::Identity());
+  const std::vector<std::string> Path = Canvas->CallsStartingWith("MoveTo");
+  EXPECT_EQ(Path, (std::vector<std::string>{"MoveTo (10,0)", "MoveTo (30,20)"}));
+  EXPECT_EQ(Canvas->CallsStartingWith("LineTo"), std::vector<std::string>{"LineTo (30,30)"});
+}
+
+// The points are in the shape's space; a global point is mapped there first, so a path on a moved
+// and scaled map is hit where it is drawn, and not at the numbers of its points.
+TEST(ControlPointShapes, AGlobalPointIsMappedIntoTheShapesSpaceBeforeTheHitTest) {
+  const rtl::IPtr<TRectangle> Map = rtl::New<TRectangle>();
+  Map->SetDisplacement({100, 50});
+  Map->SetScaling({2, 2});
+  const rtl::IPtr<TConnectedControlPointsShape> Path = rtl::New<TConnectedControlPointsShape>();
+  Path->SetControlPoints({{0, 0}, {40, 0}});
+  Path->SetConnections({{0, 1}});
+  const rtl::IPtr<TControlPointsShape> Guide = rtl::New<TControlPointsShape>();
+  Guide->SetControlPoints({{0, 0}, {40, 0}});
+  Map->AddChild(AsNode(Path));
+  Map->AddChild(AsNode(Guide));
+  const struct {
+    rtl::TPointF Global;
+    bool OnPath, OnPoint;
+  } Cases[] = {
+      {{100, 50}, true, true},    // point 0, drawn at the map's place
+      {{180, 52}, true, true},    // point 1, (40, 0) scaled by 2 and moved, within 5 local units
+      {{140, 50}, true, false},   // the middle of the connection
+      {{0, 0}, false, false},     // where point 0's numbers would put it
+      {{40, 0}, false, false},
+      {{140, 70}, false, false},  // 10 local units off the connection
+  };
+  for (const auto& C : Cases) {
+    EXPECT_EQ(Path->IsUnderGlobalPoint(C.Global), C.OnPath) << C.Global.X << "," << C.Global.Y;
+    EXPECT_EQ(Guide->IsUnderGlobalPoint(C.Global), C.OnPoint) << C.Global.X << "," << C.Global.Y;
+  }
+}
+
 TEST(ControlPointShapes, ConnectionsFollowTheirPoints) {
   const rtl::IPtr<TConnectedControlPointsShape> S = rtl::New<TConnectedControlPointsShape>();
   S->SetControlPoints({{0, 0}, {10, 0}, {10, 10}, {0, 10}});

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "beacon/scene/System.Beacon.Wardling.Scene.Classes.h"
@@ -84,6 +85,39 @@ TEST(LocationNode, MovesRaiseWillAndDidMoveAroundTheRepaint) {
   N->SetScaling({2, 2});
   EXPECT_EQ(L, (Log{"will N", "did N (invalidated)"}));
   ExpectRect(Inv->Bounds(), {-5, -5, 25, 25});  // old and new area together
+}
+
+// Reading geometry writes nothing: the map component's worker reads positions while the scene's
+// thread reads them too (the ThreadSanitizer pass reports any write on a read).
+TEST(LocationNode, TwoThreadsReadingGeometryGetTheSameAnswers) {
+  const rtl::IPtr<TTestRectNode> Map = MakeRectNode("map", {0, 0, 100, 100});
+  std::vector<rtl::IPtr<TTestRectNode>> Nodes;
+  for (int I = 0; I < 64; ++I) {
+    Nodes.push_back(MakeRectNode("n" + std::to_string(I), {0, 0, 4, 4}));
+    Map->AddChild(AsNode(Nodes.back().Get()));
+  }
+  const auto Read = [&](std::vector<rtl::TPointF>& Out) {
+    Out.clear();
+    for (const auto& N : Nodes) {
+      Out.push_back(N->GetCenterInGlobalSpace());
+      Out.push_back(N->GlobalToLocal({50, 50}));
+    }
+  };
+  for (int Round = 0; Round < 20; ++Round) {
+    // Moved without a read in between, so the first reads of each round meet a new placement.
+    Map->SetRotation(0.01f * static_cast<float>(Round));
+    for (size_t I = 0; I < Nodes.size(); ++I) {
+      Nodes[I]->SetDisplacement({static_cast<float>(I + Round), static_cast<float>(Round)});
+      Nodes[I]->SetRotation(0.1f * static_cast<float>(I));
+    }
+    std::vector<rtl::TPointF> First, Second, Alone;
+    std::thread Worker([&] { Read(First); });
+    Read(Second);
+    Worker.join();
+    Read(Alone);
+    EXPECT_EQ(First, Alone);
+    EXPECT_EQ(Second, Alone);
+  }
 }
 
 TEST(Layer, RectangleIsTheUnionOfItsShapesAndDisplacementShiftsThem) {
@@ -224,6 +258,31 @@ TEST_F(SceneMouse, DetachingTheHoveredNodeDropsIt) {
   L.clear();
   Move(50, 50);
   EXPECT_TRUE(L.empty());  // no exit for a node that left
+}
+
+// Removed by its parent (RemoveChild, not Detach), a pressed node, or one below it, loses the
+// capture: the drag and the release go nowhere instead of to a node out of the scene.
+TEST_F(SceneMouse, APressedNodeRemovedByItsParentLosesTheCapture) {
+  for (const bool Nested : {false, true}) {
+    const rtl::IPtr<TTestRectNode> Group = MakeRectNode("G", {0, 0, 0, 0}, {40, 0});
+    const rtl::IPtr<TTestRectNode> C = MakeRectNode("C", {0, 0, 10, 10});
+    C->WatchMouse(&L);
+    Group->AddChild(AsNode(C.Get()));
+    Scene->AddChild(AsNode(Group.Get()));
+    L.clear();
+    Scene->MouseDown(nullptr, {45, 5});
+    ASSERT_EQ(L, (Log{"down C (5,5)"}));
+    if (Nested)
+      Scene->RemoveChild(AsNode(Group.Get()));
+    else
+      Group->RemoveChild(AsNode(C.Get()));
+    Move(46, 6, true);
+    Scene->MouseUp(nullptr, {46, 6});
+    EXPECT_EQ(L, (Log{"down C (5,5)"})) << (Nested ? "its group removed" : "removed");
+    Move(5, 5);
+    EXPECT_EQ(L.back(), "move A (5,5)") << "the pointer is free again";
+    Move(50, 50);
+  }
 }
 
 TEST_F(SceneMouse, DeltasAreWorldVectorsAndTheFirstIsNoMovement) {

@@ -1,0 +1,1 @@
+ov_bench(scene_children_bench LIBS WardlingRtl)
