@@ -78,7 +78,7 @@ void BM_NeighbourCheckBaseline(benchmark::State& State) {
   for (auto _ : State) {
     Points[static_cast<size_t>(K)] = DragTarget(Original, K, ++Step);
     bool Crossed = false;
-    for (const std::pair<int, int> Moved : {std::pair<int, int>{K - 1, K}, std::pair<int, int>{K, K + 1}})
+    for (const std::pair<int, int>& Moved : {std::pair<int, int>{K - 1, K}, std::pair<int, int>{K, K + 1}})
       for (const auto& E : All)
         if (!Share(Moved, E) && SegmentIntersect(Points[static_cast<size_t>(Moved.first)],
                                                  Points[static_cast<size_t>(Moved.second)],

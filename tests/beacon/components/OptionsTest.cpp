@@ -150,7 +150,9 @@ TEST(Options, PublishedPropertiesInStreamingOrderWithDefaults) {
   TWardlingOptions W;
   for (rtl::TObject* O : std::initializer_list<rtl::TObject*>{&F, &M, &W})
     for (const auto* P : rtl::GetPropList(O->ClassType()))
-      if (P->Default) EXPECT_EQ(P->GetValue(O).AsOrdinal(), *P->Default) << P->Name;
+      if (P->Default) {
+        EXPECT_EQ(P->GetValue(O).AsOrdinal(), *P->Default) << P->Name;
+      }
   EXPECT_EQ(rtl::GetPropInfo(&W, "RawPositionColor")->PropType, rtl::TypeInfoAlphaColor());
   EXPECT_EQ(M.GetCalcMode(), bluetooth::TBeaconCalcMode::Averaged);
   EXPECT_EQ(F.GetCalibrationAverage(), 0.33);
