@@ -83,7 +83,7 @@ public:
     host::StopHost();
   }
 
-  void Run(benchmark::State& State, int Count, bool OwnState) {
+  void RunRepaint(benchmark::State& State, int Count, bool OwnState) {
     std::vector<rtl::IPtr<TLineAsker>> Askers;
     for (int K = 0; K < Count; ++K) {
       Askers.push_back(rtl::New<TLineAsker>(OwnState));
@@ -104,9 +104,9 @@ public:
   host::THost* Host = nullptr;
 };
 
-BENCHMARK_DEFINE_F(EditorRepaint, baseline_no_listener)(benchmark::State& State) { Run(State, 0, false); }
-BENCHMARK_DEFINE_F(EditorRepaint, shared_state_20_listeners)(benchmark::State& State) { Run(State, Listeners, false); }
-BENCHMARK_DEFINE_F(EditorRepaint, state_per_context_20_listeners)(benchmark::State& State) { Run(State, Listeners, true); }
+BENCHMARK_DEFINE_F(EditorRepaint, baseline_no_listener)(benchmark::State& State) { RunRepaint(State, 0, false); }
+BENCHMARK_DEFINE_F(EditorRepaint, shared_state_20_listeners)(benchmark::State& State) { RunRepaint(State, Listeners, false); }
+BENCHMARK_DEFINE_F(EditorRepaint, state_per_context_20_listeners)(benchmark::State& State) { RunRepaint(State, Listeners, true); }
 
 BENCHMARK_REGISTER_F(EditorRepaint, baseline_no_listener)->Unit(benchmark::kMillisecond);
 BENCHMARK_REGISTER_F(EditorRepaint, shared_state_20_listeners)->Unit(benchmark::kMillisecond);
