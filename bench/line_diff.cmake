@@ -3,7 +3,7 @@ ov_bench(line_diff_bench LIBS Penmark)
 # process next to diff -i -w.
 add_executable(line_diff_files ${CMAKE_CURRENT_SOURCE_DIR}/line_diff_bench_files.cpp)
 target_link_libraries(line_diff_files PRIVATE Penmark)
-target_include_directories(line_diff_files PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(line_diff_files PRIVATE ${PROJECT_SOURCE_DIR})
 add_dependencies(line_diff_bench line_diff_files)
 # The line-change tracker's tick, against the host doubles of its tests.
 ov_bench(line_diff_bench_tick LIBS Penmark host)

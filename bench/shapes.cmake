@@ -3,4 +3,4 @@
 pkg_check_modules(BENCH_CAIRO REQUIRED IMPORTED_TARGET cairo)
 add_executable(shapes_bench ${CMAKE_CURRENT_SOURCE_DIR}/shapes_bench.cpp)
 target_link_libraries(shapes_bench PRIVATE SharvelShapes fmx gfx rtl PkgConfig::BENCH_CAIRO benchmark::benchmark)
-target_include_directories(shapes_bench PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(shapes_bench PRIVATE ${PROJECT_SOURCE_DIR})

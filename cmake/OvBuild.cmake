@@ -1,6 +1,8 @@
 # Shared build helpers.
 include(GoogleTest)
 include(OvSanitize)
+include(OvInstall)
+include(OvTestHome)
 
 # ov_platform_library(name [LIBS ...]): a platform stand-in, a shared library exporting its API, built
 # from every source in its folder.
@@ -11,8 +13,10 @@ function(ov_platform_library name)
     return()
   endif()
   add_library(${name} SHARED ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR})
+  ov_public_includes(${name} ${CMAKE_CURRENT_SOURCE_DIR} .)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  # Its headers are the ones of its own folder platform/<name>/<name>/, included as "<name>/...".
+  ov_install_library(${name} HEADERS ${CMAKE_CURRENT_SOURCE_DIR}/${name} ${name})
 endfunction()
 
 # ov_system_library(name [LIBS ...]): system code shared by deliverables, a static PIC library with
@@ -21,9 +25,12 @@ function(ov_system_library name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  ov_public_includes(${name})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  # Its headers keep their folder below the tree's root ("Penmark/...", "Shared/...").
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  ov_install_library(${name} HEADERS ${CMAKE_CURRENT_SOURCE_DIR} ${folder})
 endfunction()
 
 # ov_test(name [LIBS ...]): one GoogleTest executable for an area, from every test source in its folder.
@@ -34,9 +41,11 @@ function(ov_test name)
     return()
   endif()
   add_executable(${name} ${sources})
+  ov_isolate_tests()
+  ov_isolate_gtests(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED ${OV_TEST_HOME_FIXTURE})
 endfunction()
 
 # ov_deliverable(name FILE_NAME <exact file name> SOURCES ... WHOLE ... LIBS ...): a deliverable shared
@@ -52,6 +61,7 @@ function(ov_deliverable name)
   target_link_options(${name} PRIVATE -Wl,-Bsymbolic ${OV_NO_UNDEFINED})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX "" OUTPUT_NAME "${ARG_FILE_NAME}"
                                            CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  ov_install_module(${name})
 endfunction()
 
 # Adds every subfolder of the current folder that has a CMakeLists.txt.

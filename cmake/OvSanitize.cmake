@@ -27,6 +27,11 @@ endif()
 if(OV_SANITIZE)
   add_compile_options(-fsanitize=${OV_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${OV_SANITIZE})
+  # gcc's flow analysis loses track of the instrumented code and reports values it cannot follow as
+  # maybe uninitialized; the plain build keeps the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 endif()
 
 # clang links the sanitizer runtimes into programs only, so a sanitized shared library has undefined

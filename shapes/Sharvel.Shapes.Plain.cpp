@@ -27,7 +27,7 @@ OV_DEFINE_CLASS(TSharvelRectangle, "Sharvel.Shapes") {
 
 TSharvelRectangle::TSharvelRectangle(rtl::TComponent* AOwner)
     : TSharvelShape(AOwner), FCorners(fmx::AllCorners), FCornerType(TCornerType::Round), FSides(fmx::AllSides),
-      FYRadius(0), FXRadius(0), FRadiusMax(0) {}
+      FYRadius(0), FXRadius(0) {}
 
 void TSharvelRectangle::SetCorners(TCorners Value) {
   if (Value == FCorners) return;

@@ -292,7 +292,6 @@ private:
   TSides FSides;
   float FYRadius;
   float FXRadius;
-  float FRadiusMax;
 };
 
 class TSharvelSquare : public TSharvelShape {

@@ -270,4 +270,26 @@ std::string FormatReport(const std::vector<TAccuracy>& AResults) {
   return Text;
 }
 
+std::string ReportLegend(const TRunSettings& ASettings) {
+  char Ticks[160];
+  std::snprintf(Ticks, sizeof Ticks, "ticks measured (one every %u ms, after the first %g s)\n", ASettings.UpdateInterval,
+                ASettings.WarmUpMs / 1000.0);
+  return "estimates  update ticks with a position estimate / " + std::string(Ticks) +
+         "mean, median, p90\n"
+         "           distance between estimate and simulated truth, in metres, over the ticks with an\n"
+         "           estimate (p90: 9 in 10 estimates were at least this close)\n"
+         "in zone    of the estimates made while the device was inside a zone, the share inside a zone of\n"
+         "           the same name ('-': the walk never entered a zone)\n"
+         "particle filter\n"
+         "           the map component's position calculator with its default weighting and motion noise,\n"
+         "           measured by its published estimate (refined and snapped to the paths)\n"
+         "as first designed\n"
+         "           the same filter with the weighting and motion noise it was first designed with\n"
+         "raw        the filter's own estimate before refining and snapping: the mean of its particles,\n"
+         "           clamped to the map\n"
+         "nearest beacon, weighted centroid\n"
+         "           baselines: the beacon reported nearest, and the mean of the reported beacons' places\n"
+         "           weighted by 1 / distance squared\n";
+}
+
 }  // namespace accuracy

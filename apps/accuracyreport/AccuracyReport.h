@@ -111,5 +111,7 @@ TAccuracy RunWalk(const bluetooth::TRadioWorldConfig& AConfig, const TReportProj
 
 // The report's table.
 std::string FormatReport(const std::vector<TAccuracy>& AResults);
+// What the table's columns and estimator names mean, printed under it.
+std::string ReportLegend(const TRunSettings& ASettings);
 
 }  // namespace accuracy

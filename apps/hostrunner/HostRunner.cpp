@@ -3,30 +3,33 @@
 // saves what the scenario asks for.
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "OvProgram.h"
 #include "host/Host.h"
 #include "host/Scenario.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 
 namespace {
 
-const char Usage[] = R"(usage: hostrunner [options] [plug-in ...]
-
-Starts the IDE host without a display, loads each plug-in library named (a bare name is searched in
-the folder of hostrunner), opens the files given with --open, then runs the scenario.
-
-options:
-  -s, --scenario <file>   run the scenario in <file> ('-': standard input)
-  -o, --open <file>       open <file> in the editor before the scenario runs (may repeat)
-      --out <file>        write what the scenario prints to <file> instead of standard output
-  -h, --help              show this text and the scenario format
-
-Exit code: 0 when everything ran; 1 when a plug-in did not load, a file did not open, a scenario line
-failed or an exception was reported while running (the message is on standard error); 2 for wrong
-options.
-)";
+// The help text ends with the scenario format.
+const ovapp::TProgram& Program() {
+  static const ovapp::TProgram P{
+    "hostrunner",
+    "[options] [plug-in ...]",
+    "Starts the IDE host without a display, loads each plug-in library named (a bare name is searched in\n"
+    "the folder of hostrunner), opens the files given with --open, then runs the scenario.",
+    {{"-s, --scenario <file>", "run the scenario in <file> ('-': standard input)"},
+     {"-o, --open <file>", "open <file> in the editor before the scenario runs (may repeat)"},
+     {"--out <file>", "write what the scenario prints to <file> instead of standard output"}},
+    "Exit code: 0 when everything ran; 1 when a plug-in did not load, a file did not open, a scenario line\n"
+    "failed, a dialog answer of the scenario was never used or an exception was reported while running\n"
+    "(the message is on standard error); 2 for wrong options.\n\n" + std::string(host::ScenarioHelp()) + "\n"};
+  return P;
+}
 
 struct TOptions {
   std::string Scenario;
@@ -35,12 +38,22 @@ struct TOptions {
   std::vector<std::string> Plugins;
 };
 
-int UsageError(const std::string& Why) {
-  std::cerr << "hostrunner: " << Why << "\n(hostrunner --help shows the options)\n";
-  return 2;
+// Answers the scenario gave in advance for dialogs that never came: the scenario did not go the way
+// its author meant, so it fails.
+void CheckDialogAnswersUsed(const std::string& ASource) {
+  const auto* Scripted = dynamic_cast<const vcl::TScriptedResponder*>(vcl::GetDialogResponder());
+  if (!Scripted || Scripted->AllAnswered()) return;
+  std::string Pending;
+  for (const std::string& P : Scripted->Pending()) Pending += (Pending.empty() ? "" : "; ") + P;
+  throw host::EHostError(ASource + ": no dialog used the answer(s) given for: " + Pending);
 }
 
 int Run(const TOptions& Options) {
+  // Checked before the host starts: an ifstream opens a folder and reads it as an empty scenario.
+  if (!Options.Scenario.empty() && Options.Scenario != "-") {
+    if (const std::string Why = ovapp::UnreadableFileReason(Options.Scenario, "scenario file"); !Why.empty())
+      throw host::EHostError(Why);
+  }
   std::ofstream OutFile;
   if (!Options.Out.empty()) {
     OutFile.open(Options.Out, std::ios::trunc);
@@ -67,6 +80,7 @@ int Run(const TOptions& Options) {
       if (!In) throw host::EHostError("Cannot read scenario " + Options.Scenario);
       Scenario.Run(In, Options.Scenario);
     }
+    CheckDialogAnswersUsed(Options.Scenario == "-" ? "<stdin>" : Options.Scenario);
   }
   host::StopHost();
   Out.flush();
@@ -78,30 +92,19 @@ int Run(const TOptions& Options) {
 
 int main(int argc, char** argv) {
   TOptions Options;
-  for (int K = 1; K < argc; ++K) {
-    const std::string Arg = argv[K];
-    auto Value = [&](std::string& Into) {
-      if (K + 1 >= argc) return false;
-      Into = argv[++K];
-      return true;
-    };
-    if (Arg == "-h" || Arg == "--help") {
-      std::cout << Usage << '\n' << host::ScenarioHelp() << '\n';
-      return 0;
-    } else if (Arg == "-s" || Arg == "--scenario") {
-      if (!Value(Options.Scenario)) return UsageError(Arg + " needs a file");
-    } else if (Arg == "-o" || Arg == "--open") {
-      std::string File;
-      if (!Value(File)) return UsageError(Arg + " needs a file");
-      Options.Open.push_back(File);
-    } else if (Arg == "--out") {
-      if (!Value(Options.Out)) return UsageError(Arg + " needs a file");
-    } else if (Arg.size() > 1 && Arg[0] == '-') {
-      return UsageError("unknown option " + Arg);
-    } else {
-      Options.Plugins.push_back(Arg);
-    }
-  }
+  const std::optional<int> Exit =
+      ovapp::ParseCommandLine(Program(), argc, argv, [&](const std::string& Name, const std::string& Value) {
+        if (Name == "--scenario")
+          Options.Scenario = Value;
+        else if (Name == "--open")
+          Options.Open.push_back(Value);
+        else if (Name == "--out")
+          Options.Out = Value;
+        else
+          Options.Plugins.push_back(Value);
+        return std::string();
+      });
+  if (Exit) return *Exit;
 
   int Code = 1;
   try {

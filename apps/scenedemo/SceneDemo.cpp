@@ -4,11 +4,14 @@
 // one PNG per canvas. Prints the two file names.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "OvProgram.h"
 #include "beacon/components/System.Beacon.Wardling.Bundle.h"
 #include "beacon/scene/System.Beacon.Wardling.Canvas.FMX.h"
 #include "beacon/scene/System.Beacon.Wardling.Canvas.GDIP.h"
@@ -168,18 +171,22 @@ std::string PaintWithGDIP(const std::string& AOut, const std::string& ATiles) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const ovapp::TProgram Program{
+      "scenedemo",
+      "[options]",
+      "Paints a small map-like scene through the FMX canvas and the GDI+ canvas into DIR/scene-fmx.png\n"
+      "and DIR/scene-gdip.png, and prints the two file names.",
+      {{"--out-dir <dir>", "the folder the pictures go to, which must exist (default: the current folder)"}},
+      ""};
   std::string Out = ".";
-  for (int I = 1; I < argc; ++I) {
-    const std::string A = argv[I];
-    if (A == "--out-dir" && I + 1 < argc) {
-      Out = argv[++I];
-    } else {
-      std::cerr << "usage: scenedemo [--out-dir DIR]\n"
-                   "Paints a small map-like scene through the FMX canvas and the GDI+ canvas into\n"
-                   "DIR/scene-fmx.png and DIR/scene-gdip.png (DIR defaults to the current folder).\n";
-      return 2;
-    }
-  }
+  if (const std::optional<int> Exit =
+          ovapp::ParseCommandLine(Program, argc, argv, [&](const std::string& Name, const std::string& Value) {
+            if (Name.empty()) return "unexpected argument '" + Value + "'";
+            Out = Value;
+            return std::string();
+          }))
+    return *Exit;
+  if (!std::filesystem::is_directory(Out)) return ovapp::UsageError(Program, "there is no folder '" + Out + "'");
   try {
     const std::string Tiles = WriteFloorTiles(Out);
     std::cout << PaintWithFMX(Out, Tiles) << "\n" << PaintWithGDIP(Out, Tiles) << "\n";

@@ -2,7 +2,7 @@
 // it registered with FMX, once with its defaults and once with a few properties changed (read from
 // form-file text, as a form would be), into one PNG.
 //
-//   shapegallery [--package FILE] [--out FILE.png]
+//   shapegallery [--package FILE] [--out FILE.png] (shapegallery --help)
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "OvProgram.h"
 #include "fmx/FormFile.h"
 #include "fmx/Forms.h"
 #include "fmx/Objects.h"
@@ -163,19 +165,27 @@ void PlaceInCell(fmx::TControl* C, float X, float Y) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const ovapp::TProgram Program{
+      "shapegallery",
+      "[options]",
+      "Loads the shapes package as an application does and paints every shape class it registered,\n"
+      "once with its defaults and once restyled, into one PNG; prints the picture's file name.",
+      {{"--package <file>", "the shapes package to load (default: libbplSharvelShapesFmx.so beside the program)"},
+       {"--out <file.png>", "the picture to write (default: shapegallery.png)"}},
+      ""};
   std::string Package = ExeDir() + "/libbplSharvelShapesFmx.so";
   std::string Out = "shapegallery.png";
-  for (int I = 1; I < argc; ++I) {
-    std::string A = argv[I];
-    if (A == "--package" && I + 1 < argc)
-      Package = argv[++I];
-    else if (A == "--out" && I + 1 < argc)
-      Out = argv[++I];
-    else {
-      std::fprintf(stderr, "usage: shapegallery [--package FILE] [--out FILE.png]\n");
-      return 2;
-    }
-  }
+  if (const std::optional<int> Exit =
+          ovapp::ParseCommandLine(Program, argc, argv, [&](const std::string& Name, const std::string& Value) {
+            if (Name == "--package")
+              Package = Value;
+            else if (Name == "--out")
+              Out = Value;
+            else
+              return "unexpected argument '" + Value + "'";
+            return std::string();
+          }))
+    return *Exit;
 
   // Loading the package registers its classes.
   if (!dlopen(Package.c_str(), RTLD_NOW)) {

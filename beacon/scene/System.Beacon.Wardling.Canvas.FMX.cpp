@@ -122,6 +122,8 @@ void TFMXCanvas::SetStrokeBitmap(const rtl::IPtr<IBitmap>& ABitmap, float AnOpac
   FOpacity = AnOpacity;
 }
 
+// Strokes are always made in screen units (device drawing keeps the thickness out of the matrix), so
+// the flag asks for nothing more.
 void TFMXCanvas::SetStrokeWidth(float AWidth, bool) {
   if (FCanvas) FCanvas->Stroke()->SetThickness(AWidth);
 }

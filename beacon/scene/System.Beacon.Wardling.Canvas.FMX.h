@@ -161,7 +161,6 @@ private:
   std::unique_ptr<fmx::TPathData> FWorkingPath;
   bool FNeedsFillPath = false;
   bool FNeedsStrokePath = false;
-  bool FStrokeWidthIsInScreenUnits = true;
 };
 
 rtl::IPtr<ICanvas> CreateFMXCanvas();

@@ -200,6 +200,8 @@ const TGPBrush* TGDIPCanvas::CurrentBrush() const {
   return FGDISolidBrush.get();
 }
 
+// Strokes are made in screen units (points go through the matrix before they reach the pen; only
+// DrawPolygon's outline is drawn under it), so the flag asks for nothing more.
 void TGDIPCanvas::SetStrokeWidth(float AWidth, bool) {
   FStrokeWidth = AWidth;
   FGDISolidPen->SetWidth(AWidth);

@@ -216,7 +216,6 @@ private:
   std::unique_ptr<gdiplus::TGPFont> FGDIFont;
   rtl::IPtr<IBitmap> FFillBitmap;
   float FStrokeWidth = 1;
-  bool FStrokeWidthIsInScreenUnits = true;
 };
 
 rtl::IPtr<ICanvas> CreateGDIPCanvas();

@@ -113,7 +113,8 @@ rtl::IPtr<IPolygon> TShapeBase::GetRectPolygon(const rtl::IPtr<ICanvas>& ACanvas
   if (!ACanvas) return nullptr;
   auto*& Polygons = CornerPolygons();
   if (!Polygons) Polygons = new std::map<std::type_index, rtl::IPtr<IPolygon>>();
-  const std::type_index Kind(typeid(*rtl::GetObjectOf(ACanvas)));
+  const rtl::TObject& Canvas = *rtl::GetObjectOf(ACanvas);
+  const std::type_index Kind(typeid(Canvas));
   rtl::IPtr<IPolygon>& P = (*Polygons)[Kind];
   if (!P) {
     P = ACanvas->CreatePolygon();

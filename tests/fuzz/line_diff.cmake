@@ -2,7 +2,7 @@
 # at the usual rate and the target takes the usual number of runs. The reference is the oracle, not
 # code under test: without coverage hooks in it, its table loops do not cost a hook per comparison,
 # and what the fuzzer learns comes from the line diff alone.
-set(line_diff_reference ${CMAKE_SOURCE_DIR}/tests/Penmark/LineDiffReference.cpp)
+set(line_diff_reference ${PROJECT_SOURCE_DIR}/tests/Penmark/LineDiffReference.cpp)
 ov_fuzz_target(NAME line_diff
                SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/line_diff.cpp ${line_diff_reference}
                LINK Penmark host CORPUS corpus/line_diff)

@@ -213,7 +213,9 @@ TEST_F(EditTrackingTest, MappedLinesAgreeWithTheLineAttachedItems) {
   EXPECT_EQ(ByHistory, ByItems);
   // And both say where each line's text is now.
   for (const auto& [Orig, Now] : ByHistory)
-    if (Now > 0) EXPECT_EQ(ViewOf(Worker)->Buffer()->GetLine(Now), "line" + std::to_string(Orig));
+    if (Now > 0) {
+      EXPECT_EQ(ViewOf(Worker)->Buffer()->GetLine(Now), "line" + std::to_string(Orig));
+    }
   Hub()->GetOnFileDiff()->Remove(Default);
 }
 

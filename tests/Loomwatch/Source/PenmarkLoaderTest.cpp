@@ -102,7 +102,9 @@ TEST_F(PenmarkLoaderTest, ACopyPlantedInTheCurrentDirectoryIsNeverLoaded) {
     Loaded = true;
   } catch (const EModuleLoadException&) {
   }
-  if (Loaded) EXPECT_NE(Variant(), "planted");
+  if (Loaded) {
+    EXPECT_NE(Variant(), "planted");
+  }
   FinalizeOvPenmarkLoader();
   ASSERT_EQ(chdir(Before.c_str()), 0);
 }
