@@ -202,7 +202,9 @@ void TToolButton::ActionChange(TBasicAction* Sender) {
   inherited::ActionChange(Sender);
   if (auto* A = dynamic_cast<TCustomAction*>(Sender)) {
     SetImageIndex(A->GetImageIndex());
-    if (FStyle == TToolButtonStyle::tbsCheck || A->GetChecked()) SetDown(A->GetChecked());
+    // Down follows Checked whatever the style: a plain button of a grouped auto-check action rises
+    // when another action of the group is checked.
+    SetDown(A->GetChecked());
   }
 }
 

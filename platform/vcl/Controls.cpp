@@ -14,6 +14,10 @@
 
 namespace vcl {
 
+// The control the mouse is over, for the cursor (ScreenAndMouse.cpp).
+void ForgetCursorControl(TControl* Control);
+void CursorChanged(TControl* Control);
+
 OV_DEFINE_CLASS(TControlCanvas, "Vcl.Controls") {}
 OV_DEFINE_CLASS(TMargins, "Vcl.Controls") {}
 OV_DEFINE_CLASS(TControl, "Vcl.Controls") {}
@@ -85,6 +89,8 @@ TControl::TControl(rtl::TComponent* AOwner)
   FMargins->OnChange = [this] {
     if (FParent && FAlignWithMargins && FAlign != TAlign::alNone) FParent->Realign();
   };
+  FConstraints = rtl::Create<TSizeConstraints>();
+  FConstraints->OnChange = [this] { SetBounds(FLeft, FTop, FWidth, FHeight); };
 }
 
 // Tells the control of every change of its action.
@@ -108,9 +114,11 @@ TControl::~TControl() {
     FActionLink = nullptr;
   }
   SetPopupMenu(nullptr);
+  ForgetCursorControl(this);
   if (FParent) FParent->RemoveControl(this);
   FFont->Free();
   FMargins->Free();
+  FConstraints->Free();
 }
 
 void TMargins::Assign(rtl::TPersistent* Source) {
@@ -151,17 +159,21 @@ void TControl::SetParent(TWinControl* AParent) {
   }
   if (FParent) FParent->RemoveControl(this);
   if (AParent) AParent->InsertControl(this);
+  UpdateAnchorRules();
+  if (FParentColor) Invalidate();
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   AWidth = std::max(0, AWidth);
   AHeight = std::max(0, AHeight);
+  FConstraints->Constrain(AWidth, AHeight);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
   rtl::TRect Old = GetBoundsRect();
   FLeft = ALeft;
   FTop = ATop;
   FWidth = AWidth;
   FHeight = AHeight;
+  if (!FAnchoring) UpdateAnchorRules();
   BoundsChanged(Old);
   // The class library reports moves as well as sizes through OnResize; callers lay out from it.
   Resize();
@@ -252,10 +264,42 @@ void TControl::SetText(const std::string& Value) {
   TextChanged();
 }
 
+TColor TControl::GetColor() const { return FParentColor && FParent ? FParent->GetColor() : FColor; }
+
+namespace {
+// Children that show a colour from up the chain paint again when it changes.
+void InvalidateFollowers(TControl* Control) {
+  auto* W = dynamic_cast<TWinControl*>(Control);
+  if (!W) return;
+  for (int I = 0; I < W->ControlCount(); ++I) {
+    TControl* C = W->Controls(I);
+    auto* CW = dynamic_cast<TWinControl*>(C);
+    if (C->GetParentColor() || (CW && CW->GetParentBackground())) {
+      C->Invalidate();
+      InvalidateFollowers(C);
+    }
+  }
+}
+}  // namespace
+
 void TControl::SetColor(TColor Value) {
-  if (Value == FColor) return;
+  if (Value == FColor && !FParentColor) return;
   FColor = Value;
+  FParentColor = false;
   Invalidate();
+  InvalidateFollowers(this);
+}
+
+void TControl::SetParentColor(bool Value) {
+  if (Value == FParentColor) return;
+  FParentColor = Value;
+  Invalidate();
+  InvalidateFollowers(this);
+}
+
+void TControl::SetCursor(TCursor Value) {
+  FCursor = Value;
+  CursorChanged(this);
 }
 
 void TControl::SetPopupMenu(TPopupMenu* Value) {
@@ -443,6 +487,8 @@ void TControl::HandleMouseMessage(win::TMessage& Message) {
   };
   switch (Message.Msg) {
     case win::WM_MOUSEMOVE:
+      // The cursor goes first, as WM_SETCURSOR comes before the move.
+      ShowControlCursor(this);
       MouseMove(Shift, X, Y);
       break;
     case win::WM_LBUTTONDOWN:
@@ -630,6 +676,8 @@ void TWinControl::Realign() {
   if (FAlignLevel > 0) return;
   ++FAlignLevel;
   try {
+    for (TControl* C : std::vector<TControl*>(FControls))
+      if (C->FAlign == TAlign::alNone) C->ApplyAnchors();
     rtl::TRect R = GetClientRect();
     AlignControls(R);
   } catch (...) {
@@ -744,6 +792,25 @@ void TWinControl::Update() {
 
 void TWinControl::SetParent(TWinControl* AParent) { TControl::SetParent(AParent); }
 
+void TWinControl::SetParentBackground(bool Value) {
+  if (Value == FParentBackground) return;
+  FParentBackground = Value;
+  Invalidate();
+}
+
+TColor TWinControl::BackgroundColor() const {
+  const TWinControl* C = this;
+  while (C->FParentBackground && C->FParent) C = C->FParent;
+  return C->GetColor();
+}
+
+void TWinControl::RecreateWnd() {
+  if (!FHandle) return;
+  DestroyHandle();
+  HandleNeeded();
+  Invalidate();
+}
+
 void TWinControl::DoEnter() {
   if (OnEnter) OnEnter(this);
 }
@@ -836,7 +903,7 @@ void TWinControl::PaintInto(gfx::TImage& Image, const rtl::TPoint& Origin, const
       P.SetAntialias(false);
       gfx::TPath Area;
       Area.AddRect(Origin.X + Rect.Left, Origin.Y + Rect.Top, Rect.Width(), Rect.Height());
-      P.Fill(Area, gfx::TPaint::Solid(ColorToARGB(GetColor())), gfx::TFillRule::NonZero);
+      P.Fill(Area, gfx::TPaint::Solid(ColorToARGB(BackgroundColor())), gfx::TFillRule::NonZero);
     }
     PaintWindow(Rect);
     PaintControls(Rect);

@@ -364,11 +364,19 @@ TCustomForm* ValidParentForm(TControl* Control, bool TopForm) {
 // ---------------------------------------------------------------------------------------------------
 // TScreen
 
-TScreen::TScreen(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {}
+TScreen::TScreen(rtl::TComponent* AOwner)
+    : rtl::TComponent(AOwner), FMessageFont(rtl::Create<TFont>()), FCaptionFont(rtl::Create<TFont>()) {
+  for (TFont* F : {FMessageFont, FCaptionFont}) {
+    F->SetName("Segoe UI");
+    F->SetSize(9);
+  }
+}
 
 TScreen::~TScreen() {
   if (Screen == this) Screen = nullptr;
   if (FFonts) FFonts->Free();
+  FMessageFont->Free();
+  FCaptionFont->Free();
 }
 
 TForm* TScreen::Forms(int Index) const {

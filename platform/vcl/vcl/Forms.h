@@ -28,6 +28,7 @@
 #include "rtl/Method.h"
 #include "rtl/StringList.h"
 #include "vcl/Controls.h"
+#include "win/Cursors.h"
 #include "win/Windows.h"
 
 namespace vcl {
@@ -181,8 +182,8 @@ TCustomForm* ValidParentForm(TControl* Control, bool TopForm = true);
 
 class TDataModule;
 
-// A cursor's handle: an opaque token (there is no display to show it).
-using HCURSOR = const void*;
+// A cursor's handle: the win layer's (win/Cursors.h).
+using HCURSOR = win::HCURSOR;
 
 class TScreen : public rtl::TComponent {
   OV_CLASS(TScreen, rtl::TComponent)
@@ -202,14 +203,22 @@ public:
   TWinControl* GetActiveControl() const { return FActiveControl; }
   TCustomForm* GetFocusedForm() const { return FFocusedForm; }
 
-  // The application-wide cursor (crDefault: each control's own).
+  // The application-wide cursor (crDefault: each control's own). Setting it shows its cursor at once
+  // (crDefault: the cursor of the control under the mouse).
   TCursor GetCursor() const { return FCursor; }
-  void SetCursor(TCursor Value) { FCursor = Value; }
+  void SetCursor(TCursor Value);
   int GetWidth() const;
   int GetHeight() const;
+  // The screen's resolution: 96 pixels per inch (the 100 % scale the pictures are made at).
+  int GetPixelsPerInch() const { return 96; }
+  // The system's message-box and caption fonts ("Segoe UI", 9 points, at the screen's resolution);
+  // callers copy them (Assign) and may change the copies.
+  TFont* GetMessageFont() const { return FMessageFont; }
+  TFont* GetCaptionFont() const { return FCaptionFont; }
 
-  // The cursor table: a cursor number's handle (the stock numbers answer a handle of their own
-  // until replaced; numbers nobody set answer crDefault's). Plug-ins put theirs under numbers above 0.
+  // The cursor table: a cursor number's handle. The stock numbers answer the system's stock cursors
+  // (win/Cursors.h; crNone answers nullptr) until replaced; numbers nobody set answer crDefault's.
+  // Plug-ins put theirs under numbers above 0 (LoadCursorW from their module's resources).
   HCURSOR GetCursors(TCursor Index) const;
   void SetCursors(TCursor Index, HCURSOR Value);
   // The installed font families, sorted (read once).
@@ -241,6 +250,8 @@ private:
   TCursor FCursor = crDefault;
   std::vector<std::pair<TCursor, HCURSOR>> FCursors;
   rtl::TStringList* FFonts = nullptr;
+  TFont* FMessageFont = nullptr;
+  TFont* FCaptionFont = nullptr;
 };
 
 using TIdleEvent = rtl::TMethod<void(rtl::TObject* Sender, bool& Done)>;
