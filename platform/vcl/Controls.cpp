@@ -11,8 +11,14 @@
 #include "vcl/ActnList.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"
 
 namespace vcl {
+
+// Drag and drop (Drag.cpp).
+bool DragMouseMessage(TControl* Control, win::UINT Msg, const rtl::TPoint& Client);
+void ForgetDragControl(TControl* Control);
+bool DragKey(uint16_t Key);
 
 // The control the mouse is over, for the cursor (ScreenAndMouse.cpp).
 void ForgetCursorControl(TControl* Control);
@@ -115,6 +121,7 @@ TControl::~TControl() {
   }
   SetPopupMenu(nullptr);
   ForgetCursorControl(this);
+  ForgetDragControl(this);
   if (FParent) FParent->RemoveControl(this);
   FFont->Free();
   FMargins->Free();
@@ -485,6 +492,7 @@ void TControl::HandleMouseMessage(win::TMessage& Message) {
     }
     MouseDown(B, S, X, Y);
   };
+  if (DragMouseMessage(this, Message.Msg, rtl::TPoint(X, Y))) return;
   switch (Message.Msg) {
     case win::WM_MOUSEMOVE:
       // The cursor goes first, as WM_SETCURSOR comes before the move.
@@ -842,6 +850,7 @@ void TWinControl::KeyPress(char16_t& Key) {
 bool TWinControl::DoKeyDown(win::TMessage& Message) {
   uint16_t Key = static_cast<uint16_t>(Message.WParam);
   TShiftState Shift = KeyboardStateToShiftState();
+  if (DragKey(Key)) return true;
   TCustomForm* Form = GetParentForm(this);
   if (Form) {
     // Action shortcuts come before the form's key preview, as the class library dispatches them.
@@ -853,6 +862,10 @@ bool TWinControl::DoKeyDown(win::TMessage& Message) {
     if (TMainMenu* Menu = Form->GetMenu(); Menu && Menu->IsShortCut(ShortCut(Key, Shift))) return true;
   }
   KeyDown(Key, Shift);
+  // What the control left goes to the dialog: Enter and Escape press its buttons.
+  if (Key != 0 && Form && !Shift.Contains(TShiftStateItem::ssAlt) && !Shift.Contains(TShiftStateItem::ssCtrl) &&
+      PressDialogButton(Form, Key))
+    return true;
   return Key == 0;
 }
 

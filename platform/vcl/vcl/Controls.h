@@ -87,6 +87,19 @@ inline constexpr win::UINT CM_BASE = 0xB000;
 inline constexpr win::UINT CM_MOUSEENTER = CM_BASE + 19;
 inline constexpr win::UINT CM_MOUSELEAVE = CM_BASE + 20;
 
+// Drag and drop inside the application: a control with DragMode dmAutomatic starts a drag when the
+// left button goes down on it and the mouse then moves more than the drag threshold (BeginDrag does it
+// from code). While the button is held, the control under the mouse is asked with DragOver whether it
+// accepts the source (dsDragEnter on arrival, dsDragMove while moving, dsDragLeave when the mouse moves
+// on); releasing over a control that accepted drops there (DragDrop), then the source hears OnEndDrag
+// with the target (nullptr when nothing accepted). Escape cancels.
+enum class TDragMode { dmManual, dmAutomatic };
+enum class TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+using TDragOverEvent =
+    rtl::TMethod<void(rtl::TObject* Sender, rtl::TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = rtl::TMethod<void(rtl::TObject* Sender, rtl::TObject* Source, int X, int Y)>;
+using TEndDragEvent = rtl::TMethod<void(rtl::TObject* Sender, rtl::TObject* Target, int X, int Y)>;
+
 using TWndMethod = rtl::TMethod<void(win::TMessage& Message)>;
 using TMouseEvent = rtl::TMethod<void(rtl::TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = rtl::TMethod<void(rtl::TObject* Sender, TShiftState Shift, int X, int Y)>;
@@ -274,6 +287,18 @@ public:
   virtual void Click();
   virtual void DblClick();
 
+  TDragMode GetDragMode() const { return FDragMode; }
+  void SetDragMode(TDragMode Value) { FDragMode = Value; }
+  // Starts dragging this control now (Immediate) or once the mouse moves Threshold pixels (-1: the
+  // system's drag distance) with the left button down.
+  void BeginDrag(bool Immediate, int Threshold = -1);
+  // Ends the drag this control started: drops on the accepting target when Drop, else cancels.
+  void EndDrag(bool Drop);
+  bool Dragging() const;
+  // Asks OnDragOver (Accept starts true when there is a handler, false without one).
+  virtual void DragOver(rtl::TObject* Source, int X, int Y, TDragState State, bool& Accept);
+  virtual void DragDrop(rtl::TObject* Source, int X, int Y);
+
   rtl::TNotifyEvent OnClick;
   rtl::TNotifyEvent OnDblClick;
   rtl::TNotifyEvent OnResize;
@@ -284,6 +309,9 @@ public:
   TContextPopupEvent OnContextPopup;
   rtl::TNotifyEvent OnMouseEnter;
   rtl::TNotifyEvent OnMouseLeave;
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TEndDragEvent OnEndDrag;
 
   // The message handling behind WindowProc.
   virtual void WndProc(win::TMessage& Message);
@@ -338,6 +366,7 @@ private:
   TColor FColor = clBtnFace;
   TFont* FFont = nullptr;
   TCursor FCursor = crDefault;
+  TDragMode FDragMode = TDragMode::dmManual;
   TPopupMenu* FPopupMenu = nullptr;
   TControlActionLink* FActionLink = nullptr;
   TWndMethod FWindowProc;

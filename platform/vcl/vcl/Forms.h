@@ -28,6 +28,7 @@
 #include "rtl/Method.h"
 #include "rtl/StringList.h"
 #include "vcl/Controls.h"
+#include "vcl/Frames.h"
 #include "win/Cursors.h"
 #include "win/Windows.h"
 
@@ -54,6 +55,9 @@ inline constexpr TModalResult mrIgnore = 5;
 inline constexpr TModalResult mrYes = 6;
 inline constexpr TModalResult mrNo = 7;
 inline constexpr TModalResult mrClose = 8;
+
+enum class TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = rtl::TSet<TBorderIcon>;
 
 using TCloseEvent = rtl::TMethod<void(rtl::TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = rtl::TMethod<void(rtl::TObject* Sender, bool& CanClose)>;
@@ -95,6 +99,16 @@ public:
   void SetWindowState(TWindowState Value) { FWindowState = Value; }
   TPosition GetPosition() const { return FPosition; }
   void SetPosition(TPosition Value) { FPosition = Value; }
+  // The caption bar's buttons (there is no caption bar to draw them on; the value is kept).
+  TBorderIcons GetBorderIcons() const { return FBorderIcons; }
+  void SetBorderIcons(TBorderIcons Value) { FBorderIcons = Value; }
+  // The form's scroll bars: Range and Position scroll its freely placed controls.
+  TControlScrollBar* GetHorzScrollBar() const { return FHorzScrollBar; }
+  TControlScrollBar* GetVertScrollBar() const { return FVertScrollBar; }
+  // Focuses the next (or previous) control of the form after CurControl in tab order (children in
+  // their order, depth first), wrapping; with CheckTabStop only controls with TabStop. Nothing when
+  // no other control can take the focus.
+  void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
   bool GetKeyPreview() const { return FKeyPreview; }
   // The form sees its controls' key messages first (OnKeyDown etc. of the form).
   void SetKeyPreview(bool Value) { FKeyPreview = Value; }
@@ -159,6 +173,9 @@ private:
   TWindowState FWindowState = TWindowState::wsNormal;
   TPosition FPosition = TPosition::poDefaultPosOnly;
   bool FKeyPreview = false;
+  TBorderIcons FBorderIcons{TBorderIcon::biSystemMenu, TBorderIcon::biMinimize, TBorderIcon::biMaximize};
+  TControlScrollBar* FHorzScrollBar;
+  TControlScrollBar* FVertScrollBar;
   bool FActive = false;
   bool FModal = false;
   TModalResult FModalResult = mrNone;
