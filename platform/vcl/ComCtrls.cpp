@@ -34,6 +34,7 @@ constexpr int SeparatorWidth = 6;
 TTrackBar::TTrackBar(rtl::TComponent* AOwner) : TCustomControl(AOwner) {
   SetBounds(0, 0, 150, 45);
   SetTabStop(true);
+  SetParentBackground(true);
 }
 
 void TTrackBar::SetMin(int Value) {
@@ -134,7 +135,7 @@ void TTrackBar::KeyDown(uint16_t& Key, TShiftState Shift) {
 void TTrackBar::Paint() {
   TCanvas* C = GetCanvas();
   const rtl::TRect R = GetClientRect();
-  C->GetBrush()->SetColor(GetColor());
+  C->GetBrush()->SetColor(BackgroundColor());
   C->FillRect(R);
   const bool H = FOrientation == TTrackBarOrientation::trHorizontal;
   const int Length = (H ? R.Width() : R.Height()) - 2 * TrackMargin;
@@ -270,7 +271,9 @@ int TToolButton::LayoutWidth() const {
   TToolBar* B = GetToolBar();
   if (!B) return GetWidth();
   if (FAutoSize && B->GetShowCaptions()) return B->CaptionedWidth(this);
-  int W = B->GetButtonWidth();
+  // With captions the buttons that do not size themselves share the width of the widest caption, so
+  // no caption is cut.
+  int W = B->GetShowCaptions() ? B->CommonButtonWidth() : B->GetButtonWidth();
   if (FStyle == TToolButtonStyle::tbsDropDown) W += 12;
   return W;
 }
@@ -399,6 +402,17 @@ int TToolBar::CaptionedWidth(const TToolButton* Button) {
   int W = FList ? Image + Text : std::max(Image, Text);
   if (Button->GetStyle() == TToolButtonStyle::tbsDropDown) W += 12;
   return std::max(W, 8);
+}
+
+int TToolBar::CommonButtonWidth() {
+  int W = FButtonWidth;
+  for (int I = 0; I < ButtonCount(); ++I) {
+    TToolButton* B = Buttons(I);
+    const bool Sep = B->GetStyle() == TToolButtonStyle::tbsSeparator || B->GetStyle() == TToolButtonStyle::tbsDivider;
+    if (!Sep && B->GetVisible() && !B->GetAutoSize())
+      W = std::max(W, CaptionedWidth(B) - (B->GetStyle() == TToolButtonStyle::tbsDropDown ? 12 : 0));
+  }
+  return W;
 }
 
 void TToolBar::AlignControls(rtl::TRect& Rect) {

@@ -52,6 +52,8 @@ void Finish(TControl* Target, const rtl::TPoint& Screen) {
 bool DragMouseMessage(TControl* Control, win::UINT Msg, const rtl::TPoint& Client) {
   if (Msg == win::WM_LBUTTONDOWN && Control->GetDragMode() == TDragMode::dmAutomatic && !Drag.Source) {
     Control->BeginDrag(false);
+    // The threshold counts from where the button went down, not from where the mouse is now.
+    Drag.StartPos = Control->ClientToScreen(Client);
     return false;
   }
   if (Drag.Source != Control) return false;

@@ -318,6 +318,7 @@ rtl::TRect TCustomEdit::TextArea() const {
 TCheckBox::TCheckBox(rtl::TComponent* AOwner) : TCustomControl(AOwner) {
   SetBounds(0, 0, 97, 17);
   SetTabStop(true);
+  SetParentBackground(true);
   // The box toggles itself on a release inside; its Click is the state change.
   FControlStyle.Exclude(TControlStyleItem::csClickEvents);
 }
@@ -356,7 +357,7 @@ void TCheckBox::KeyPress(char16_t& Key) {
 void TCheckBox::Paint() {
   TCanvas* C = GetCanvas();
   const rtl::TRect R = GetClientRect();
-  C->GetBrush()->SetColor(GetColor());
+  C->GetBrush()->SetColor(BackgroundColor());
   C->FillRect(R);
   const int Side = 13, Top = (R.Height() - Side) / 2;
   const rtl::TRect Box(1, Top, 1 + Side, Top + Side);

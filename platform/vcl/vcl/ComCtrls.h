@@ -35,7 +35,10 @@ public:
   int GetPosition() const { return FPosition; }
   void SetPosition(int Value);
   int GetFrequency() const { return FFrequency; }
-  void SetFrequency(int Value) { FFrequency = Value < 1 ? 1 : Value; }
+  void SetFrequency(int Value) {
+    FFrequency = Value < 1 ? 1 : Value;
+    Invalidate();
+  }
   TTrackBarOrientation GetOrientation() const { return FOrientation; }
   void SetOrientation(TTrackBarOrientation Value);
   // Page Up and Page Down, and a click on the channel beside the thumb, move by PageSize; Home and
@@ -146,6 +149,9 @@ public:
   void ArrangeButtons();
   // What a button with a caption needs: image plus caption width in list mode.
   int CaptionedWidth(const TToolButton* Button);
+  // The width buttons that do not size themselves take while captions show: ButtonWidth, or what the
+  // widest caption needs.
+  int CommonButtonWidth();
 
 protected:
   void Paint() override;
