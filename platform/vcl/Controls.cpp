@@ -290,6 +290,8 @@ void InvalidateFollowers(TControl* Control) {
 }  // namespace
 
 void TControl::SetColor(TColor Value) {
+  // A colour set is one to be seen: it no longer follows the parent's colour or background.
+  if (auto* W = dynamic_cast<TWinControl*>(this)) W->FParentBackground = false;
   if (Value == FColor && !FParentColor) return;
   FColor = Value;
   FParentColor = false;

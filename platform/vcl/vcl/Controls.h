@@ -246,7 +246,7 @@ public:
   bool GetShowHint() const { return FShowHint; }
   void SetShowHint(bool Value) { FShowHint = Value; }
   // With ParentColor the control shows its parent's colour (and follows it); setting Color turns
-  // ParentColor off.
+  // ParentColor off, and a windowed control's ParentBackground too.
   TColor GetColor() const;
   void SetColor(TColor Value);
   bool GetParentColor() const { return FParentColor; }
@@ -416,7 +416,7 @@ public:
   void SetParent(TWinControl* AParent) override;
 
   // With ParentBackground the control's background is its parent's (a panel on a white page is
-  // white), not its own colour.
+  // white), not its own colour; setting Color switches it off.
   bool GetParentBackground() const { return FParentBackground; }
   void SetParentBackground(bool Value);
   // The colour the background is filled with (ParentBackground followed up the parents).

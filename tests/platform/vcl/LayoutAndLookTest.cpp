@@ -87,13 +87,13 @@ TEST_F(LayoutAndLookTest, PanelsShowBevelsAndTheirParentsBackgroundAndColoursCom
   Lowered->SetBounds(150, 10, 100, 60);
   Lowered->SetBevelOuter(TBevelCut::bvLowered);
   Lowered->SetBevelWidth(2);
-  Lowered->SetParentBackground(false);
-  Lowered->SetColor(clYellow);
+  Lowered->SetColor(clYellow);  // a colour set is shown: the parent's background no longer is
+  EXPECT_FALSE(Lowered->GetParentBackground());
   auto* Follower = rtl::Create<TPanel>(Form);
   Follower->SetParent(Lowered);
   Follower->SetBounds(20, 20, 30, 20);
   Follower->SetBevelOuter(TBevelCut::bvNone);
-  Follower->SetParentBackground(false);
+  Follower->SetColor(clRed);
   Follower->SetParentColor(true);
   Form->Show();
   Application->ProcessMessages();

@@ -57,7 +57,6 @@ TEST_F(PicturesTest, AFormWithOneOfEachControlPaintsThemIntoAPNG) {
   Images->Add(Glyph);
 
   auto* Panel = rtl::Create<TPanel>(Form);
-  Panel->SetParentBackground(false);  // its own colour, not the form's
   Panel->SetColor(clYellow);
   Put(Panel, 10, 10, 100, 40);
   auto* Label = rtl::Create<TLabel>(Form);
