@@ -197,6 +197,8 @@ void TToolButton::SetStyle(TToolButtonStyle Value) {
 void TToolButton::SetImageIndex(int Value) {
   if (Value == FImageIndex) return;
   FImageIndex = Value;
+  // With captions the image is part of the width a button needs.
+  if (TToolBar* B = GetToolBar(); B && B->GetShowCaptions()) B->ArrangeButtons();
   Invalidate();
 }
 

@@ -515,6 +515,20 @@ void TComboBox::Paint() {
   C->GetBrush()->SetStyle(TBrushStyle::bsClear);
   C->SetFont(GetFont());
   rtl::TRect T(R.Left + 3, R.Top, Button.Left - 2, R.Bottom);
+  // The selected part of the text (an auto-completion) shows highlighted while the box has the focus.
+  if (Focused() && FSelLength > 0 && IsEditable()) {
+    const std::string Text = GetText();
+    const int From = T.Left + C->TextWidth(Text.substr(0, static_cast<size_t>(FSelStart)));
+    const int To = std::min(T.Right, From + C->TextWidth(GetSelText()));
+    C->GetBrush()->SetColor(clHighlight);
+    C->FillRect(rtl::TRect(From, T.Top + 3, To, T.Bottom - 3));
+    C->GetBrush()->SetStyle(TBrushStyle::bsClear);
+    DrawText(C, Text.substr(0, static_cast<size_t>(FSelStart)), T, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    C->GetFont()->SetColor(clHighlightText);
+    rtl::TRect Selected(From, T.Top, T.Right, T.Bottom);
+    DrawText(C, GetSelText(), Selected, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    return;
+  }
   DrawText(C, GetText(), T, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
