@@ -151,4 +151,6 @@ std::vector<std::string> TDesignSession::RequiredUnits() { return hostapi::Requi
 
 int TDesignSession::ModifiedCount() const { return FDesigner ? FDesigner->ModifiedCount() : 0; }
 
+hostapi::IDesigner* TDesignSession::GetDesigner() const { return FDesigner.Get(); }
+
 }  // namespace host

@@ -15,6 +15,9 @@
 namespace vcl {
 class TForm;
 }
+namespace hostapi {
+struct IDesigner;
+}
 
 namespace host {
 
@@ -59,6 +62,8 @@ public:
   std::vector<std::string> RequiredUnits();
   // How many modification notices the designer has had since the form was made.
   int ModifiedCount() const;
+  // The designer of the form (nil without one), for editors the IDE makes itself.
+  hostapi::IDesigner* GetDesigner() const;
 
 private:
   struct TPackage {

@@ -203,6 +203,14 @@ TEST_F(DesignPackageTest, ADesignPackageRegistersItsComponentsAndEditorsUntilItI
   EXPECT_EQ(static_cast<vcl::TControl*>(Gauge)->GetCaption(), "Left boiler");
   EXPECT_EQ(Design.ModifiedCount(), 2);
   EXPECT_THROW(Design.ExecuteVerb(Gauge, 2), host::EDesignError);
+  // The designer's double click runs the first verb.
+  User.ExpectInput("Caption", "Right boiler");
+  TComponentEditor* Editor = GetComponentEditor(Gauge, Design.GetDesigner());
+  EXPECT_EQ(Editor->GetDesigner(), Design.GetDesigner());
+  Editor->Edit();
+  Editor->Free();
+  EXPECT_EQ(static_cast<vcl::TControl*>(Gauge)->GetCaption(), "Right boiler");
+  EXPECT_EQ(Design.ModifiedCount(), 3);
   EXPECT_EQ(Design.RequiredUnits(), (std::vector<std::string>{"Test.Gauges", "Test.Gauges.Types"}));
 
   // A component without an editor of its own gets the base one: no verbs.
