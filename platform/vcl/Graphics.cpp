@@ -537,6 +537,7 @@ void TBitmap::Assign(rtl::TPersistent* Source) {
     *FImage = *B->FImage;
     FTransparent = B->FTransparent;
     FTransparentColor = B->FTransparentColor;
+    FPixelFormat = B->FPixelFormat;
     return;
   }
   inherited::Assign(Source);

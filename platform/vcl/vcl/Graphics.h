@@ -266,6 +266,10 @@ private:
   win::HDC__* FHandle = nullptr;
 };
 
+// How a bitmap's pixels would be stored on the platform; the pixels here are the raster core's 32-bit
+// ones whatever it says (drawing and measuring on the canvas come out the same).
+enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+
 // A raster image in memory: Width x Height pixels of plain colours, black when made or grown. Its
 // canvas draws on its pixels. A pixel set to clNone has no colour (it reads back as clNone).
 class TBitmap : public rtl::TPersistent {
@@ -285,6 +289,8 @@ public:
   // Keeps the pixels that stay inside; sizes below 0 count as 0.
   void SetSize(int AWidth, int AHeight);
   bool Empty() const { return GetWidth() == 0 || GetHeight() == 0; }
+  TPixelFormat GetPixelFormat() const { return FPixelFormat; }
+  void SetPixelFormat(TPixelFormat Value) { FPixelFormat = Value; }
 
   // clNone outside the bitmap; writes outside are ignored. System colours are stored resolved.
   TColor GetPixel(int X, int Y) const;
@@ -309,6 +315,7 @@ public:
 private:
   gfx::TImage* FImage;
   bool FTransparent = false;
+  TPixelFormat FPixelFormat = TPixelFormat::pfDevice;
   TColor FTransparentColor = clDefault;
   TCanvas* FCanvas;
 };
