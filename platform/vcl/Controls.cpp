@@ -19,6 +19,7 @@ namespace vcl {
 bool DragMouseMessage(TControl* Control, win::UINT Msg, const rtl::TPoint& Client);
 void ForgetDragControl(TControl* Control);
 bool DragKey(uint16_t Key);
+bool IsDragSource(const TControl* Control);
 
 // The control the mouse is over, for the cursor (ScreenAndMouse.cpp).
 void ForgetCursorControl(TControl* Control);
@@ -1026,7 +1027,10 @@ void TWinControl::WndProc(win::TMessage& Message) {
     // Over a graphic child: the child gets it, in its own coordinates.
     rtl::TPoint P{win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam)};
     // A graphic child pressed with a button keeps the mouse until the release (a drag may leave it).
-    TControl* C = GraphicCapture && GraphicCapture->FParent == this ? GraphicCapture : ControlAtPos(P, false);
+    // While this control drags, the mouse is its own, graphic children or not.
+    TControl* C = IsDragSource(this)                                     ? nullptr
+                  : GraphicCapture && GraphicCapture->FParent == this ? GraphicCapture
+                                                                      : ControlAtPos(P, false);
     if (C) {
       const bool Down = Message.Msg == win::WM_LBUTTONDOWN || Message.Msg == win::WM_RBUTTONDOWN ||
                         Message.Msg == win::WM_MBUTTONDOWN;

@@ -123,6 +123,8 @@ void TControl::DragDrop(rtl::TObject* Source, int X, int Y) {
   if (OnDragDrop) OnDragDrop(this, Source, X, Y);
 }
 
+bool IsDragSource(const TControl* Control) { return Control && Drag.Source == Control; }
+
 // A control that dies takes its drag with it.
 void ForgetDragControl(TControl* Control) {
   if (Drag.Source == Control) Drag = TDragOperation();

@@ -141,6 +141,35 @@ TEST_F(TreeViewTest, SomethingDraggedOntoTheTreeIsAskedAboutAndDroppedOnTheNodeU
   EXPECT_EQ(Tree->GetItems()->GetCount(), 3);
 }
 
+TEST_F(TreeViewTest, ADraggingControlKeepsTheMouseOverItsOwnGraphicChildren) {
+  auto* Form = Own(rtl::Create<TForm>(nullptr));
+  Form->SetBounds(0, 0, 400, 300);
+  auto* Tree = rtl::Create<TTreeView>(Form);
+  Tree->SetParent(Form);
+  Tree->SetBounds(200, 0, 200, 300);
+  Tree->GetItems()->Add(nullptr, "Root");
+  Tree->OnDragOver = rtl::MakeMethod(static_cast<TreeViewTest*>(this), &TreeViewTest::Over);
+  auto* Source = rtl::Create<TEdit>(Form);
+  Source->SetParent(Form);
+  Source->SetBounds(10, 10, 150, 40);
+  Source->SetDragMode(TDragMode::dmAutomatic);
+  Source->OnEndDrag = rtl::MakeMethod(static_cast<TreeViewTest*>(this), &TreeViewTest::Ended);
+  auto* Caption = rtl::Create<TLabel>(Form);
+  Caption->SetParent(Source);
+  Caption->SetBounds(60, 0, 90, 40);
+  Form->Show();
+  Application->ProcessMessages();
+  win::HWND S = Source->GetHandle();
+  win::SendMouseButton(S, win::TMouseButtonId::Left, true, {5, 5});
+  win::SendMouseMove(S, {210, 5});   // on the tree
+  win::SendMouseMove(S, {80, 20});   // back over the label: still the source's drag
+  win::SendMouseButton(S, win::TMouseButtonId::Left, false, {80, 20});
+  Application->ProcessMessages();
+  // Released over the source's own label, which accepts nothing: the drag ends there, on no target.
+  EXPECT_EQ(Log, (std::vector<std::string>{"over enter", "over leave", "end nowhere"}));
+  EXPECT_FALSE(Source->Dragging());
+}
+
 TEST_F(TreeViewTest, TheSelectionShowsWhileTheTreeHasTheFocusOrWhenItIsNotHidden) {
   auto* Form = Own(rtl::Create<TForm>(nullptr));
   Form->SetBounds(0, 0, 300, 200);
