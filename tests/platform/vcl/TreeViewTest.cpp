@@ -41,6 +41,17 @@ public:
     Tree->GetItems()->AddChild(At, static_cast<TEdit*>(Source)->GetText());
   }
   void Ended(rtl::TObject*, rtl::TObject* Target, int, int) { Log.push_back(Target ? "end on target" : "end nowhere"); }
+  // A form with a tree on its right half holding "Root", asking Over about what is dragged onto it.
+  TTreeView* DropTree(TForm*& Form) {
+    Form = Own(rtl::Create<TForm>(nullptr));
+    Form->SetBounds(0, 0, 400, 300);
+    auto* Tree = rtl::Create<TTreeView>(Form);
+    Tree->SetParent(Form);
+    Tree->SetBounds(200, 0, 200, 300);
+    Tree->GetItems()->Add(nullptr, "Root");
+    Tree->OnDragOver = rtl::MakeMethod(this, &TreeViewTest::Over);
+    return Tree;
+  }
   std::vector<std::string> Log;
 };
 
@@ -90,14 +101,10 @@ TEST_F(TreeViewTest, NodesComeFromTheNodeClassEventAndMoveWithTheirSubtree) {
 }
 
 TEST_F(TreeViewTest, SomethingDraggedOntoTheTreeIsAskedAboutAndDroppedOnTheNodeUnderTheMouse) {
-  auto* Form = Own(rtl::Create<TForm>(nullptr));
-  Form->SetBounds(0, 0, 400, 300);
-  auto* Tree = rtl::Create<TTreeView>(Form);
-  Tree->SetParent(Form);
-  Tree->SetBounds(200, 0, 200, 300);
-  TTreeNode* Root = Tree->GetItems()->Add(nullptr, "Root");
+  TForm* Form = nullptr;
+  TTreeView* Tree = DropTree(Form);
+  TTreeNode* Root = Tree->GetItems()->Root(0);
   Tree->GetItems()->Add(nullptr, "Other");
-  Tree->OnDragOver = rtl::MakeMethod(static_cast<TreeViewTest*>(this), &TreeViewTest::Over);
   Tree->OnDragDrop = rtl::MakeMethod(static_cast<TreeViewTest*>(this), &TreeViewTest::Drop);
   auto* Edit = rtl::Create<TEdit>(Form);
   Edit->SetParent(Form);
@@ -142,13 +149,8 @@ TEST_F(TreeViewTest, SomethingDraggedOntoTheTreeIsAskedAboutAndDroppedOnTheNodeU
 }
 
 TEST_F(TreeViewTest, ADraggingControlKeepsTheMouseOverItsOwnGraphicChildren) {
-  auto* Form = Own(rtl::Create<TForm>(nullptr));
-  Form->SetBounds(0, 0, 400, 300);
-  auto* Tree = rtl::Create<TTreeView>(Form);
-  Tree->SetParent(Form);
-  Tree->SetBounds(200, 0, 200, 300);
-  Tree->GetItems()->Add(nullptr, "Root");
-  Tree->OnDragOver = rtl::MakeMethod(static_cast<TreeViewTest*>(this), &TreeViewTest::Over);
+  TForm* Form = nullptr;
+  DropTree(Form);
   auto* Source = rtl::Create<TEdit>(Form);
   Source->SetParent(Form);
   Source->SetBounds(10, 10, 150, 40);
