@@ -36,7 +36,7 @@ struct TSetup {
     for (auto& B : Map.BeaconList) {
       const rtl::TPointF P = B.DesignBeacon->GetCenterInGlobalSpace();
       const double D = std::hypot(P.X - Device.X, P.Y - Device.Y) * (1 + 0.05 * ((K++ % 3) - 1));
-      auto R = rtl::New<bluetooth::TReportedBeacon>(bluetooth::TKindofBeacon::iBeacon, B.DesignBeacon->GetGUID(),
+      auto R = rtl::New<bluetooth::TReportedBeacon>(bluetooth::TKindofBeacon::iBeacons, B.DesignBeacon->GetGUID(),
                                                      static_cast<uint16_t>(B.DesignBeacon->GetMajor()),
                                                      static_cast<uint16_t>(B.DesignBeacon->GetMinor()));
       R->SetDistance(D);

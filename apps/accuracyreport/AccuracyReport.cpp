@@ -156,8 +156,10 @@ std::vector<std::unique_ptr<TEstimator>> NewEstimators(uint64_t ASeed) {
   List.push_back(NewFilterEstimator(false, true, ASeed));
   List.push_back(NewFilterEstimator(true, false, ASeed));
   List.push_back(NewFilterEstimator(true, true, ASeed));
+  List.push_back(NewTunedFilterEstimator(WalkingMovementStDeviation, false, ASeed));
   List.push_back(NewNearestBeaconEstimator());
   List.push_back(NewWeightedCentroidEstimator());
+  List.push_back(NewSnappedCentroidEstimator());
   return List;
 }
 

@@ -20,6 +20,15 @@ struct TReportProject {
   wardling::TWardlingProject Project;
 };
 
+// The scene, shape and map classes creatable by name (as the package's load routine makes them) while
+// it lives, for the programs that read stored projects.
+struct TProjectUnits {
+  TProjectUnits();
+  ~TProjectUnits();
+  TProjectUnits(const TProjectUnits&) = delete;
+  TProjectUnits& operator=(const TProjectUnits&) = delete;
+};
+
 // Reads the object XML of a stored scene; raises rtl::Exception when it cannot be read or holds no map.
 TReportProject LoadReportProject(const std::string& AFileName);
 TReportProject ReadReportProject(const std::string& AXML);
@@ -55,6 +64,17 @@ std::unique_ptr<TEstimator> NewWeightedCentroidEstimator();
 // by the mean of its particles clamped to the map. Its draws come from the global generator, seeded
 // with ASeed for each walk.
 std::unique_ptr<TEstimator> NewFilterEstimator(bool AsFirstDesigned, bool ARaw, uint64_t ASeed);
+// The filter by default, with another MovementStDeviation (hundredths of a unit per step).
+std::unique_ptr<TEstimator> NewTunedFilterEstimator(int32_t AMovementStDeviation, bool ARaw, uint64_t ASeed);
+// The weighted centroid moved to the nearest point of the map's paths, as the filter's published
+// estimate is: the baseline that tells what the filter adds beyond snapping.
+std::unique_ptr<TEstimator> NewSnappedCentroidEstimator();
+// The MovementStDeviation that the sweep (accuracysweep) found best for a walking person on the test
+// project's realistic world; the report measures the filter with it next to the default.
+inline constexpr int32_t WalkingMovementStDeviation = 100;
+// One line on the world's radio parameters, for the report's heading; the distance model's exponent is
+// 1 / ASPC (the beacon manager's signal propagation constant).
+std::string DescribeWorld(const bluetooth::TRadioWorldConfig& AConfig, double ASPC);
 // Every estimator the report measures, in the report's order: the filters, then the baselines.
 std::vector<std::unique_ptr<TEstimator>> NewEstimators(uint64_t ASeed);
 

@@ -54,9 +54,9 @@ int main(int argc, char** argv) {
       for (auto& Estimator : accuracy::NewEstimators(Config.Seed)) Results.push_back(accuracy::RunWalk(Config, Project, M, *Estimator, Settings));
     }
     std::printf("Position error against the simulated truth: %.0f min random walk per map at %.1f m/s, seed %llu,\n"
-                "path-loss exponent %.1f, noise %.1f dB, drop-out %.0f%%, one estimate every %u ms.\n\n",
-                Minutes, Config.Speed, static_cast<unsigned long long>(Config.Seed), Config.PathLossExponent,
-                Config.NoiseDeviation, Config.DropOut * 100, Settings.UpdateInterval);
+                "%s, one estimate every %u ms.\n\n",
+                Minutes, Config.Speed, static_cast<unsigned long long>(Config.Seed),
+                accuracy::DescribeWorld(Config, Settings.SPC).c_str(), Settings.UpdateInterval);
     std::fputs(accuracy::FormatReport(Results).c_str(), stdout);
   } catch (const rtl::Exception& E) {
     std::fprintf(stderr, "accuracyreport: %s\n", E.Message().c_str());

@@ -16,11 +16,13 @@ using namespace wardling;
 
 class TFilterEstimator : public TEstimator {
 public:
-  TFilterEstimator(TFilterModel AModel, bool ARaw, uint64_t ASeed) : FModel(AModel), FRaw(ARaw), FSeed(ASeed) {}
+  TFilterEstimator(TFilterModel AModel, bool ARaw, uint64_t ASeed, int32_t AMovementStDeviation = 0)
+      : FModel(AModel), FRaw(ARaw), FSeed(ASeed), FMovementStDeviation(AMovementStDeviation) {}
   ~TFilterEstimator() override { End(); }
 
   std::string Name() const override {
-    const std::string Name = FModel == TFilterModel::Original ? "particle filter, as first designed" : "particle filter";
+    std::string Name = FModel == TFilterModel::Original ? "particle filter, as first designed" : "particle filter";
+    if (FMovementStDeviation > 0) Name += ", movement " + std::to_string(FMovementStDeviation);
     return FRaw ? Name + ", raw" : Name;
   }
 
@@ -31,6 +33,7 @@ public:
     FSeedScope = std::make_unique<rtl::TRandomSeedScope>(FSeed);
     TParticleFilterOptions Options;
     Options.SPC = 0.5f;  // the beacon manager options' default, copied in as the component does
+    if (FMovementStDeviation > 0) Options.SetMovementStDeviation(FMovementStDeviation);
     const size_t M = static_cast<size_t>(AMap);
     FCalculator = new TTrilateration(Options, AProject.Maps[M].Map->GetGlobalRect(), AProject.GetPathSegmentsForMap(AMap));
     FCalculator->SetFilterModel(FModel);
@@ -79,6 +82,7 @@ private:
   const TFilterModel FModel;
   const bool FRaw;
   const uint64_t FSeed;
+  const int32_t FMovementStDeviation;  // 0: the options' default
   TTrilateration* FCalculator = nullptr;
   std::unique_ptr<rtl::TRandomSeedScope> FSeedScope;
   rtl::TPointF FPublished;
@@ -90,6 +94,10 @@ private:
 std::unique_ptr<TEstimator> NewFilterEstimator(bool AsFirstDesigned, bool ARaw, uint64_t ASeed) {
   return std::make_unique<TFilterEstimator>(AsFirstDesigned ? TFilterModel::Original : TFilterModel::Consistent, ARaw,
                                             ASeed);
+}
+
+std::unique_ptr<TEstimator> NewTunedFilterEstimator(int32_t AMovementStDeviation, bool ARaw, uint64_t ASeed) {
+  return std::make_unique<TFilterEstimator>(TFilterModel::Consistent, ARaw, ASeed, AMovementStDeviation);
 }
 
 }  // namespace accuracy

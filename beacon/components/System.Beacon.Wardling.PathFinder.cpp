@@ -11,6 +11,7 @@ namespace wardling {
 void TRouteCalculator::Initialize(std::vector<TPathPoint> APoints, std::vector<TPathEdge> AEdges) {
   FPathPoints = std::move(APoints);
   FPathEdges = std::move(AEdges);
+  LastCalculatedPath.clear();
   CreateGraphMatrix();
 }
 
@@ -179,9 +180,9 @@ void TRouteCalculator::ReconstructPath(const std::vector<int32_t>& APrev, int32_
   LastCalculatedPath = std::move(Route);
 }
 
-int32_t TRouteCalculator::ClosestPointIndex(const rtl::TPointF& APoint, int32_t AMapIndex) const {
+int32_t TRouteCalculator::ClosestPointIndexOnMap(const rtl::TPointF& APoint, int32_t AMapIndex) const {
   double Best = std::numeric_limits<double>::max();
-  int32_t Result = 0;
+  int32_t Result = -1;
   for (std::size_t I = 0; I < FPathPoints.size(); ++I) {
     const auto& [P, Map] = FPathPoints[I];
     if (Map != AMapIndex) continue;
@@ -193,6 +194,10 @@ int32_t TRouteCalculator::ClosestPointIndex(const rtl::TPointF& APoint, int32_t 
     }
   }
   return Result;
+}
+
+int32_t TRouteCalculator::ClosestPointIndex(const rtl::TPointF& APoint, int32_t AMapIndex) const {
+  return std::max(ClosestPointIndexOnMap(APoint, AMapIndex), 0);
 }
 
 double TRouteCalculator::Distance(const rtl::TPointF& P1, const rtl::TPointF& P2) {

@@ -25,7 +25,8 @@ struct TRouteCalculator {
   // The last route found, start to end.
   std::vector<TRouteElement> LastCalculatedPath;
 
-  // Takes over both arrays and builds the adjacency lists.
+  // Takes over both arrays and builds the adjacency lists; the last route is forgotten (its indices
+  // belong to the old points).
   void Initialize(std::vector<TPathPoint> APoints, std::vector<TPathEdge> AEdges);
   // Rebuilds the adjacency lists from the points and edges. Of several edges between the same two
   // points the last one sets the cost; an edge of cost 0 (two points at one place) is no edge; an edge
@@ -44,6 +45,8 @@ struct TRouteCalculator {
   // The index of the path point of map AMapIndex nearest to APoint (lower index on ties); 0 when the
   // map has no path point.
   int32_t ClosestPointIndex(const rtl::TPointF& APoint, int32_t AMapIndex) const;
+  // The same, but -1 when the map has no path point (never a point of another map).
+  int32_t ClosestPointIndexOnMap(const rtl::TPointF& APoint, int32_t AMapIndex) const;
 
   static double Distance(const rtl::TPointF& P1, const rtl::TPointF& P2);
   // The distance from APoint to the segment AP1-AP2, the foot and the result truncated to whole

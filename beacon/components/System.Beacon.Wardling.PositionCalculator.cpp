@@ -347,8 +347,18 @@ void TTrilateration::RefineEstimate() {
     FEstimatedPosition = M;
     FLastEstimatedPosition = M;
   }
-  if (FOnEstimatingPosition) FOnEstimatingPosition(C, FEstimatedPosition);
   FMedianEstimatedPosition = rtl::TPointF();
+  if (const TEstimatedPositionEvent Event = GetOnEstimatingPosition()) Event(C, M);
+}
+
+TEstimatedPositionEvent TTrilateration::GetOnEstimatingPosition() {
+  std::lock_guard Guard(FEventLock);
+  return FOnEstimatingPosition;
+}
+
+void TTrilateration::SetOnEstimatingPosition(TEstimatedPositionEvent Value) {
+  std::lock_guard Guard(FEventLock);
+  FOnEstimatingPosition = Value;
 }
 
 // --- Views for tests and reports ----------------------------------------------------------------------

@@ -131,9 +131,10 @@ public:
   static TPositionCalculator* CreateInstance(const TParticleFilterOptions& Options, const rtl::TRectF& AMapLimit,
                                              const TPathSegments& Paths);
 
-  TEstimatedPositionEvent GetOnEstimatingPosition() override { return FOnEstimatingPosition; }
+  // The estimate event is set by the map component's threads while the worker raises it: guarded.
+  TEstimatedPositionEvent GetOnEstimatingPosition() override;
   void ApplyOptions(const TParticleFilterOptions& Options) override;
-  void SetOnEstimatingPosition(TEstimatedPositionEvent Value) override { FOnEstimatingPosition = Value; }
+  void SetOnEstimatingPosition(TEstimatedPositionEvent Value) override;
   void ManualCalibration(const rtl::TPointF& ACPoint) override;
   bool DoCalculateStep(const TWardlingBeacons& ABeaconsList, const TWardlingBeacons& ANearestBeacons) override;
   void DoBeaconProximityEvent(const TWardlingBeacon& AWardlingBeacon, bluetooth::TBeaconProximity AProximity) override;
@@ -204,6 +205,7 @@ private:
   TParticleComparer FParticleComparer;
   TPathSegments FPathList;
   bool FRouting = false;
+  std::mutex FEventLock;  // FOnEstimatingPosition only; never held while the event runs
   TEstimatedPositionEvent FOnEstimatingPosition;
   double FSignalRelativeStdDev = 0;
   rtl::TRectF FMapLimit;

@@ -493,4 +493,10 @@ std::vector<rtl::TPointF> FilterPositions(const std::vector<TPathNodeInfo>& ANod
   return Positions;
 }
 
+void FilterPositions(const std::vector<TPathNodeInfo>& ANodes, std::vector<TIndexTriple>& ATriples) {
+  ATriples.clear();
+  ATriples.reserve(ANodes.size());
+  for (const auto& N : ANodes) ATriples.push_back({N.MapIndex, N.PathIndex, N.NodeIndex});
+}
+
 }  // namespace wardling

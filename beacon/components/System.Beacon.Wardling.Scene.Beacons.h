@@ -427,6 +427,17 @@ inline constexpr const char* SInvalidObject = "Invalid Object";
 void GetAllPaths(const rtl::IPtr<IScene>& AScene, std::vector<TPathNodeInfo>& ANodes,
                  std::vector<TPathEdge>& AEdges);
 std::vector<rtl::TPointF> FilterPositions(const std::vector<TPathNodeInfo>& ANodes);
+// Three values of one record, as the class library's generic triple holds them.
+template <class T1, class T2, class T3>
+struct TTriple {
+  T1 Value1{};
+  T2 Value2{};
+  T3 Value3{};
+  friend bool operator==(const TTriple&, const TTriple&) = default;
+};
+// (map index, path index, node index) of each node, in order.
+using TIndexTriple = TTriple<int32_t, int32_t, int32_t>;
+void FilterPositions(const std::vector<TPathNodeInfo>& ANodes, std::vector<TIndexTriple>& ATriples);
 
 // The class loader of stored projects: a new instance for the unit-qualified names of the project's
 // classes (ASCII case ignored), nil for any other name.

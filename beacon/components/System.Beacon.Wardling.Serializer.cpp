@@ -343,6 +343,8 @@ rtl::TValue TUnserializer::UnserializeItemFromXMLNode(const rtl::IPtr<rtl::IXMLN
   if (AType->IsOrdinal()) {
     if (AType->Kind == rtl::TTypeKind::tkEnumeration) {
       int64_t V = AType->GetEnumValue(Text);
+      if (V < 0 && AType->RefuseUnknownNames)
+        throw rtl::EReadError("\"" + Text + "\" is not a valid " + AType->Name + " value");
       return V < 0 ? rtl::TValue() : rtl::TValue::FromOrdinal(AType, V);
     }
     return rtl::TValue::FromString(AType, Text);

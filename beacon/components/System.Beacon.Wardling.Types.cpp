@@ -190,21 +190,21 @@ bool EntryMatches(const TWardlingBeacon& AEntry, bluetooth::IBeacon* ABeacon) {
   IDesignBeacon* Design = AEntry.DesignBeacon.Get();
   if (!Design || !ABeacon) return false;
   switch (ABeacon->GetKindofBeacon()) {
-    case bluetooth::TKindofBeacon::iBeacon: {
+    case bluetooth::TKindofBeacon::iBeacons: {
       auto View = rtl::Supports<bluetooth::IiBeacon>(ABeacon);
       return View && View->IsEqualTo(Design->GetGUID(), Design->GetMajor(), Design->GetMinor());
     }
-    case bluetooth::TKindofBeacon::AltBeacon: {
+    case bluetooth::TKindofBeacon::AltBeacons: {
       auto View = rtl::Supports<bluetooth::IAltBeacon>(ABeacon);
       return View && View->IsEqualTo(Design->GetGUID(), Design->GetMajor(), Design->GetMinor());
     }
-    case bluetooth::TKindofBeacon::Eddystone: {
+    case bluetooth::TKindofBeacon::Eddystones: {
       auto View = rtl::Supports<bluetooth::IEddystoneBeacon>(ABeacon);
       if (!View) return false;
       const bluetooth::TEddystoneUID UID = View->GetEddystoneUID();
       return UID.GetNamespace() == Design->GetEddyNamespace() && UID.GetInstance() == Design->GetEddyInstance();
     }
-    case bluetooth::TKindofBeacon::iBeaconAltBeacon:
+    case bluetooth::TKindofBeacon::iBAltBeacons:
       return ABeacon->IsEqualTo(Design->GetGUID(), Design->GetMajor(), Design->GetMinor());
   }
   return false;
@@ -420,17 +420,20 @@ bool TWardlingProject::RouteTo(int32_t APoiIndex, const rtl::TPointF& AFrom) {
 }
 
 bool TWardlingProject::RouteTo(const TBeaconWardlingPOI& APoi, const rtl::TPointF& AFrom) {
-  const int32_t Target = Graph.ClosestPointIndex(APoi.Position, APoi.MapIndex);
+  // Per map: a map without path points gives no point (not one of another map).
+  const int32_t Target = Graph.ClosestPointIndexOnMap(APoi.Position, APoi.MapIndex);
+  if (Target < 0) return false;
   return RouteTo(Target, AFrom, CurrentMapIndex, APoi.MapIndex);
 }
 
 bool TWardlingProject::RouteTo(int32_t ATargetPoint, const rtl::TPointF& AFrom, int32_t, int32_t) {
-  const int32_t Start = Graph.ClosestPointIndex(AFrom, CurrentMapIndex);
-  // Without path points there is no route (the search gives the empty one).
+  const int32_t Start = Graph.ClosestPointIndexOnMap(AFrom, CurrentMapIndex);
+  if (Start < 0 || ATargetPoint < 0 || static_cast<std::size_t>(ATargetPoint) >= Graph.FPathPoints.size()) return false;
   Graph.CalculateMinimalPath(Start, ATargetPoint);
   const auto& Route = Graph.LastCalculatedPath;
-  // A one-point route is what the search gives for an unreachable target: not a route.
-  if (Route.size() < 2) return false;
+  // A one-point route is what the search gives for an unreachable target: not a route, unless the
+  // device already stands at the target's point, so that arrival can be told.
+  if (Route.size() < 2 && !(Start == ATargetPoint && Route.size() == 1)) return false;
   for (std::size_t I = 0; I < Maps.size(); ++I) {
     std::vector<int32_t> Indices;
     for (const auto& [Point, Map] : Route)
@@ -461,10 +464,10 @@ bool TWardlingProject::IsCloseToPoi(const rtl::TPointF& APoint, int32_t APoiInde
   const TBeaconWardlingPOI& P = PoiList.PoiList[APoiIndex];
   if (P.MapIndex != CurrentMapIndex) return false;
   if (P.PoiType == TPOIType::poiPathNode) return Below(Dist(APoint, P.Position), 1.5);
-  // The path point nearest to the point of interest; a project without paths has none.
-  const bool HasPathPoints = !Graph.FPathPoints.empty();
-  const rtl::TPointF N =
-      HasPathPoints ? Graph.FPathPoints[Graph.ClosestPointIndex(P.Position, CurrentMapIndex)].first : rtl::TPointF();
+  // The path point of this map nearest to the point of interest; a map without paths has none.
+  const int32_t Nearest = Graph.ClosestPointIndexOnMap(P.Position, CurrentMapIndex);
+  const bool HasPathPoints = Nearest >= 0;
+  const rtl::TPointF N = HasPathPoints ? Graph.FPathPoints[Nearest].first : rtl::TPointF();
   if (HasPathPoints && Below(Dist(APoint, N), 1.5)) return true;
   if (P.PoiType == TPOIType::poiBeacon) return Below(Dist(APoint, P.Position), 2.0);
   if (CurrentMapIndex < 0 || static_cast<std::size_t>(CurrentMapIndex) >= Maps.size()) return false;

@@ -302,6 +302,9 @@ struct TWardlingProject {
   bool BeaconBelongsToMap(bluetooth::IBeacon* ABeacon, int32_t AMapIndex, TWardlingBeacon& AWardlingBeacon);
   int32_t NearestMap(TWardlingBeacon& ANearest) const;
   TPathSegments GetPathSegmentsForMap(int32_t AMapIndex) const;
+  // A route from the path point of the current map nearest to AFrom to the path point of the target's
+  // map nearest to the target. Standing on that point already is the one-point route (true); a map
+  // without path points has no route.
   bool RouteTo(int32_t APoiIndex, const rtl::TPointF& AFrom);
   bool RouteTo(const TBeaconWardlingPOI& APoi, const rtl::TPointF& AFrom);
   bool RouteTo(int32_t ATargetPoint, const rtl::TPointF& AFrom, int32_t AFromMap, int32_t AToMap);
@@ -330,3 +333,5 @@ TTime NowAsTime();
 
 OV_ENUM_INFO(wardling::TZoneHighlightMetod, "TZoneHighlightMetod", "RawPosition", "PathPosition");
 OV_ENUM_INFO(wardling::TPOIType, "TPOIType", "poiPathNode", "poiBeacon", "poiZone");
+OV_ENUM_INFO(wardling::TWardlingMapOption, "TWardlingMapOption", "ColorBeacon", "HighlightZones", "ShowPosition",
+             "ShowPositionInPath", "ShowBeacons", "ShowBeaconSignal", "ShowZones", "ShowPaths");

@@ -6,6 +6,8 @@
 // The package also exports the canvas factories by name, for hosts that load it (the GDI+ one from
 // the Windows package only); each hands out a counted reference.
 #include "beacon/components/System.Beacon.Wardling.PositionCalculator.h"
+#include "beacon/components/System.Beacon.Wardling.RuntimePaint.h"
+#include "beacon/components/System.Beacon.Wardling.h"
 #include "beacon/components/System.Beacon.Wardling.RttiUtils.h"
 #include "beacon/components/System.Beacon.Wardling.Scene.Beacons.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.Classes.h"
@@ -35,9 +37,13 @@ __attribute__((constructor)) void LoadWardlingRtlPackage() {
   wardling::InitializeSystemBeaconWardlingSceneShapes();
   wardling::InitializeSystemBeaconWardlingSceneBeacons();
   wardling::InitializeSystemBeaconWardlingPositionCalculator();
+  wardling::InitializeSystemBeaconWardlingRuntimePaint();
+  wardling::InitializeSystemBeaconWardling();
 }
 
 __attribute__((destructor)) void UnloadWardlingRtlPackage() {
+  wardling::FinalizeSystemBeaconWardling();
+  wardling::FinalizeSystemBeaconWardlingRuntimePaint();
   wardling::FinalizeSystemBeaconWardlingPositionCalculator();
   wardling::FinalizeSystemBeaconWardlingSceneBeacons();
   wardling::FinalizeSystemBeaconWardlingSceneAnimations();

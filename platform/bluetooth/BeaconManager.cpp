@@ -25,17 +25,21 @@ namespace {
 // The kinds a window listens for; the combined kind stands for both of its formats.
 bool KindMatches(TKindofBeacon ABeacon, TKindofBeacon AListened) {
   if (ABeacon == AListened) return true;
-  const auto Either = [](TKindofBeacon K) { return K == TKindofBeacon::iBeacon || K == TKindofBeacon::AltBeacon; };
-  return (ABeacon == TKindofBeacon::iBeaconAltBeacon && Either(AListened)) ||
-         (AListened == TKindofBeacon::iBeaconAltBeacon && Either(ABeacon));
+  const auto Either = [](TKindofBeacon K) { return K == TKindofBeacon::iBeacons || K == TKindofBeacon::AltBeacons; };
+  return (ABeacon == TKindofBeacon::iBAltBeacons && Either(AListened)) ||
+         (AListened == TKindofBeacon::iBAltBeacons && Either(ABeacon));
 }
 
 bool InRegion(const TSimBeacon& B, const TBeaconsRegion& R) {
   if (!KindMatches(B.Kind, R.KindofBeacon)) return false;
-  if (B.Kind == TKindofBeacon::Eddystone || R.KindofBeacon == TKindofBeacon::Eddystone) {
+  if (B.Kind == TKindofBeacon::Eddystones || R.KindofBeacon == TKindofBeacon::Eddystones) {
     if (B.Kind != R.KindofBeacon || B.EddyUID.GetNamespace() != R.EddyUID.GetNamespace()) return false;
     return R.EddyUID.GetInstance().empty() || R.EddyUID.GetInstance() == B.EddyUID.GetInstance();
   }
+  if (!KindMatches(B.Kind, R.IDKind)) return false;
+  // Only the AltBeacon format carries a manufacturer id on the air.
+  if (R.ManufacturerId != RegionAny && B.Kind == TKindofBeacon::AltBeacons && B.ManufacturerId != R.ManufacturerId)
+    return false;
   return B.GUID == R.GUID && (R.Major == RegionAny || R.Major == B.Major) && (R.Minor == RegionAny || R.Minor == B.Minor);
 }
 
@@ -223,16 +227,16 @@ void TBeaconManager::Process() {
 bool TBeaconManager::Hears(const TSimBeacon& ABeacon, uint64_t AWindow) const {
   if (!FKinds.IsEmpty()) {
     bool Listened = false;
-    for (TKindofBeacon K : {TKindofBeacon::iBeacon, TKindofBeacon::AltBeacon, TKindofBeacon::Eddystone,
-                            TKindofBeacon::iBeaconAltBeacon})
+    for (TKindofBeacon K : {TKindofBeacon::iBeacons, TKindofBeacon::AltBeacons, TKindofBeacon::Eddystones,
+                            TKindofBeacon::iBAltBeacons})
       Listened = Listened || (FKinds.Contains(K) && KindMatches(ABeacon.Kind, K));
     if (!Listened) return false;
   }
   if (FScanMode == TBeaconScanMode::Alternating) {
     std::vector<TKindofBeacon> Turns;
-    for (TKindofBeacon K : {TKindofBeacon::iBeacon, TKindofBeacon::AltBeacon, TKindofBeacon::Eddystone})
+    for (TKindofBeacon K : {TKindofBeacon::iBeacons, TKindofBeacon::AltBeacons, TKindofBeacon::Eddystones})
       if (FKinds.IsEmpty() || FKinds.Contains(K) ||
-          (K != TKindofBeacon::Eddystone && FKinds.Contains(TKindofBeacon::iBeaconAltBeacon)))
+          (K != TKindofBeacon::Eddystones && FKinds.Contains(TKindofBeacon::iBAltBeacons)))
         Turns.push_back(K);
     if (!KindMatches(ABeacon.Kind, Turns[AWindow % Turns.size()])) return false;
   }
@@ -289,7 +293,7 @@ void TBeaconManager::HandleAdvertisement(const TAdvertisement& AAdvert, uint64_t
     if (It == FTracked.end()) {
       auto T = std::make_unique<TTracked>();
       T->WorldIndex = AAdvert.Beacon;
-      T->Beacon = Sim.Kind == TKindofBeacon::Eddystone
+      T->Beacon = Sim.Kind == TKindofBeacon::Eddystones
                       ? rtl::New<TReportedBeacon>(Sim.EddyUID)
                       : rtl::New<TReportedBeacon>(Sim.Kind, Sim.GUID, Sim.Major, Sim.Minor, Sim.ManufacturerId);
       FTracked.push_back(std::move(T));
@@ -309,7 +313,7 @@ void TBeaconManager::HandleAdvertisement(const TAdvertisement& AAdvert, uint64_t
     Publish(T, Metres, ANotices);
   else
     T.Readings.push_back(Metres);
-  if (Sim.Kind == TKindofBeacon::Eddystone && T.Entered) {
+  if (Sim.Kind == TKindofBeacon::Eddystones && T.Entered) {
     // A beacon interleaves its frames: every tenth is a URL frame (when it has one), the fifth after
     // it a telemetry frame.
     if (AAdvert.Index % 10 == 0 && !Sim.EddyURL.empty()) {

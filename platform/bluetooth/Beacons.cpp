@@ -53,13 +53,42 @@ bool TEddystoneUID::SetInstance(const std::string& AText) {
 std::string TEddystoneUID::GetNamespace() const { return HexText(FNamespace); }
 std::string TEddystoneUID::GetInstance() const { return HexText(FInstance); }
 
+void TBeaconsRegion::InitializeID(const rtl::TGUID& AGUID, TKindofBeacon AKind, int32_t AManufacturerId) {
+  InitializeID(AGUID, RegionAny, RegionAny, AKind, AManufacturerId);
+}
+
+void TBeaconsRegion::InitializeID(const rtl::TGUID& AGUID, int32_t AMajor, TKindofBeacon AKind,
+                                  int32_t AManufacturerId) {
+  InitializeID(AGUID, AMajor, RegionAny, AKind, AManufacturerId);
+}
+
+void TBeaconsRegion::InitializeID(const rtl::TGUID& AGUID, int32_t AMajor, int32_t AMinor, TKindofBeacon AKind,
+                                  int32_t AManufacturerId) {
+  GUID = AGUID;
+  Major = AMajor;
+  Minor = AMajor == RegionAny ? RegionAny : AMinor;
+  IDKind = AKind;
+  ManufacturerId = AManufacturerId;
+  EddyUID = TEddystoneUID();
+}
+
+void TBeaconsRegion::InitializeEddystone(const std::string& ANamespace) {
+  EddyUID = TEddystoneUID();
+  EddyUID.SetNamespace(ANamespace);
+}
+
+void TBeaconsRegion::InitializeEddystone(const std::string& ANamespace, const std::string& AInstance) {
+  InitializeEddystone(ANamespace);
+  EddyUID.SetInstance(AInstance);
+}
+
 OV_DEFINE_CLASS(TReportedBeacon, "System.Bluetooth.Beacon") {}
 
 TReportedBeacon::TReportedBeacon(TKindofBeacon AKind, const rtl::TGUID& AGUID, uint16_t AMajor, uint16_t AMinor,
                                  uint16_t AManufacturerId)
     : FKind(AKind), FGUID(AGUID), FMajor(AMajor), FMinor(AMinor), FManufacturerId(AManufacturerId) {}
 
-TReportedBeacon::TReportedBeacon(const TEddystoneUID& AUID) : FKind(TKindofBeacon::Eddystone), FUID(AUID) {}
+TReportedBeacon::TReportedBeacon(const TEddystoneUID& AUID) : FKind(TKindofBeacon::Eddystones), FUID(AUID) {}
 
 rtl::HRESULT TReportedBeacon::QueryInterface(const rtl::TGUID& IID, void** Obj) {
   return rtl::TInterfacedObject::QueryInterface(IID, Obj);
@@ -72,10 +101,10 @@ bool TReportedBeacon::GetInterface(const rtl::TGUID& IID, void** Obj) {
     return true;
   };
   if (IID == IBeacon::IID) return Answer(static_cast<IBeacon*>(this));
-  if (IID == IiBeacon::IID && (FKind == TKindofBeacon::iBeacon || FKind == TKindofBeacon::iBeaconAltBeacon))
+  if (IID == IiBeacon::IID && (FKind == TKindofBeacon::iBeacons || FKind == TKindofBeacon::iBAltBeacons))
     return Answer(static_cast<IiBeacon*>(this));
-  if (IID == IAltBeacon::IID && FKind == TKindofBeacon::AltBeacon) return Answer(static_cast<IAltBeacon*>(this));
-  if (IID == IEddystoneBeacon::IID && FKind == TKindofBeacon::Eddystone)
+  if (IID == IAltBeacon::IID && FKind == TKindofBeacon::AltBeacons) return Answer(static_cast<IAltBeacon*>(this));
+  if (IID == IEddystoneBeacon::IID && FKind == TKindofBeacon::Eddystones)
     return Answer(static_cast<IEddystoneBeacon*>(this));
   return rtl::TInterfacedObject::GetInterface(IID, Obj);
 }
@@ -114,7 +143,7 @@ bool TReportedBeacon::IsEqualTo(IBeacon* ABeacon) {
   if (!ABeacon) return false;
   if (rtl::GetObjectOf(ABeacon) == this) return true;
   if (ABeacon->GetKindofBeacon() != FKind) return false;
-  if (FKind == TKindofBeacon::Eddystone) {
+  if (FKind == TKindofBeacon::Eddystones) {
     auto Other = rtl::Supports<IEddystoneBeacon>(ABeacon);
     return Other && Other->GetEddystoneUID() == FUID;
   }
@@ -123,7 +152,14 @@ bool TReportedBeacon::IsEqualTo(IBeacon* ABeacon) {
 
 bool TReportedBeacon::IsEqualTo(const rtl::TGUID& AGUID, int32_t AMajor, int32_t AMinor) {
   // Compared as integers, so a value that does not fit 16 bits matches nothing rather than its low bits.
-  return FKind != TKindofBeacon::Eddystone && AGUID == FGUID && AMajor == FMajor && AMinor == FMinor;
+  return FKind != TKindofBeacon::Eddystones && AGUID == FGUID && AMajor == FMajor && AMinor == FMinor;
 }
 
 }  // namespace bluetooth
+
+const rtl::TTypeInfo* rtl::TTypeInfoOf<bluetooth::TKindofBeacon>::Get() {
+  static const rtl::TTypeInfo* Info =
+      rtl::MakeEnumTypeInfo("TKindofBeacon", {"iBeacons", "AltBeacons", "Eddystones", "iBAltBeacons"},
+                            {{"iBeacon", 0}, {"AltBeacon", 1}, {"Eddystone", 2}, {"iBeaconAltBeacon", 3}});
+  return Info;
+}

@@ -11,7 +11,7 @@ namespace {
 constexpr uint64_t Never = std::numeric_limits<uint64_t>::max();
 
 // The streams of draws; each draw is the hash of (seed, stream, A, B).
-enum TStream : uint64_t { DropStream = 1, NoiseStream1, NoiseStream2, PhaseStream, WalkStream };
+enum TStream : uint64_t { DropStream = 1, NoiseStream1, NoiseStream2, PhaseStream, WalkStream, ShadowStream, TxStream };
 
 uint64_t Mix(uint64_t X) {
   X += 0x9E3779B97F4A7C15ull;
@@ -33,6 +33,14 @@ double Uniform(uint64_t Seed, TStream Stream, uint64_t A, uint64_t B) {
 double Gaussian(uint64_t Seed, uint64_t A, uint64_t B) {
   const double U1 = 1.0 - Uniform(Seed, NoiseStream1, A, B);
   const double U2 = Uniform(Seed, NoiseStream2, A, B);
+  return std::sqrt(-2.0 * std::log(U1)) * std::cos(2.0 * M_PI * U2);
+}
+
+// Standard normal of a stream other than the advertisements' noise (its two uniforms from the stream
+// and the one after it).
+double GaussianOf(uint64_t Seed, TStream AStream, uint64_t A, uint64_t B) {
+  const double U1 = 1.0 - Uniform(Seed, AStream, A, B);
+  const double U2 = Uniform(Seed, AStream, A, B ^ 0x5DEECE66Dull);
   return std::sqrt(-2.0 * std::log(U1)) * std::cos(2.0 * M_PI * U2);
 }
 
@@ -250,6 +258,30 @@ double TRadioWorld::ModelRssi(int32_t ATxPower, double AMetres) const {
   return ATxPower - 10.0 * FConfig.PathLossExponent * std::log10(std::max(AMetres, 0.1));
 }
 
+double TRadioWorld::Shadowing(int32_t ABeacon, const rtl::TPointF& AAt) const {
+  if (FConfig.ShadowingDeviation <= 0) return 0;
+  // Independent normal values on a lattice of that spacing, interpolated bilinearly and rescaled by
+  // the weights' norm: a field of unit deviation everywhere, correlated over about one spacing.
+  const double X = AAt.X * FConfig.MetresPerUnit / FConfig.ShadowingDistance;
+  const double Y = AAt.Y * FConfig.MetresPerUnit / FConfig.ShadowingDistance;
+  const double FX = std::floor(X), FY = std::floor(Y);
+  const double TX = X - FX, TY = Y - FY;
+  const auto CX = static_cast<int64_t>(FX), CY = static_cast<int64_t>(FY);
+  auto Node = [&](int64_t DX, int64_t DY) {
+    const uint64_t Cell = (static_cast<uint64_t>(CX + DX) << 32) ^ static_cast<uint64_t>(static_cast<uint32_t>(CY + DY));
+    return GaussianOf(FConfig.Seed, ShadowStream, static_cast<uint64_t>(ABeacon), Cell);
+  };
+  const double W[4] = {(1 - TX) * (1 - TY), TX * (1 - TY), (1 - TX) * TY, TX * TY};
+  const double V = W[0] * Node(0, 0) + W[1] * Node(1, 0) + W[2] * Node(0, 1) + W[3] * Node(1, 1);
+  const double Norm = std::sqrt(W[0] * W[0] + W[1] * W[1] + W[2] * W[2] + W[3] * W[3]);
+  return FConfig.ShadowingDeviation * V / Norm;
+}
+
+double TRadioWorld::TxPowerOffset(int32_t ABeacon) const {
+  if (FConfig.TxPowerSpread <= 0) return 0;
+  return FConfig.TxPowerSpread * GaussianOf(FConfig.Seed, TxStream, static_cast<uint64_t>(ABeacon), 0);
+}
+
 uint64_t TRadioWorld::Phase(int32_t ABeacon) const {
   return Draw(FConfig.Seed, PhaseStream, static_cast<uint64_t>(ABeacon), 0) % FConfig.AdvertisingInterval;
 }
@@ -269,8 +301,9 @@ void TRadioWorld::Receive(uint64_t AFromMs, uint64_t AToMs, std::vector<TAdverti
       bool Off = false;
       for (const auto& [From, To] : B.Outages) Off = Off || (T >= From && T < To);
       if (Off || Uniform(FConfig.Seed, DropStream, static_cast<uint64_t>(I), K) < FConfig.DropOut) continue;
-      const double Metres = Distance(PositionLocked(T), B.Position) * FConfig.MetresPerUnit;
-      const double Rssi = ModelRssi(B.TxPower, Metres) +
+      const rtl::TPointF At = PositionLocked(T);
+      const double Metres = Distance(At, B.Position) * FConfig.MetresPerUnit;
+      const double Rssi = ModelRssi(B.TxPower, Metres) + TxPowerOffset(I) - Shadowing(I, At) +
                           FConfig.NoiseDeviation * Gaussian(FConfig.Seed, static_cast<uint64_t>(I), K);
       const auto Rounded = static_cast<int32_t>(std::lround(Rssi));
       if (Rounded < FConfig.Sensitivity) continue;

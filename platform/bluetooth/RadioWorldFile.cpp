@@ -58,10 +58,10 @@ constexpr double Far = 1e7;  // coordinates beyond this many scene units are tak
 constexpr int64_t DayMs = 366LL * 24 * 3600 * 1000;
 
 TKindofBeacon KindFrom(const TLineReader& R, const std::string& AText) {
-  static const std::pair<const char*, TKindofBeacon> Kinds[] = {{"iBeacon", TKindofBeacon::iBeacon},
-                                                               {"AltBeacon", TKindofBeacon::AltBeacon},
-                                                               {"Eddystone", TKindofBeacon::Eddystone},
-                                                               {"iBeaconAltBeacon", TKindofBeacon::iBeaconAltBeacon}};
+  static const std::pair<const char*, TKindofBeacon> Kinds[] = {{"iBeacon", TKindofBeacon::iBeacons},
+                                                               {"AltBeacon", TKindofBeacon::AltBeacons},
+                                                               {"Eddystone", TKindofBeacon::Eddystones},
+                                                               {"iBeaconAltBeacon", TKindofBeacon::iBAltBeacons}};
   for (const auto& [Name, Kind] : Kinds)
     if (AText == Name) return Kind;
   R.Fail("unknown kind of beacon '" + AText + "'");
@@ -124,6 +124,12 @@ void ReadLine(const TLineReader& R, TRadioWorldConfig& C) {
     C.NoiseDeviation = R.Real(One(), 0, 50);
   else if (Key == "drop-out")
     C.DropOut = R.Real(One(), 0, 1);
+  else if (Key == "shadowing-deviation")
+    C.ShadowingDeviation = R.Real(One(), 0, 50);
+  else if (Key == "shadowing-distance")
+    C.ShadowingDistance = R.Real(One(), 0.01, 1000);
+  else if (Key == "tx-power-spread")
+    C.TxPowerSpread = R.Real(One(), 0, 50);
   else if (Key == "advertising-interval")
     C.AdvertisingInterval = static_cast<uint32_t>(R.Integer(One(), 10, 10000));
   else if (Key == "sensitivity")

@@ -46,6 +46,8 @@ std::string TTypeInfo::GetEnumName(int64_t Ordinal) const {
 int64_t TTypeInfo::GetEnumValue(const std::string& Name) const {
   for (size_t I = 0; I < EnumNames.size(); ++I)
     if (SameAsciiText(EnumNames[I], Name)) return static_cast<int64_t>(I);
+  for (const auto& [Alias, Ordinal] : EnumAliases)
+    if (SameAsciiText(Alias, Name)) return Ordinal;
   return -1;
 }
 
@@ -55,6 +57,14 @@ const TTypeInfo* MakeEnumTypeInfo(const char* Name, std::initializer_list<const 
   T->OrdType = T->EnumNames.size() <= 256 ? TOrdType::otUByte : TOrdType::otUWord;
   T->MinValue = 0;
   T->MaxValue = static_cast<int64_t>(T->EnumNames.size()) - 1;
+  return T;
+}
+
+const TTypeInfo* MakeEnumTypeInfo(const char* Name, std::initializer_list<const char*> Names,
+                                  std::initializer_list<std::pair<const char*, int64_t>> Aliases) {
+  auto* T = const_cast<TTypeInfo*>(MakeEnumTypeInfo(Name, Names));
+  for (const auto& [Alias, Ordinal] : Aliases) T->EnumAliases.emplace_back(Alias, Ordinal);
+  T->RefuseUnknownNames = true;
   return T;
 }
 

@@ -18,8 +18,10 @@ namespace bluetooth {
 // How near a beacon is, from near to far; Unknown until the first estimate.
 enum class TBeaconProximity { Unknown, Immediate, Near, Far, Away };
 
-// The advertising formats a beacon may use; the last one stands for either of the first two.
-enum class TKindofBeacon { iBeacon, AltBeacon, Eddystone, iBeaconAltBeacon };
+// The advertising formats a beacon may use; the last one stands for either of the first two. Stored
+// texts name them by these identifiers; the type information also reads the older stored names
+// (iBeacon, AltBeacon, Eddystone, iBeaconAltBeacon) as aliases.
+enum class TKindofBeacon { iBeacons, AltBeacons, Eddystones, iBAltBeacons };
 
 // How the reported distance is derived from the signal: the last reading, or an average of readings.
 enum class TBeaconCalcMode { Instant, Averaged };
@@ -51,14 +53,29 @@ private:
 
 // A region to monitor: the beacons of one kind with one identifier, optionally narrowed to one major
 // and one minor (RegionAny widens), or one Eddystone namespace, optionally narrowed to one instance
-// (an empty instance widens).
+// (an empty instance widens). The identifier part has a kind of its own (iBAltBeacons, the default,
+// hears both formats) and a manufacturer id that an AltBeacon must carry (RegionAny: any).
 constexpr int32_t RegionAny = -1;
 struct TBeaconsRegion {
-  TKindofBeacon KindofBeacon = TKindofBeacon::iBeacon;
+  TKindofBeacon KindofBeacon = TKindofBeacon::iBeacons;
   rtl::TGUID GUID;
   int32_t Major = RegionAny;
   int32_t Minor = RegionAny;
+  TKindofBeacon IDKind = TKindofBeacon::iBAltBeacons;
+  int32_t ManufacturerId = RegionAny;
   TEddystoneUID EddyUID;
+
+  // The identifier part: the whole identifier, one major of it, or one beacon. Clears the Eddystone part.
+  void InitializeID(const rtl::TGUID& AGUID, TKindofBeacon AKind, int32_t AManufacturerId);
+  void InitializeID(const rtl::TGUID& AGUID, int32_t AMajor, TKindofBeacon AKind, int32_t AManufacturerId);
+  void InitializeID(const rtl::TGUID& AGUID, int32_t AMajor, int32_t AMinor, TKindofBeacon AKind,
+                    int32_t AManufacturerId);
+  // The Eddystone part: a whole namespace, or one instance of it (texts as TEddystoneUID takes them).
+  void InitializeEddystone(const std::string& ANamespace);
+  void InitializeEddystone(const std::string& ANamespace, const std::string& AInstance);
+  std::string GetNamespace() const { return EddyUID.GetNamespace(); }
+  std::string GetInstance() const { return EddyUID.GetInstance(); }
+
   friend bool operator==(const TBeaconsRegion&, const TBeaconsRegion&) = default;
 };
 
@@ -158,6 +175,10 @@ private:
 }  // namespace bluetooth
 
 OV_ENUM_INFO(bluetooth::TBeaconProximity, "TBeaconProximity", "Unknown", "Immediate", "Near", "Far", "Away");
-OV_ENUM_INFO(bluetooth::TKindofBeacon, "TKindofBeacon", "iBeacon", "AltBeacon", "Eddystone", "iBeaconAltBeacon");
+// By hand rather than OV_ENUM_INFO: the type also reads the older stored names as aliases.
+template <>
+struct rtl::TTypeInfoOf<bluetooth::TKindofBeacon> {
+  static const ::rtl::TTypeInfo* Get();
+};
 OV_ENUM_INFO(bluetooth::TBeaconCalcMode, "TBeaconCalcMode", "Instant", "Averaged");
 OV_ENUM_INFO(bluetooth::TBeaconScanMode, "TBeaconScanMode", "Regular", "Alternating", "Wide");

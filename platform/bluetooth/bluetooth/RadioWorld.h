@@ -2,7 +2,9 @@
 // The simulated radio world behind the beacon manager: beacons placed in a map's coordinates, each
 // advertising at a fixed interval with its transmit power, and a device that walks a scripted route or
 // a random walk along a map's paths. What the device's antenna receives follows a log-distance
-// path-loss model with Gaussian noise and drop-outs; beacons can be switched off for a while (outages).
+// path-loss model with Gaussian noise per advertisement, shadowing that varies smoothly with the
+// device's place, a per-beacon offset of the real transmit power and drop-outs; beacons can be
+// switched off for a while (outages).
 //
 // Everything random is a pure function of the seed and of what it is drawn for (a beacon's n-th
 // advertisement, the walk's n-th turn), so a run is the same however finely time is cut into steps,
@@ -29,7 +31,7 @@ OV_EXCEPTION_CLASS(ERadioWorldError, rtl::Exception);
 // One simulated beacon.
 struct TSimBeacon {
   std::string Name;
-  TKindofBeacon Kind = TKindofBeacon::iBeacon;
+  TKindofBeacon Kind = TKindofBeacon::iBeacons;
   rtl::TGUID GUID;
   uint16_t Major = 0;
   uint16_t Minor = 0;
@@ -57,6 +59,13 @@ struct TRadioWorldConfig {
   double PathLossExponent = 2.0;     // n of the log-distance model
   double NoiseDeviation = 4.0;       // dB, standard deviation of the received strength
   double DropOut = 0.1;              // share of advertisements lost
+  // Shadowing: a loss (dB, this deviation) that depends on where the device stands, one field per
+  // beacon, smooth over about ShadowingDistance metres; 0 for none.
+  double ShadowingDeviation = 0;
+  double ShadowingDistance = 3;
+  // The beacons' real transmit power differs from the one they state (the one a receiver's distance
+  // model takes) by a fixed offset per beacon, of this deviation (dB).
+  double TxPowerSpread = 0;
   uint32_t AdvertisingInterval = 100;  // ms between two advertisements of one beacon
   int32_t Sensitivity = -100;        // dBm; weaker advertisements are not received
   double MetresPerUnit = 1.0;        // metres in one scene unit
@@ -77,6 +86,7 @@ struct TRadioWorldConfig {
 
 // Reads the parameter file's text. Lines are "keyword value..." ("#" starts a comment); keywords:
 //   seed N | path-loss-exponent X | noise-deviation DB | drop-out SHARE (0..1) |
+//   shadowing-deviation DB | shadowing-distance M | tx-power-spread DB |
 //   advertising-interval MS | sensitivity DBM | metres-per-unit X | speed M_PER_S | tx-power DBM |
 //   walk still|route|random [map N] | route-loops yes|no | waypoint X Y [PAUSE_MS] |
 //   beacon NAME X Y [kind=iBeacon|AltBeacon|Eddystone|iBeaconAltBeacon] [uuid={...}] [major=N]
@@ -126,6 +136,10 @@ public:
   bool BeaconAlive(int32_t ABeacon, uint64_t AWorldMs) const;
   // The received strength that the model gives without noise at a distance in metres.
   double ModelRssi(int32_t ATxPower, double AMetres) const;
+  // The shadowing loss (dB) of a beacon's signal at a place (scene units of its map), and the offset
+  // of its real transmit power; both fixed by the seed.
+  double Shadowing(int32_t ABeacon, const rtl::TPointF& AAt) const;
+  double TxPowerOffset(int32_t ABeacon) const;
 
   // Every advertisement sent in (AFromMs, AToMs] of world time that reaches the antenna, in time order
   // (ties by beacon index).

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "rtl/Guid.h"
@@ -51,6 +52,11 @@ struct TTypeInfo {
   TFloatType FloatType = TFloatType::ftDouble;
   int64_t MinValue = 0, MaxValue = 0;      // ordinal range
   std::vector<std::string> EnumNames;      // tkEnumeration: names by ordinal
+  // tkEnumeration: further names read as an ordinal (older stored names); never written.
+  std::vector<std::pair<std::string, int64_t>> EnumAliases;
+  // tkEnumeration: a stored name that is neither a name nor an alias is an error for readers, not
+  // a value to skip (set for types whose stored names changed).
+  bool RefuseUnknownNames = false;
   const TTypeInfo* ElementType = nullptr;  // tkSet, tkDynArray
   TClass ClassType = nullptr;              // tkClass
   TGUID Guid;                              // tkInterface
@@ -61,7 +67,7 @@ struct TTypeInfo {
   }
   // Enumeration name of an ordinal, "" when out of range.
   std::string GetEnumName(int64_t Ordinal) const;
-  // Ordinal of an enumeration name ignoring ASCII case, -1 when unknown.
+  // Ordinal of an enumeration name (or alias) ignoring ASCII case, -1 when unknown.
   int64_t GetEnumValue(const std::string& Name) const;
   // Types from different modules are distinct objects; they are the same type when kind and name match.
   bool SameType(const TTypeInfo* Other) const {
@@ -116,6 +122,9 @@ void SetPropValue(TObject* Instance, const std::string& Name, const TValue& V);
 // --- type information of C++ types ------------------------------------------------------------------
 
 const TTypeInfo* MakeEnumTypeInfo(const char* Name, std::initializer_list<const char*> Names);
+// With aliases; such a type refuses unknown names (RefuseUnknownNames).
+const TTypeInfo* MakeEnumTypeInfo(const char* Name, std::initializer_list<const char*> Names,
+                                  std::initializer_list<std::pair<const char*, int64_t>> Aliases);
 
 template <class T>
 struct TTypeInfoOf;  // specialised below and by OV_ENUM_INFO, OV_RECORD_INFO

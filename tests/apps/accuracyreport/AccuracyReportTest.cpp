@@ -168,5 +168,30 @@ TEST_F(AccuracyReportTest, FilterIsMeasuredAndRepeatsItself) {
   EXPECT_EQ(NewFilterEstimator(true, true, 5)->Name(), "particle filter, as first designed, raw");
 }
 
+// The filter against the weighted centroid on the same walks. In the ideal world (the model's own
+// path-loss slope, independent noise) the filter at the walking setting beats the centroid; in the
+// realistic one (steeper site path loss, correlated shadowing, transmit-power spread) range errors
+// hurt it, and it is held within a bound of the centroid so that a fault in it shows.
+TEST_F(AccuracyReportTest, FilterIsBoundedByTheWeightedCentroid) {
+  TRunSettings S;
+  S.DurationMs = 180000;
+  const struct {
+    const char* World;
+    double WalkingBound, DefaultBound;  // filter mean / centroid mean at most
+  } Cases[] = {{"/radio-world-ideal.txt", 1.0, 1.8}, {"/radio-world.txt", 2.0, 2.8}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.World);
+    const bluetooth::TRadioWorldConfig C = bluetooth::LoadRadioWorld(std::string(OV_ACCURACY_DEMO_DIR) + Case.World);
+    for (int32_t M = 0; M < 2; ++M) {
+      const double Centroid = RunWalk(C, Project, M, *NewWeightedCentroidEstimator(), S).Mean;
+      const double Walking = RunWalk(C, Project, M, *NewTunedFilterEstimator(WalkingMovementStDeviation, false, 5), S).Mean;
+      const double Default = RunWalk(C, Project, M, *NewFilterEstimator(false, false, 5), S).Mean;
+      EXPECT_LT(Walking, Case.WalkingBound * Centroid) << "map " << M;
+      EXPECT_LT(Default, Case.DefaultBound * Centroid) << "map " << M;
+      EXPECT_LE(RunWalk(C, Project, M, *NewSnappedCentroidEstimator(), S).Mean, Centroid * 1.05) << "map " << M;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace accuracy

@@ -67,7 +67,7 @@ TEST_F(MapClasses, ANewBeaconPaintsACircleAndThreeRings) {
   EXPECT_EQ(B->GetRect(), rtl::TRectF(-0.5f, -0.5f, 0.5f, 0.5f));
   EXPECT_FLOAT_EQ(B->GetOpacity(), 0.9f);
   EXPECT_EQ(B->GetFillColor(), 0xFFFFFFFFu);
-  EXPECT_EQ(B->GetKindofBeacon(), bluetooth::TKindofBeacon::iBeaconAltBeacon);
+  EXPECT_EQ(B->GetKindofBeacon(), bluetooth::TKindofBeacon::iBAltBeacons);
   EXPECT_FALSE(B->GetAllowRectModification());
   const auto Canvas = rtl::New<test::TRecordingCanvas>();
   B->Paint(rtl::IPtr<ICanvas>(Canvas.Get()), rtl::TMatrix::Identity());

@@ -149,8 +149,11 @@ TEST(Options, PublishedPropertiesInStreamingOrderWithDefaults) {
   TBeaconManagerOptions M;
   TWardlingOptions W;
   for (rtl::TObject* O : std::initializer_list<rtl::TObject*>{&F, &M, &W})
-    for (const auto* P : rtl::GetPropList(O->ClassType()))
-      if (P->Default) EXPECT_EQ(P->GetValue(O).AsOrdinal(), *P->Default) << P->Name;
+    for (const auto* P : rtl::GetPropList(O->ClassType())) {
+      if (P->Default) {
+        EXPECT_EQ(P->GetValue(O).AsOrdinal(), *P->Default) << P->Name;
+      }
+    }
   EXPECT_EQ(rtl::GetPropInfo(&W, "RawPositionColor")->PropType, rtl::TypeInfoAlphaColor());
   EXPECT_EQ(M.GetCalcMode(), bluetooth::TBeaconCalcMode::Averaged);
   EXPECT_EQ(F.GetCalibrationAverage(), 0.33);

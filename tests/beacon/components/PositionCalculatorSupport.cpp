@@ -16,7 +16,7 @@ rtl::IPtr<TCalcDesignBeacon> TCalcDesignBeacon::Make(rtl::TPointF ACenter) {
 
 rtl::IPtr<bluetooth::TReportedBeacon> ReportedBeacon(double ADistance) {
   static std::atomic<uint16_t> NextMinor{1};
-  auto B = rtl::New<bluetooth::TReportedBeacon>(bluetooth::TKindofBeacon::iBeacon,
+  auto B = rtl::New<bluetooth::TReportedBeacon>(bluetooth::TKindofBeacon::iBeacons,
                                                 OV_GUID("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}"), 1, NextMinor++);
   B->SetDistance(ADistance);
   return B;

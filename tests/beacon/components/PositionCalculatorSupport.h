@@ -37,7 +37,7 @@ public:
   int32_t GetMinor() override { return 0; }
   std::string GetManufacturerID() override { return "-1"; }
   int32_t GetMID() override { return -1; }
-  bluetooth::TKindofBeacon GetKindofBeacon() override { return bluetooth::TKindofBeacon::iBeacon; }
+  bluetooth::TKindofBeacon GetKindofBeacon() override { return bluetooth::TKindofBeacon::iBeacons; }
   std::string GetEddyNamespace() override { return {}; }
   std::string GetEddyInstance() override { return {}; }
   std::string GetInformationItems() override { return ":"; }

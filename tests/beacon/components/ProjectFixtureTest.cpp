@@ -123,7 +123,7 @@ TEST_F(ProjectFixture, RoundTripAndQueries) {
   EXPECT_DOUBLE_EQ(P.Graph.GetEdgeCost(2, 3), 1000.0);
 
   // The beacon reported by the radio binds to the map's design beacon.
-  const auto Reported = rtl::New<bluetooth::TReportedBeacon>(bluetooth::TKindofBeacon::iBeacon, Uuid, 1, 2);
+  const auto Reported = rtl::New<bluetooth::TReportedBeacon>(bluetooth::TKindofBeacon::iBeacons, Uuid, 1, 2);
   Reported->SetDistance(2.5);
   const TWardlingBeacon Bound = P.AddBeaconInfo(Reported.Get());
   ASSERT_TRUE(Bound.DesignBeacon);

@@ -31,7 +31,7 @@ public:
   int32_t GetMinor() override { return FMinor; }
   std::string GetManufacturerID() override { return "-1"; }
   int32_t GetMID() override { return -1; }
-  TKindofBeacon GetKindofBeacon() override { return TKindofBeacon::iBeaconAltBeacon; }
+  TKindofBeacon GetKindofBeacon() override { return TKindofBeacon::iBAltBeacons; }
   std::string GetEddyNamespace() override { return FNamespace; }
   std::string GetEddyInstance() override { return FInstance; }
   std::string GetInformationItems() override { return ":"; }
@@ -116,13 +116,13 @@ TEST(ProjectRecords, ReportedBeaconsBindToTheirEntryByKind) {
     int32_t Entry;
   };
   const Case Cases[] = {
-      {"iBeacon", Reported(TKindofBeacon::iBeacon, 1, 2), 0, 0},
-      {"AltBeacon", Reported(TKindofBeacon::AltBeacon, 7, 8), 1, 0},
-      {"either format", Reported(TKindofBeacon::iBeaconAltBeacon, 3, 4), 0, 1},
+      {"iBeacon", Reported(TKindofBeacon::iBeacons, 1, 2), 0, 0},
+      {"AltBeacon", Reported(TKindofBeacon::AltBeacons, 7, 8), 1, 0},
+      {"either format", Reported(TKindofBeacon::iBAltBeacons, 3, 4), 0, 1},
       {"Eddystone", rtl::New<TReportedBeacon>(UID), 1, 1},
-      {"unknown minor", Reported(TKindofBeacon::iBeacon, 1, 3), -1, -1},
+      {"unknown minor", Reported(TKindofBeacon::iBeacons, 1, 3), -1, -1},
       // The design's 32-bit major 70000 matches no 16-bit major, not even its low bits (4464).
-      {"major beyond 16 bits", Reported(TKindofBeacon::iBeacon, 4464, 1), -1, -1},
+      {"major beyond 16 bits", Reported(TKindofBeacon::iBeacons, 4464, 1), -1, -1},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.What);
@@ -139,14 +139,14 @@ TEST(ProjectRecords, ReportedBeaconsBindToTheirEntryByKind) {
 TEST(ProjectRecords, ABeaconReportedTwiceBindsOnceAndStampsOnRequest) {
   TWardlingProject P;
   P.Maps.push_back(MapWith({DesignBeacon(1, 1), DesignBeacon(1, 2)}));
-  auto First = Reported(TKindofBeacon::iBeacon, 1, 2);
+  auto First = Reported(TKindofBeacon::iBeacons, 1, 2);
   TWardlingBeacon A = P.AddBeaconInfo(First.Get());
   EXPECT_TRUE(rtl::SameObject(A.BTBeacon, First));
   EXPECT_EQ(A.TimeStasmp, 0);
   // The same beacon again, as a new report object: found through the bound beacon, same entry.
   int32_t MapIndex;
   TWardlingBeacon B;
-  ASSERT_TRUE(P.BeaconBelognsToProject(Reported(TKindofBeacon::iBeacon, 1, 2).Get(), MapIndex, B, true));
+  ASSERT_TRUE(P.BeaconBelognsToProject(Reported(TKindofBeacon::iBeacons, 1, 2).Get(), MapIndex, B, true));
   EXPECT_TRUE(rtl::SameObject(B.DesignBeacon, A.DesignBeacon));
   EXPECT_GT(P.Maps[0].BeaconList[1].TimeStasmp, 40000.0);  // a date after 2009
   EXPECT_FALSE(P.Maps[0].BeaconList[0].BTBeacon);
@@ -154,7 +154,7 @@ TEST(ProjectRecords, ABeaconReportedTwiceBindsOnceAndStampsOnRequest) {
   TWardlingBeacon Removed = P.RemoveBeaconInfo(First.Get());
   EXPECT_FALSE(Removed.BTBeacon);
   EXPECT_TRUE(P.Maps[0].BeaconList[1].BTBeacon);  // the entry keeps its binding
-  EXPECT_FALSE(P.RemoveBeaconInfo(Reported(TKindofBeacon::iBeacon, 5, 5).Get()).DesignBeacon);
+  EXPECT_FALSE(P.RemoveBeaconInfo(Reported(TKindofBeacon::iBeacons, 5, 5).Get()).DesignBeacon);
 
   // The identifier form stamps and writes back, leaving the platform beacon as it was.
   TWardlingBeacon C;
@@ -174,10 +174,10 @@ TEST(ProjectRecords, NearestBeaconMapAndOrdering) {
   EXPECT_EQ(P.NearestMap(Nearest), 1);  // nothing reported: the last map
   EXPECT_FALSE(Nearest.BTBeacon);
 
-  auto Far = Reported(TKindofBeacon::iBeacon, 1, 1, 4.0);
-  auto Unknown = Reported(TKindofBeacon::iBeacon, 1, 2, -1.0);
-  auto Near = Reported(TKindofBeacon::iBeacon, 1, 3, 1.0);
-  auto Other = Reported(TKindofBeacon::iBeacon, 2, 1, 1.0);
+  auto Far = Reported(TKindofBeacon::iBeacons, 1, 1, 4.0);
+  auto Unknown = Reported(TKindofBeacon::iBeacons, 1, 2, -1.0);
+  auto Near = Reported(TKindofBeacon::iBeacons, 1, 3, 1.0);
+  auto Other = Reported(TKindofBeacon::iBeacons, 2, 1, 1.0);
   for (auto* B : {Far.Get(), Unknown.Get(), Near.Get(), Other.Get()}) P.AddBeaconInfo(B);
   // The first reported entry wins whatever its distance; later ones must be strictly nearer and known.
   EXPECT_TRUE(rtl::SameObject(P.Maps[0].NearestBeacon().BTBeacon, Near));

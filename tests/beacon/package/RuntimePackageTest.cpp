@@ -56,6 +56,8 @@ TEST_P(RuntimePackage, ClassesLiveFromLoadToUnload) {
   ASSERT_NE(Module, nullptr) << File;
   for (const char* Name : {"TLayer", "TScene", "TCamera", "TViewport"})
     EXPECT_NE(rtl::GetClass(std::string(ClassesUnit) + Name), nullptr) << Name;
+  // The map component, as a form names it.
+  EXPECT_NE(rtl::GetClass("System.Beacon.Wardling.TBeaconMapWardling"), nullptr);
 
   {
     // A small picture built only through the package's classes and interfaces.
@@ -78,6 +80,7 @@ TEST_P(RuntimePackage, ClassesLiveFromLoadToUnload) {
   ASSERT_TRUE(win::FreeLibrary(Module));
   EXPECT_EQ(win::GetModuleHandleW(File), nullptr) << "the package stayed loaded";
   EXPECT_EQ(rtl::GetClass(std::string(ClassesUnit) + "TScene"), nullptr);
+  EXPECT_EQ(rtl::GetClass("System.Beacon.Wardling.TBeaconMapWardling"), nullptr);
 }
 
 // The canvas factories by name: the FMX canvas in both builds, the GDI+ canvas in the Windows build only.

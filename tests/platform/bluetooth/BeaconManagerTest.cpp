@@ -25,7 +25,7 @@ struct TRecorder {
   double Override = -1;           // a distance the callback reports instead, when set
 
   static std::string Name(const rtl::IPtr<IBeacon>& B) {
-    if (B->GetKindofBeacon() == TKindofBeacon::Eddystone)
+    if (B->GetKindofBeacon() == TKindofBeacon::Eddystones)
       return rtl::Supports<IEddystoneBeacon>(B)->GetEddystoneUID().GetInstance();
     return std::to_string(B->GetMinor());
   }
@@ -249,7 +249,7 @@ TEST_F(BeaconManagerTest, RegionsAndKindsChooseTheBeacons) {
   Beacon(1, 1, 0);
   Beacon(2, 1, 0).Major = 9;
   TSimBeacon& Alt = Beacon(3, 1, 0);
-  Alt.Kind = TKindofBeacon::AltBeacon;
+  Alt.Kind = TKindofBeacon::AltBeacons;
   Start();
   Run(600);
   EXPECT_EQ(Manager->GetCurrentBeaconList().size(), 2u);  // the AltBeacon is outside the iBeacon region
@@ -276,27 +276,37 @@ TEST_F(BeaconManagerTest, RegionsAndKindsChooseTheBeacons) {
   TBeaconsRegion Other;
   Other.GUID = OV_GUID("{11111111-2222-3333-4444-555555555555}");
   TBeaconsRegion AltRegion;
-  AltRegion.KindofBeacon = TKindofBeacon::AltBeacon;
+  AltRegion.KindofBeacon = TKindofBeacon::AltBeacons;
   AltRegion.GUID = Uuid;
   EXPECT_EQ(Count({Major1}, {}), 1u);  // the AltBeacon has major 1 too, but the region is iBeacon
   EXPECT_EQ(Count({Minor2}, {}), 1u);
   EXPECT_EQ(Count({Other}, {}), 0u);
   EXPECT_EQ(Count({}, {}), 0u);
   EXPECT_EQ(Count({Major1, AltRegion}, {}), 2u);
-  EXPECT_EQ(Count({Major1, AltRegion}, TKindofBeacons{TKindofBeacon::AltBeacon}), 1u);
+  EXPECT_EQ(Count({Major1, AltRegion}, TKindofBeacons{TKindofBeacon::AltBeacons}), 1u);
   EXPECT_FALSE(Manager->UnRegisterBeacons(Other));
+  // The identifier part's manufacturer id: an AltBeacon must carry it (the simulated one carries 0).
+  TBeaconsRegion AltOfMaker = AltRegion;
+  AltOfMaker.InitializeID(Uuid, TKindofBeacon::iBAltBeacons, 0x0118);
+  EXPECT_EQ(Count({AltOfMaker}, {}), 0u);
+  AltOfMaker.InitializeID(Uuid, TKindofBeacon::iBAltBeacons, 0);
+  EXPECT_EQ(Count({AltOfMaker}, {}), 1u);
+  // An identifier part of one format only.
+  TBeaconsRegion IBeaconsOnly = AltRegion;
+  IBeaconsOnly.InitializeID(Uuid, TKindofBeacon::iBeacons, bluetooth::RegionAny);
+  EXPECT_EQ(Count({IBeaconsOnly}, {}), 0u);
 }
 
 // Alternating windows take turns over the kinds: each kind is heard in every other window only.
 TEST_F(BeaconManagerTest, AlternatingWindowsTakeTurns) {
   Beacon(1, 1, 0);
-  Beacon(2, 1, 0).Kind = TKindofBeacon::AltBeacon;
+  Beacon(2, 1, 0).Kind = TKindofBeacon::AltBeacons;
   Start(TBeaconScanMode::Alternating);
   TBeaconsRegion Alt;
-  Alt.KindofBeacon = TKindofBeacon::AltBeacon;
+  Alt.KindofBeacon = TKindofBeacon::AltBeacons;
   Alt.GUID = Uuid;
   Manager->RegisterBeacons(Alt);
-  Manager->SetKindofBeacons(TKindofBeacons{TKindofBeacon::iBeacon, TKindofBeacon::AltBeacon});
+  Manager->SetKindofBeacons(TKindofBeacons{TKindofBeacon::iBeacons, TKindofBeacon::AltBeacons});
   Run(7500);                                // ten windows
   EXPECT_EQ(Rec.Readings.size(), 50u);      // 5 readings a window, one beacon each
   EXPECT_EQ(Manager->GetCurrentBeaconList().size(), 2u);
@@ -305,7 +315,7 @@ TEST_F(BeaconManagerTest, AlternatingWindowsTakeTurns) {
 TEST_F(BeaconManagerTest, EddystoneFramesAndIdentity) {
   TSimBeacon E;
   E.Name = "E";
-  E.Kind = TKindofBeacon::Eddystone;
+  E.Kind = TKindofBeacon::Eddystones;
   ASSERT_TRUE(E.EddyUID.SetNamespace("00112233445566778899"));
   ASSERT_TRUE(E.EddyUID.SetInstance("0000000000AB"));
   E.EddyURL = "https://b.example";
@@ -313,7 +323,7 @@ TEST_F(BeaconManagerTest, EddystoneFramesAndIdentity) {
   Config.Beacons.push_back(E);
   Start();
   TBeaconsRegion R;
-  R.KindofBeacon = TKindofBeacon::Eddystone;
+  R.KindofBeacon = TKindofBeacon::Eddystones;
   ASSERT_TRUE(R.EddyUID.SetNamespace("00112233445566778899"));
   Manager->RegisterBeacons(R);
   Run(2000);

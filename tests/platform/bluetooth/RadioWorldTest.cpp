@@ -59,7 +59,7 @@ outage Door 1000 2000
   EXPECT_EQ(C.Route[1].PauseMs, 1500u);
   ASSERT_EQ(C.Beacons.size(), 2u);
   const TSimBeacon& Door = C.Beacons[0];
-  EXPECT_EQ(Door.Kind, TKindofBeacon::AltBeacon);
+  EXPECT_EQ(Door.Kind, TKindofBeacon::AltBeacons);
   EXPECT_EQ(Door.GUID, OV_GUID("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}"));
   EXPECT_EQ(Door.Major, 3);
   EXPECT_EQ(Door.Minor, 4);

@@ -1,0 +1,186 @@
+// mapwalk [--project FILE] [--world FILE] [--minutes N] [--out-dir DIR]: runs the map component (its
+// timer thread, the beacon manager's thread, the calculators' workers) on the simulated walk of the
+// accuracy report's project, one walk per map, in manual time. For every map it writes a picture
+// (mapwalk-<map>.png: the map as the component paints it, the true walked path in blue, the published
+// estimates in red, the zones entered outlined in green) and prints each zone event with the zones
+// the device was truly in at that moment.
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AccuracyReport.h"
+#include "beacon/components/System.Beacon.Wardling.Bundle.h"
+#include "beacon/components/System.Beacon.Wardling.Scene.Beacons.h"
+#include "beacon/components/System.Beacon.Wardling.Serializer.h"
+#include "beacon/components/System.Beacon.Wardling.h"
+#include "beacon/scene/System.Beacon.Wardling.Canvas.FMX.h"
+#include "beacon/scene/System.Beacon.Wardling.Scene.Helpers.h"
+#include "bluetooth/RadioWorld.h"
+#include "fmx/Graphics.h"
+#include "rtl/Clock.h"
+#include "rtl/Exceptions.h"
+
+namespace {
+
+using namespace wardling;
+
+constexpr int PictureWidth = 800, PictureHeight = 600;
+
+// What one walk saw: the truth at every step, the published estimates and the zone events.
+struct TWalk {
+  std::shared_ptr<bluetooth::TRadioWorld> World;
+  TWardlingMap Map;  // the walk's map, for the true zones
+  std::vector<rtl::TPointF> Truth, Estimates;
+  std::set<std::string> Entered;
+  uint64_t StartMs = 0;
+
+  std::string TrueZones() const {
+    const rtl::TPointF At = World->DevicePosition(World->WorldTime(rtl::GetTickCount64()));
+    std::string Names;
+    for (const auto& Z : Map.GetZonesOverPoint(At)) Names += (Names.empty() ? "" : ", ") + Z->GetName();
+    return Names.empty() ? "none" : Names;
+  }
+  void Note(const char* AWhat, const rtl::IPtr<IDesignZone>& AZone) {
+    const double Seconds = static_cast<double>(rtl::GetTickCount64() - StartMs) / 1000.0;
+    std::printf("  %7.1f s  %-5s %-10s true zones: %s\n", Seconds, AWhat, AZone->GetName().c_str(), TrueZones().c_str());
+  }
+  void ZoneEnter(rtl::TObject*, const rtl::IPtr<IDesignZone>& AZone) {
+    Entered.insert(AZone->GetName());
+    Note("enter", AZone);
+  }
+  void ZoneExit(rtl::TObject*, const rtl::IPtr<IDesignZone>& AZone) { Note("exit", AZone); }
+  void Estimated(const rtl::TPointF&, const rtl::TPointF& AOnPath) { Estimates.push_back(AOnPath); }
+};
+
+std::string BundleOf(const std::string& AObjectXml) {
+  const rtl::IPtr<IBundle> Bundle = CreateBundleForCanvas(CreateFMXCanvas());
+  Bundle->AddString("project", AObjectXml, false);
+  return Bundle->SerializeToXML();
+}
+
+// Serves the main thread's queue until the other threads have nothing more to hand over for a while.
+void Settle() {
+  while (rtl::CheckSynchronize(2)) {
+  }
+}
+
+void DrawPicture(TCustomBeaconMapWardling& AComponent, fmx::TControl& AControl, int32_t AMap, const TWalk& AWalk,
+                 const std::string& AFile) {
+  fmx::TBitmap Picture(PictureWidth, PictureHeight);
+  Picture.Clear(0xFFFFFFFF);
+  AControl.PaintTo(Picture.Canvas(), {0, 0, PictureWidth, PictureHeight});  // fits the whole scene
+  const TWardlingProject P = AComponent.GetProjectInformation();
+  const auto& Map = P.Maps[static_cast<size_t>(AMap)];
+  const auto Scene = rtl::Supports<IScene>(rtl::Supports<INode>(Map.Map)->GetParent());
+  const rtl::TRectF R = Map.Map->GetGlobalRect();
+  TCameraHelper::FocusRect(Scene->GetCamera(), Scene, R, 1.05f);
+  Picture.Clear(0xFFFFFFFF);
+  AControl.PaintTo(Picture.Canvas(), {0, 0, PictureWidth, PictureHeight});
+  auto Screen = [&](rtl::TPointF AGlobal) { return Scene->GlobalSpaceToViewportSpace(Scene->GetViewport(), AGlobal); };
+  fmx::TCanvas* C = Picture.Canvas();
+  C->BeginScene();
+  fmx::TStrokeBrush Green(fmx::TBrushKind::Solid, 0xFF00A000);
+  Green.SetThickness(4);
+  for (const auto& Z : Map.Zones)
+    if (AWalk.Entered.count(Z->GetName())) {
+      const rtl::TRectF G = Z->GetGlobalRect();
+      C->DrawRect(rtl::TRectF(Screen(G.TopLeft()), Screen(G.BottomRight()), true), 1, &Green);
+    }
+  fmx::TStrokeBrush Blue(fmx::TBrushKind::Solid, 0xFF0050FF);
+  Blue.SetThickness(2);
+  for (size_t I = 1; I < AWalk.Truth.size(); ++I) C->DrawLine(Screen(AWalk.Truth[I - 1]), Screen(AWalk.Truth[I]), 1, &Blue);
+  fmx::TBrush Red(fmx::TBrushKind::Solid, 0xFFE00000);
+  for (const auto& E : AWalk.Estimates) {
+    const rtl::TPointF S = Screen(E);
+    C->FillEllipse({S.X - 3, S.Y - 3, S.X + 3, S.Y + 3}, 0.8f, &Red);
+  }
+  C->EndScene();
+  Picture.SaveToFile(AFile);
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: mapwalk [--project FILE] [--world FILE] [--minutes N] [--out-dir DIR]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string Here = OV_MAPWALK_DEMO_DIR;
+  std::string ProjectFile = Here + "/office-project.xml", WorldFile = Here + "/radio-world.txt", OutDir = ".";
+  double Minutes = 2;
+  for (int I = 1; I < argc; ++I) {
+    const std::string A = argv[I];
+    if (I + 1 >= argc) return Usage();
+    const char* V = argv[++I];
+    if (A == "--project")
+      ProjectFile = V;
+    else if (A == "--world")
+      WorldFile = V;
+    else if (A == "--minutes")
+      Minutes = std::atof(V);
+    else if (A == "--out-dir")
+      OutDir = V;
+    else
+      return Usage();
+  }
+  if (!(Minutes > 0)) return Usage();
+  const accuracy::TProjectUnits Units;
+  InitializeSystemBeaconWardlingPositionCalculator();
+  InitializeSystemBeaconWardling();
+  int Status = 0;
+  try {
+    const bluetooth::TRadioWorldConfig Config = bluetooth::LoadRadioWorld(WorldFile);
+    const std::string Text = BundleOf(LoadStringFromPath(ProjectFile));
+    for (int32_t M = 0;; ++M) {
+      rtl::TManualClockScope Clock(1000);
+      auto Component = std::make_unique<TBeaconMapWardling>();
+      fmx::TControl Control(nullptr);
+      Control.SetSize(PictureWidth, PictureHeight);
+      Component->SetPaintControl(&Control);
+      Component->SetXMLMap(Text);
+      const TWardlingProject Project = Component->GetProjectInformation();
+      if (M >= static_cast<int32_t>(Project.Maps.size())) break;
+      Component->SetMapOptions({TWardlingMapOption::ShowPosition, TWardlingMapOption::ShowPositionInPath,
+                                TWardlingMapOption::ShowBeacons, TWardlingMapOption::ShowZones,
+                                TWardlingMapOption::ShowPaths, TWardlingMapOption::HighlightZones});
+      TWalk Walk;
+      Walk.World = std::make_shared<bluetooth::TRadioWorld>(Config);
+      Walk.Map = Project.Maps[static_cast<size_t>(M)];
+      accuracy::AddProjectToWorld(*Walk.World, Project);
+      Walk.World->SetRandomWalk(M);
+      Walk.World->Start(rtl::GetTickCount64());
+      Walk.StartMs = rtl::GetTickCount64();
+      bluetooth::SetRadioWorld(Walk.World);
+      Component->OnZoneEnter = rtl::MakeMethod(&Walk, &TWalk::ZoneEnter);
+      Component->OnZoneExit = rtl::MakeMethod(&Walk, &TWalk::ZoneExit);
+      Component->OnPositionEstimated = rtl::MakeMethod(&Walk, &TWalk::Estimated);
+      std::printf("Map %s: %.1f min random walk; zone events of the component, with the true zones\n",
+                  Walk.Map.Map->GetName().c_str(), Minutes);
+      Component->SetEnabled(true);
+      const auto Steps = static_cast<uint64_t>(Minutes * 60000 / 50);
+      for (uint64_t S = 0; S < Steps; ++S) {
+        Clock.Advance(50);
+        Settle();
+        Walk.Truth.push_back(Walk.World->DevicePosition(Walk.World->WorldTime(rtl::GetTickCount64())));
+      }
+      Component->SetEnabled(false);
+      Settle();
+      const std::string File = OutDir + "/mapwalk-" + Walk.Map.Map->GetName() + ".png";
+      DrawPicture(*Component, Control, M, Walk, File);
+      std::printf("  %zu estimates on map %s (component on map %d); picture: %s\n\n", Walk.Estimates.size(),
+                  Walk.Map.Map->GetName().c_str(), Component->GetMapIndex(), File.c_str());
+      Component.reset();
+      bluetooth::SetRadioWorld(nullptr);
+    }
+  } catch (const rtl::Exception& E) {
+    std::fprintf(stderr, "mapwalk: %s\n", E.Message().c_str());
+    Status = 1;
+  }
+  FinalizeSystemBeaconWardlingPositionCalculator();
+  return Status;
+}
