@@ -23,6 +23,9 @@ inline constexpr const char* SInvalidManufacturerID = "Manufacturer ID should be
 inline constexpr const char* SInvalidEddystoneName = "Invalid Eddystone namespace";
 inline constexpr const char* SInvalidEddystoneInst = "Invalid Eddystone instance";
 
+// A manufacturer id text: "-1" (any) or one to four hexadecimal digits; SInvalidManufacturerID otherwise.
+void CheckManufacturerID(const std::string& AValue);
+
 struct IBeacon : virtual IShape {
   static constexpr rtl::TGUID IID = OV_GUID("{1720C2D1-61BE-4192-B092-4980F4FDFBB5}");
   virtual void SetAlertRaius(bluetooth::TBeaconProximity AValue) = 0;

@@ -1,10 +1,13 @@
 #include "beacon/components/System.Beacon.Wardling.Types.h"
 
+#include "bluetooth/BeaconManager.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 
+#include "bluetooth/BeaconManager.h"
 #include "rtl/ClassBuilder.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
@@ -136,6 +139,15 @@ void TBeaconManagerOptions::SetScanningSleepingTime(int32_t AValue) {
 void TBeaconManagerOptions::SetSPC(float AValue) { SetOption(this, FSPC, AValue); }
 void TBeaconManagerOptions::SetCalcMode(bluetooth::TBeaconCalcMode AValue) { SetOption(this, FCalcMode, AValue); }
 void TBeaconManagerOptions::SetMode(bluetooth::TBeaconScanMode AValue) { SetOption(this, FMode, AValue); }
+
+void TBeaconManagerOptions::ApplyTo(bluetooth::TBeaconManager& AManager) const {
+  AManager.SetBeaconDeathTime(FBeaconDeathTime);
+  AManager.SetScanningTime(FScanningTime);
+  AManager.SetScanningSleepingTime(FScanningSleepingTime);
+  AManager.SetSPC(FSPC);
+  AManager.SetCalcMode(FCalcMode);
+  AManager.SetBeaconDeathTime(FBeaconDeathTime);
+}
 
 void TBeaconManagerOptions::AssignTo(rtl::TPersistent* Dest) {
   auto* D = dynamic_cast<TBeaconManagerOptions*>(Dest);

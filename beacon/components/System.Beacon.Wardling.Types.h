@@ -14,6 +14,10 @@
 #include "rtl/Method.h"
 #include "rtl/Set.h"
 
+namespace bluetooth {
+class TBeaconManager;
+}
+
 namespace wardling {
 
 using TAlphaColor = uint32_t;
@@ -110,6 +114,9 @@ public:
   void SetCalcMode(bluetooth::TBeaconCalcMode AValue);
   bluetooth::TBeaconScanMode GetMode() const { return FMode; }
   void SetMode(bluetooth::TBeaconScanMode AValue);
+  // Sets a manager's timings, signal constant and calculation mode from these options (the death time
+  // last once more, after the mode, as the components configure it).
+  void ApplyTo(bluetooth::TBeaconManager& AManager) const;
 
   rtl::TNotifyEvent OnChange;
 

@@ -8,6 +8,7 @@
 #include "beacon/components/System.Beacon.Wardling.PositionCalculator.h"
 #include "beacon/components/System.Beacon.Wardling.RuntimePaint.h"
 #include "beacon/components/System.Beacon.Wardling.h"
+#include "beacon/components/System.Beacon.Wardling.Zones.h"
 #include "beacon/components/System.Beacon.Wardling.RttiUtils.h"
 #include "beacon/components/System.Beacon.Wardling.Scene.Beacons.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.Classes.h"
@@ -39,9 +40,11 @@ __attribute__((constructor)) void LoadWardlingRtlPackage() {
   wardling::InitializeSystemBeaconWardlingPositionCalculator();
   wardling::InitializeSystemBeaconWardlingRuntimePaint();
   wardling::InitializeSystemBeaconWardling();
+  wardling::InitializeSystemBeaconWardlingZones();
 }
 
 __attribute__((destructor)) void UnloadWardlingRtlPackage() {
+  wardling::FinalizeSystemBeaconWardlingZones();
   wardling::FinalizeSystemBeaconWardling();
   wardling::FinalizeSystemBeaconWardlingRuntimePaint();
   wardling::FinalizeSystemBeaconWardlingPositionCalculator();
