@@ -115,21 +115,27 @@ void BM_TickWith50Beacons(benchmark::State& State) {
 }
 BENCHMARK(BM_TickWith50Beacons);
 
-void BM_EstimateHandlingWithRoute(benchmark::State& State) {
+// From node 0 to the far corner the route runs along the top row, then down the right column. On the
+// route the estimates alternate between two points of the top row (the route is checked, not redone);
+// leaving it, between two points of the left column (each estimate recomputes the route).
+void EstimateHandling(benchmark::State& State, rtl::TPointF AFirst, rtl::TPointF ASecond) {
   TSetup& S = Setup();
-  // From node 0 to the far corner; the estimates alternate between two points of the left column.
   Access::Estimate(*S.Component, {500, 500}, {500, 500});
-  const int32_t Target = Grid * Grid - 1;
-  if (!S.Component->ShowPathToNodeIndex(Target)) State.SkipWithError("no route");
+  if (!S.Component->ShowPathToNodeIndex(Grid * Grid - 1)) State.SkipWithError("no route");
   bool Flip = false;
   for (auto _ : State) {
-    const rtl::TPointF At = Flip ? rtl::TPointF(500, 1400) : rtl::TPointF(500, 900);
+    const rtl::TPointF At = Flip ? ASecond : AFirst;
     Access::Estimate(*S.Component, At, At);
     Flip = !Flip;
   }
   S.Component->ClearRoute();
 }
-BENCHMARK(BM_EstimateHandlingWithRoute);
+
+void BM_EstimateHandlingOnTheRoute(benchmark::State& State) { EstimateHandling(State, {5000, 500}, {6000, 500}); }
+BENCHMARK(BM_EstimateHandlingOnTheRoute);
+
+void BM_EstimateHandlingLeavingTheRoute(benchmark::State& State) { EstimateHandling(State, {500, 900}, {500, 1400}); }
+BENCHMARK(BM_EstimateHandlingLeavingTheRoute);
 
 // Baseline: the filter step alone on the same 50 beacons (500 particles, the defaults).
 void BM_CalculatorStepAlone(benchmark::State& State) {

@@ -244,6 +244,8 @@ public:
   static TPositionCalculator* Create(const TParticleFilterOptions& O, const rtl::TRectF& R, const TPathSegments& P) {
     return new TRecordingCalculator(O, R, P);
   }
+  void ManualCalibration(const rtl::TPointF& ACPoint) override { Calibrated.push_back(ACPoint); }
+  std::vector<rtl::TPointF> Calibrated;
 };
 
 TEST_F(MapComponent, StartStopAndDestroyInOrder) {
@@ -278,6 +280,18 @@ TEST_F(MapComponent, StartStopAndDestroyInOrder) {
   C.SetEnabled(true);
   EXPECT_EQ(TOrderLog::Log.size(), 3u);
   TOrderLog::Log.clear();
+  // Manual calibration points come in the map's units and reach the calculator in centimetres.
+  auto* Ground = static_cast<TRecordingCalculator*>(Access::Calculators(C)[0]);
+  const auto Map = rtl::Supports<IMap>(C.GetProjectInformation().Maps[0].Map);
+  for (const auto& [Units, Expected] : {std::pair{TMeasureUnits::Meters, rtl::TPointF(100, 200)},
+                                        std::pair{TMeasureUnits::Inches, rtl::TPointF(2.54f, 5.08f)},
+                                        std::pair{TMeasureUnits::Centimeters, rtl::TPointF(1, 2)}}) {
+    Map->SetMeasureUnits(Units);
+    C.ManualCalibration({1, 2});
+    ASSERT_FALSE(Ground->Calibrated.empty());
+    EXPECT_FLOAT_EQ(Ground->Calibrated.back().X, Expected.X);
+    EXPECT_FLOAT_EQ(Ground->Calibrated.back().Y, Expected.Y);
+  }
   Component.reset();  // destroy while running
   ASSERT_EQ(TOrderLog::Log.size(), 3u);
   for (const auto& L : TOrderLog::Log) EXPECT_EQ(L, "calculator freed: timer stopped, scanning off");

@@ -26,17 +26,6 @@ rtl::IPtr<TMap> AddMap(const rtl::IPtr<TScene>& AScene, const std::string& AName
   return Map;
 }
 
-void AddPath(const rtl::IPtr<TMap>& AMap, const std::vector<rtl::TPointF>& APoints, const std::string& Prefix) {
-  const auto Layer = rtl::New<TPathsLayer>();
-  AMap->AddChild(AsNode(Layer));
-  const auto Path = rtl::New<TMapPath>();
-  Layer->AddChild(AsNode(Path));
-  for (const auto& P : APoints) Path->AddControlPoint(P);
-  for (int32_t I = 0; I + 1 < static_cast<int32_t>(APoints.size()); ++I) Path->ConnectControlPoints(I, I + 1);
-  for (int32_t I = 0; I < static_cast<int32_t>(APoints.size()); ++I)
-    Path->GetControlPointNode(I)->SetName(Prefix + std::to_string(I));
-}
-
 void AddBeacon(const rtl::IPtr<TMap>& AMap, const std::string& AName, rtl::TPointF AAt, int32_t AMajor, int32_t AMinor) {
   const auto Layer = rtl::New<TBeaconsLayer>();
   AMap->AddChild(AsNode(Layer));
@@ -59,6 +48,17 @@ void AddZone(const rtl::IPtr<TMap>& AMap, const std::string& AName, const rtl::T
 }
 
 }  // namespace
+
+void AddPath(const rtl::IPtr<TMap>& AMap, const std::vector<rtl::TPointF>& APoints, const std::string& Prefix) {
+  const auto Layer = rtl::New<TPathsLayer>();
+  AMap->AddChild(AsNode(Layer));
+  const auto Path = rtl::New<TMapPath>();
+  Layer->AddChild(AsNode(Path));
+  for (const auto& P : APoints) Path->AddControlPoint(P);
+  for (int32_t I = 0; I + 1 < static_cast<int32_t>(APoints.size()); ++I) Path->ConnectControlPoints(I, I + 1);
+  for (int32_t I = 0; I < static_cast<int32_t>(APoints.size()); ++I)
+    Path->GetControlPointNode(I)->SetName(Prefix + std::to_string(I));
+}
 
 std::string MakeMapProjectText() {
   const auto Scene = rtl::New<TScene>();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BeaconUnitsTest.h"
+#include "MapProjectSupport.h"
 #include "beacon/components/System.Beacon.Wardling.Scene.Beacons.h"
 #include "beacon/components/System.Beacon.Wardling.Serializer.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.Helpers.h"
@@ -24,18 +25,6 @@ rtl::IPtr<INode> AsNode(const rtl::IPtr<T>& P) {
 
 class ProjectFixture : public test::BeaconUnitsTest {
 protected:
-  // A path on AMap through APoints (joined in order), its nodes named Prefix0, Prefix1, ...
-  static void AddPath(const rtl::IPtr<TMap>& AMap, const std::vector<rtl::TPointF>& APoints, const std::string& Prefix) {
-    const auto Layer = rtl::New<TPathsLayer>();
-    AMap->AddChild(AsNode(Layer));
-    const auto Path = rtl::New<TMapPath>();
-    Layer->AddChild(AsNode(Path));
-    for (const auto& P : APoints) Path->AddControlPoint(P);
-    for (int32_t I = 0; I + 1 < static_cast<int32_t>(APoints.size()); ++I) Path->ConnectControlPoints(I, I + 1);
-    for (int32_t I = 0; I < static_cast<int32_t>(APoints.size()); ++I)
-      Path->GetControlPointNode(I)->SetName(Prefix + std::to_string(I));
-  }
-
   // The scene [links, map A, map B]: A holds a path a0-a1-a2 along y = 0, a beacon at (5, 5) and the
   // zone "Hall"; B, placed at (100, 0), holds the path b0-b1; the link a2-b0 joins the maps.
   static rtl::IPtr<TScene> MakeScene() {
@@ -50,8 +39,8 @@ protected:
     B->SetName("MapB");
     B->SetDisplacement({100, 0});
     Scene->AddChild(AsNode(B));
-    AddPath(A, {{0, 0}, {10, 0}, {20, 0}}, "a");
-    AddPath(B, {{0, 0}, {0, 10}}, "b");
+    test::AddPath(A, {{0, 0}, {10, 0}, {20, 0}}, "a");
+    test::AddPath(B, {{0, 0}, {0, 10}}, "b");
     const auto Beacons = rtl::New<TBeaconsLayer>();
     A->AddChild(AsNode(Beacons));
     const auto Beacon = rtl::New<TBeacon>();

@@ -182,6 +182,40 @@ TEST(RadioWorld, StrengthFollowsTheModelWithItsNoiseAndLosses) {
   }
 }
 
+// Shadowing is a smooth field per beacon of the set deviation, the same for every reading at a place;
+// the transmit-power offset is fixed per beacon. Both come from the parameter file.
+TEST(RadioWorld, ShadowingIsCorrelatedOverItsDistanceAndPowerSpreadIsPerBeacon) {
+  TRadioWorldConfig C = ParseRadioWorld("shadowing-deviation 4\nshadowing-distance 3\ntx-power-spread 2\n");
+  EXPECT_EQ(C.ShadowingDeviation, 4);
+  EXPECT_EQ(C.ShadowingDistance, 3);
+  EXPECT_EQ(C.TxPowerSpread, 2);
+  EXPECT_THROW(ParseRadioWorld("shadowing-distance 0\n"), ERadioWorldError);
+  EXPECT_THROW(ParseRadioWorld("tx-power-spread -1\n"), ERadioWorldError);
+  TRadioWorld World(C);
+  World.AddBeacon(At("A", 0, 0));
+  World.AddBeacon(At("B", 0, 0));
+  double Sum = 0, Sum2 = 0, NearDiff = 0, FarDiff = 0;
+  constexpr int N = 4000;
+  for (int I = 0; I < N; ++I) {
+    const rtl::TPointF P(static_cast<float>(I % 200) * 1.7f, static_cast<float>(I / 200) * 2.3f);
+    const double S = World.Shadowing(0, P);
+    Sum += S;
+    Sum2 += S * S;
+    NearDiff += std::abs(World.Shadowing(0, {P.X + 0.3f, P.Y}) - S);   // a tenth of the distance
+    FarDiff += std::abs(World.Shadowing(0, {P.X + 30.0f, P.Y}) - S);   // ten distances away
+  }
+  EXPECT_NEAR(std::sqrt(Sum2 / N - (Sum / N) * (Sum / N)), 4, 0.4);
+  EXPECT_LT(NearDiff / N, 0.25 * FarDiff / N);
+  EXPECT_EQ(World.Shadowing(0, {5, 5}), World.Shadowing(0, {5, 5}));
+  EXPECT_NE(World.Shadowing(0, {5, 5}), World.Shadowing(1, {5, 5}));  // a field of its own per beacon
+  EXPECT_NE(World.TxPowerOffset(0), World.TxPowerOffset(1));
+  // Off by default: the readings are the model's.
+  TRadioWorld Plain(Quiet());
+  Plain.AddBeacon(At("A", 0, 0));
+  EXPECT_EQ(Plain.Shadowing(0, {5, 5}), 0);
+  EXPECT_EQ(Plain.TxPowerOffset(0), 0);
+}
+
 TEST(RadioWorld, OutagesAndOtherMapsAreSilent) {
   TRadioWorld World(Quiet());
   World.AddBeacon(At("A", 1, 0));
