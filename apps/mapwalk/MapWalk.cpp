@@ -193,7 +193,10 @@ int main(int argc, char** argv) {
       Component->SetPaintControl(&Control);
       Component->SetXMLMap(Text);
       const TWardlingProject Project = Component->GetProjectInformation();
-      if (M >= static_cast<int32_t>(Project.Maps.size())) break;
+      if (M >= static_cast<int32_t>(Project.Maps.size())) {
+        Component.reset();  // before the control it paints goes (it would tell a component that outlives it)
+        break;
+      }
       Component->SetMapOptions({TWardlingMapOption::ShowPosition, TWardlingMapOption::ShowPositionInPath,
                                 TWardlingMapOption::ShowBeacons, TWardlingMapOption::ShowZones,
                                 TWardlingMapOption::ShowPaths, TWardlingMapOption::HighlightZones});
