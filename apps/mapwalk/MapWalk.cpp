@@ -3,7 +3,10 @@
 // accuracy report's project, one walk per map, in manual time. For every map it writes a picture
 // (mapwalk-<map>.png: the map as the component paints it, the true walked path in blue, the published
 // estimates in red, the zones entered outlined in green) and prints each zone event with the zones
-// the device was truly in at that moment.
+// the device was truly in at that moment. A beacon zones component runs on the same walk, its zones
+// made from the map's (each zone lists the map's beacons that stand inside it, threshold Far); its
+// zone events are printed beside the truth too, with the share of the walk's time it spent in a zone
+// the device was truly in (or in none while the device was in none).
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -16,6 +19,7 @@
 #include "beacon/components/System.Beacon.Wardling.Bundle.h"
 #include "beacon/components/System.Beacon.Wardling.Scene.Beacons.h"
 #include "beacon/components/System.Beacon.Wardling.Serializer.h"
+#include "beacon/components/System.Beacon.Wardling.Zones.h"
 #include "beacon/components/System.Beacon.Wardling.h"
 #include "beacon/scene/System.Beacon.Wardling.Canvas.FMX.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.Helpers.h"
@@ -54,7 +58,52 @@ struct TWalk {
   }
   void ZoneExit(rtl::TObject*, const rtl::IPtr<IDesignZone>& AZone) { Note("exit", AZone); }
   void Estimated(const rtl::TPointF&, const rtl::TPointF& AOnPath) { Estimates.push_back(AOnPath); }
+
+  // The zones component's events and its share of steps in a true zone.
+  uint64_t Steps = 0, RightSteps = 0;
+  void NoteZones(const char* AWhat, TBeaconZoneItem* AZone) {
+    const double Seconds = static_cast<double>(rtl::GetTickCount64() - StartMs) / 1000.0;
+    std::printf("  %7.1f s  zones component: %-5s %-10s true zones: %s\n", Seconds, AWhat,
+                AZone->GetDisplayName().c_str(), TrueZones().c_str());
+  }
+  void ZonesEnter(rtl::TObject*, const rtl::IPtr<bluetooth::IBeacon>&, TBeaconZoneItem* AZone) { NoteZones("enter", AZone); }
+  void ZonesExit(rtl::TObject*, const rtl::IPtr<bluetooth::IBeacon>&, TBeaconZoneItem* AZone) { NoteZones("exit", AZone); }
+  void Sample(const TCustomBeaconZonesWardling& AZones, const rtl::TPointF& AAt) {
+    const TBeaconZoneItem* Current = AZones.GetCurrentZone();
+    const auto True = Map.GetZonesOverPoint(AAt);
+    bool Right = !Current && True.empty();
+    for (const auto& Z : True) Right = Right || (Current && Current->GetDisplayName() == Z->GetName());
+    ++Steps;
+    RightSteps += Right ? 1 : 0;
+  }
 };
+
+// The map's zones as the zones component lists them: each with the map's beacons inside it.
+void FillZones(TCustomBeaconZonesWardling& AComponent, const TWardlingMap& AMap) {
+  for (const auto& Z : AMap.Zones) {
+    TBeaconZoneItem* Zone = AComponent.GetZones()->Add();
+    Zone->SetDisplayName(Z->GetName());
+    // Near (3 m) is rarely reached through this radio's noise and shadowing; Far (10 m) is.
+    Zone->SetBeaconProximity(TBeaconZoneItem::TBeaconEditProximity::Far);
+    const rtl::TRectF R = Z->GetGlobalRect();
+    for (const auto& Entry : AMap.BeaconList) {
+      const auto& D = Entry.DesignBeacon;
+      const rtl::TPointF At = D->GetCenterInGlobalSpace();
+      if (At.X < R.Left || At.X > R.Right || At.Y < R.Top || At.Y > R.Bottom) continue;
+      TBeaconItem* Item = Zone->GetBeaconList()->Add();
+      Item->SetDisplayName(D->GetName());
+      Item->SetKindofBeacon(D->GetKindofBeacon());
+      if (D->GetKindofBeacon() == bluetooth::TKindofBeacon::Eddystones) {
+        Item->SetEddyNamespace(D->GetEddyNamespace());
+        Item->SetEddyInstance(D->GetEddyInstance());
+      } else {
+        Item->SetUUID(D->GetGUID().ToString());
+        Item->SetMajor(static_cast<uint16_t>(D->GetMajor()));
+        Item->SetMinor(static_cast<uint16_t>(D->GetMinor()));
+      }
+    }
+  }
+}
 
 std::string BundleOf(const std::string& AObjectXml) {
   const rtl::IPtr<IBundle> Bundle = CreateBundleForCanvas(CreateFMXCanvas());
@@ -144,7 +193,10 @@ int main(int argc, char** argv) {
       Component->SetPaintControl(&Control);
       Component->SetXMLMap(Text);
       const TWardlingProject Project = Component->GetProjectInformation();
-      if (M >= static_cast<int32_t>(Project.Maps.size())) break;
+      if (M >= static_cast<int32_t>(Project.Maps.size())) {
+        Component.reset();  // before the control it paints goes (it would tell a component that outlives it)
+        break;
+      }
       Component->SetMapOptions({TWardlingMapOption::ShowPosition, TWardlingMapOption::ShowPositionInPath,
                                 TWardlingMapOption::ShowBeacons, TWardlingMapOption::ShowZones,
                                 TWardlingMapOption::ShowPaths, TWardlingMapOption::HighlightZones});
@@ -161,19 +213,33 @@ int main(int argc, char** argv) {
       Component->OnPositionEstimated = rtl::MakeMethod(&Walk, &TWalk::Estimated);
       std::printf("Map %s: %.1f min random walk; zone events of the component, with the true zones\n",
                   Walk.Map.Map->GetName().c_str(), Minutes);
+      TBeaconZonesWardling Zones;
+      FillZones(Zones, Walk.Map);
+      std::printf("  zones component's zones (beacons in each, threshold Far):");
+      for (int32_t Z = 0; Z < Zones.GetZones()->Count(); ++Z)
+        std::printf(" %s (%d)", Zones.GetZones()->Items(Z)->GetDisplayName().c_str(),
+                    Zones.GetZones()->Items(Z)->GetBeaconList()->Count());
+      std::printf("\n");
+      Zones.OnZoneEnter = rtl::MakeMethod(&Walk, &TWalk::ZonesEnter);
+      Zones.OnZoneExit = rtl::MakeMethod(&Walk, &TWalk::ZonesExit);
       Component->SetEnabled(true);
+      Zones.SetEnabled(true);
       const auto Steps = static_cast<uint64_t>(Minutes * 60000 / 50);
       for (uint64_t S = 0; S < Steps; ++S) {
         Clock.Advance(50);
         Settle();
         Walk.Truth.push_back(Walk.World->DevicePosition(Walk.World->WorldTime(rtl::GetTickCount64())));
+        Walk.Sample(Zones, Walk.Truth.back());
       }
+      Zones.SetEnabled(false);
       Component->SetEnabled(false);
       Settle();
       const std::string File = OutDir + "/mapwalk-" + Walk.Map.Map->GetName() + ".png";
       DrawPicture(*Component, Control, M, Walk, File);
-      std::printf("  %zu estimates on map %s (component on map %d); picture: %s\n\n", Walk.Estimates.size(),
+      std::printf("  %zu estimates on map %s (component on map %d); picture: %s\n", Walk.Estimates.size(),
                   Walk.Map.Map->GetName().c_str(), Component->GetMapIndex(), File.c_str());
+      std::printf("  zones component: in the right zone %.0f%% of the time\n\n",
+                  Walk.Steps ? 100.0 * static_cast<double>(Walk.RightSteps) / static_cast<double>(Walk.Steps) : 0.0);
       Component.reset();
       bluetooth::SetRadioWorld(nullptr);
     }

@@ -212,7 +212,7 @@ bool TBundle::SetWorkingDirectory(const std::string& APath) {
     Lines.LoadFromFile(Table);
     for (int I = 0; I + 1 < Lines.Count(); I += 2) {
       if (!IsValidBundleId(Lines.Strings(I + 1)))
-        throw EBundleError("Invalid entry id \"" + Lines.Strings(I + 1) + "\" in " + Table);
+        throw EBundleError(rtl::Format(SInvalidIdTableEntry, Lines.Strings(I + 1), Table));
       Pairs.emplace_back(Lines.Strings(I), Lines.Strings(I + 1));
     }
   }
@@ -270,7 +270,7 @@ bool TBundle::ReadEntries(const rtl::IPtr<rtl::IXMLNode>& ADocumentNode) {
       if (File->GetNodeType() != rtl::TNodeType::ntElement || rtl::CompareText(File->GetNodeName(), "file") != 0)
         continue;
       TEntry E{File->GetAttribute("path"), File->GetAttribute("id"), {}};
-      if (!IsValidBundleId(E.Id)) throw EBundleError("Invalid bundle entry id \"" + E.Id + "\"");
+      if (!IsValidBundleId(E.Id)) throw EBundleError(rtl::Format(SInvalidBundleEntryId, E.Id));
       if (File->HasChildNodes()) E.Content = DecodeEntry(E, File->GetChildNode(0)->GetText());
       Entries.push_back(std::move(E));
     }

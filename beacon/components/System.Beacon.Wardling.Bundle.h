@@ -17,6 +17,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "beacon/components/System.Beacon.Wardling.Resources.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.h"
 #include "rtl/Exceptions.h"
 #include "rtl/InterfacedObject.h"
@@ -27,6 +28,10 @@ namespace wardling {
 
 // A stored bundle text or id table that cannot be read as one.
 OV_EXCEPTION_CLASS(EBundleError, rtl::Exception);
+
+inline constexpr char BundleResourceUnit[] = "System.Beacon.Wardling.Bundle";
+OV_WARDLING_RESOURCESTRING(BundleResourceUnit, SInvalidIdTableEntry, "Invalid entry id \"%s\" in %s");
+OV_WARDLING_RESOURCESTRING(BundleResourceUnit, SInvalidBundleEntryId, "Invalid bundle entry id \"%s\"");
 
 // A new memory-mode bundle whose bitmaps are made by the canvas.
 rtl::IPtr<IBundle> CreateBundleForCanvas(const rtl::IPtr<ICanvas>& ACanvas);

@@ -105,14 +105,14 @@ int32_t TBeacon::GetMID() {
   return Value;
 }
 
-void TBeacon::SetManufacturerID(const std::string& AValue) {
-  if (AValue.size() > 4) throw rtl::EComponentError(SInvalidManufacturerID);
+void CheckManufacturerID(const std::string& AValue) {
   int32_t Value;
-  if (!AValue.empty() && rtl::TryStrToInt("$" + AValue, Value) && Value >= 0) {
-    FManufacturerID = AValue;
-    return;
-  }
-  if (AValue != "-1") throw rtl::EComponentError(SInvalidManufacturerID);
+  const bool Valid = AValue.size() <= 4 && (AValue == "-1" || (!AValue.empty() && rtl::TryStrToInt("$" + AValue, Value) && Value >= 0));
+  if (!Valid) throw rtl::EComponentError(SInvalidManufacturerID);
+}
+
+void TBeacon::SetManufacturerID(const std::string& AValue) {
+  CheckManufacturerID(AValue);
   FManufacturerID = AValue;
 }
 

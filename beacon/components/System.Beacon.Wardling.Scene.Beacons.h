@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "beacon/components/System.Beacon.Wardling.Resources.h"
 #include "beacon/components/System.Beacon.Wardling.Serializer.h"
 #include "beacon/components/System.Beacon.Wardling.Types.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.Shapes.h"
@@ -19,9 +20,13 @@ enum class TMeasureUnits { Centimeters, Meters, Inches };
 enum class TBeaconVisualizationMode { SolidCircle, ThreeDistances, SignalDistance };
 using TBeaconVisualizationSet = rtl::TSet<TBeaconVisualizationMode>;
 
-inline constexpr const char* SInvalidManufacturerID = "Manufacturer ID should be -1 or a four digits hex value";
-inline constexpr const char* SInvalidEddystoneName = "Invalid Eddystone namespace";
-inline constexpr const char* SInvalidEddystoneInst = "Invalid Eddystone instance";
+inline constexpr char BeaconsResourceUnit[] = "System.Beacon.Wardling.Scene.Beacons";
+OV_WARDLING_RESOURCESTRING(BeaconsResourceUnit, SInvalidManufacturerID, "Manufacturer ID should be -1 or a four digits hex value");
+OV_WARDLING_RESOURCESTRING(BeaconsResourceUnit, SInvalidEddystoneName, "Invalid Eddystone namespace");
+OV_WARDLING_RESOURCESTRING(BeaconsResourceUnit, SInvalidEddystoneInst, "Invalid Eddystone instance");
+
+// A manufacturer id text: "-1" (any) or one to four hexadecimal digits; SInvalidManufacturerID otherwise.
+void CheckManufacturerID(const std::string& AValue);
 
 struct IBeacon : virtual IShape {
   static constexpr rtl::TGUID IID = OV_GUID("{1720C2D1-61BE-4192-B092-4980F4FDFBB5}");
@@ -420,7 +425,7 @@ private:
   std::vector<rtl::TPointF> FHighLitPath;
 };
 
-inline constexpr const char* SInvalidObject = "Invalid Object";
+OV_WARDLING_RESOURCESTRING(BeaconsResourceUnit, SInvalidObject, "Invalid Object");
 
 // The global graph of a scene: one vertex per path node (by name), the path connections and the links
 // between maps as edges. A vertex's map index counts the scene's maps in the order they are met.

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "beacon/components/System.Beacon.Wardling.Resources.h"
 #include "beacon/components/System.Beacon.Wardling.RttiUtils.h"
 #include "beacon/components/System.Beacon.Wardling.XML.h"
 #include "rtl/Exceptions.h"
@@ -29,10 +30,11 @@
 
 namespace wardling {
 
-inline constexpr char SUnsuportedSerializedProp[] = "Unsupported serializing property";
-inline constexpr char SPropertyTypeIsInvalid[] = "Property type is invalid";
-inline constexpr char SObjectNestingTooDeep[] = "Object nesting is too deep";
-inline constexpr char SUnknownStoredClass[] = "No class can be made for the stored object";
+inline constexpr char SerializerResourceUnit[] = "System.Beacon.Wardling.Serializer";
+OV_WARDLING_RESOURCESTRING(SerializerResourceUnit, SUnsuportedSerializedProp, "Unsupported serializing property");
+OV_WARDLING_RESOURCESTRING(SerializerResourceUnit, SPropertyTypeIsInvalid, "Property type is invalid");
+OV_WARDLING_RESOURCESTRING(SerializerResourceUnit, SObjectNestingTooDeep, "Object nesting is too deep");
+OV_WARDLING_RESOURCESTRING(SerializerResourceUnit, SUnknownStoredClass, "No class can be made for the stored object");
 
 // Objects nest at most this deep in a text written or read; deeper texts raise
 // SObjectNestingTooDeep (a real project nests a few levels).

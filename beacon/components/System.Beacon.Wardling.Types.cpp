@@ -1,10 +1,13 @@
 #include "beacon/components/System.Beacon.Wardling.Types.h"
 
+#include "bluetooth/BeaconManager.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 
+#include "bluetooth/BeaconManager.h"
 #include "rtl/ClassBuilder.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
@@ -17,15 +20,15 @@ constexpr const char* TypesUnit = "System.Beacon.Wardling.Types";
 // Stores AValue in AField and reports the change; nothing for an equal value. Check runs first and
 // raises for a value it refuses.
 template <class T, class Owner, class Check>
-void SetOption(Owner* O, T& AField, T AValue, Check&& Valid, const char* Message) {
+void SetOption(Owner* O, T& AField, T AValue, Check&& Valid, const rtl::TResourceString* Message) {
   if (AValue == AField) return;
-  if (!Valid(AValue)) throw rtl::EComponentError(Message);
+  if (!Valid(AValue)) throw rtl::EComponentError(Message->Load());
   AField = AValue;
   O->Changed();
 }
 template <class T, class Owner>
 void SetOption(Owner* O, T& AField, T AValue) {
-  SetOption(O, AField, AValue, [](T) { return true; }, "");
+  SetOption(O, AField, AValue, [](T) { return true; }, nullptr);
 }
 bool AtLeastOne(int32_t V) { return V >= 1; }
 
@@ -78,17 +81,17 @@ void TParticleFilterOptions::Changed() {
 }
 
 void TParticleFilterOptions::SetParticlesNumber(int32_t AValue) {
-  SetOption(this, FParticlesNumber, AValue, AtLeastOne, SParticlesNumber);
+  SetOption(this, FParticlesNumber, AValue, AtLeastOne, &SParticlesNumber);
 }
 void TParticleFilterOptions::SetUpdateInterval(int32_t AValue) {
-  SetOption(this, FUpdateInterval, AValue, AtLeastOne, SUpdateInterval);
+  SetOption(this, FUpdateInterval, AValue, AtLeastOne, &SUpdateInterval);
 }
 void TParticleFilterOptions::SetMovementStDeviation(int32_t AValue) { SetOption(this, FMovementStDeviation, AValue); }
 void TParticleFilterOptions::SetSignalRelativeStdDev(float AValue) {
-  SetOption(this, FSignalRelativeStdDev, AValue, [](float V) { return V > 0 && V <= 100; }, SSignalRelativeS);
+  SetOption(this, FSignalRelativeStdDev, AValue, [](float V) { return V > 0 && V <= 100; }, &SSignalRelativeS);
 }
 void TParticleFilterOptions::SetBeaconsToUse(int32_t AValue) {
-  SetOption(this, FBeaconsToUse, AValue, AtLeastOne, SBeaconsToUse);
+  SetOption(this, FBeaconsToUse, AValue, AtLeastOne, &SBeaconsToUse);
 }
 void TParticleFilterOptions::SetOwnsCalcDistance(bool AValue) { SetOption(this, FOwnsCalcDistance, AValue); }
 void TParticleFilterOptions::SetMotionThreshold(double AValue) { SetOption(this, FMotionThreshold, AValue); }
@@ -125,17 +128,26 @@ void TBeaconManagerOptions::Changed() {
 }
 
 void TBeaconManagerOptions::SetBeaconDeathTime(int32_t AValue) {
-  SetOption(this, FBeaconDeathTime, AValue, AtLeastOne, SBeaconDeathTime);
+  SetOption(this, FBeaconDeathTime, AValue, AtLeastOne, &SBeaconDeathTime);
 }
 void TBeaconManagerOptions::SetScanningTime(int32_t AValue) {
-  SetOption(this, FScanningTime, AValue, AtLeastOne, SScanningTime);
+  SetOption(this, FScanningTime, AValue, AtLeastOne, &SScanningTime);
 }
 void TBeaconManagerOptions::SetScanningSleepingTime(int32_t AValue) {
-  SetOption(this, FScanningSleepingTime, AValue, AtLeastOne, SScanningSleepingTime);
+  SetOption(this, FScanningSleepingTime, AValue, AtLeastOne, &SScanningSleepingTime);
 }
 void TBeaconManagerOptions::SetSPC(float AValue) { SetOption(this, FSPC, AValue); }
 void TBeaconManagerOptions::SetCalcMode(bluetooth::TBeaconCalcMode AValue) { SetOption(this, FCalcMode, AValue); }
 void TBeaconManagerOptions::SetMode(bluetooth::TBeaconScanMode AValue) { SetOption(this, FMode, AValue); }
+
+void TBeaconManagerOptions::ApplyTo(bluetooth::TBeaconManager& AManager) const {
+  AManager.SetBeaconDeathTime(FBeaconDeathTime);
+  AManager.SetScanningTime(FScanningTime);
+  AManager.SetScanningSleepingTime(FScanningSleepingTime);
+  AManager.SetSPC(FSPC);
+  AManager.SetCalcMode(FCalcMode);
+  AManager.SetBeaconDeathTime(FBeaconDeathTime);
+}
 
 void TBeaconManagerOptions::AssignTo(rtl::TPersistent* Dest) {
   auto* D = dynamic_cast<TBeaconManagerOptions*>(Dest);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "beacon/components/System.Beacon.Wardling.Resources.h"
 #include "beacon/components/System.Beacon.Wardling.PathFinder.h"
 #include "bluetooth/Beacons.h"
 #include "rtl/Classes.h"
@@ -14,20 +15,25 @@
 #include "rtl/Method.h"
 #include "rtl/Set.h"
 
+namespace bluetooth {
+class TBeaconManager;
+}
+
 namespace wardling {
 
 using TAlphaColor = uint32_t;
 using TTime = double;  // days, as the class library counts date and time
 
 // Messages of the unit's component errors.
-inline constexpr const char* SParticlesNumber = "Particles number should be greater than 0";
-inline constexpr const char* SUpdateInterval = "Update interval should be greater than 0";
-inline constexpr const char* SSignalRelativeS = "Signal Relative standard deviation should be Between 1 and 100";
-inline constexpr const char* SBeaconsToUse = "Number of beacons to use should be greater than 0";
-inline constexpr const char* SBeaconDeathTime = "Beacon death time should be greater than 0";
-inline constexpr const char* SScanningTime = "Scanning time should be greater than 0";
-inline constexpr const char* SScanningSleepingTime = "Scanning sleeping time should be greater than 0";
-inline constexpr const char* SNotValidMapIndex = "%d is not a valid map index";
+inline constexpr char TypesResourceUnit[] = "System.Beacon.Wardling.Types";
+OV_WARDLING_RESOURCESTRING(TypesResourceUnit, SParticlesNumber, "Particles number should be greater than 0");
+OV_WARDLING_RESOURCESTRING(TypesResourceUnit, SUpdateInterval, "Update interval should be greater than 0");
+OV_WARDLING_RESOURCESTRING(TypesResourceUnit, SSignalRelativeS, "Signal Relative standard deviation should be Between 1 and 100");
+OV_WARDLING_RESOURCESTRING(TypesResourceUnit, SBeaconsToUse, "Number of beacons to use should be greater than 0");
+OV_WARDLING_RESOURCESTRING(TypesResourceUnit, SBeaconDeathTime, "Beacon death time should be greater than 0");
+OV_WARDLING_RESOURCESTRING(TypesResourceUnit, SScanningTime, "Scanning time should be greater than 0");
+OV_WARDLING_RESOURCESTRING(TypesResourceUnit, SScanningSleepingTime, "Scanning sleeping time should be greater than 0");
+OV_WARDLING_RESOURCESTRING(TypesResourceUnit, SNotValidMapIndex, "%d is not a valid map index");
 
 enum class TZoneHighlightMetod { RawPosition, PathPosition };
 enum class TPOIType { poiPathNode, poiBeacon, poiZone };
@@ -110,6 +116,9 @@ public:
   void SetCalcMode(bluetooth::TBeaconCalcMode AValue);
   bluetooth::TBeaconScanMode GetMode() const { return FMode; }
   void SetMode(bluetooth::TBeaconScanMode AValue);
+  // Sets a manager's timings, signal constant and calculation mode from these options (the death time
+  // last once more, after the mode, as the components configure it).
+  void ApplyTo(bluetooth::TBeaconManager& AManager) const;
 
   rtl::TNotifyEvent OnChange;
 

@@ -76,7 +76,8 @@ private:
 };
 
 struct TBeaconManager::TTracked {
-  int32_t WorldIndex = 0;
+  int32_t WorldIndex = 0;  // -1: injected
+
   rtl::IPtr<TReportedBeacon> Beacon;
   uint64_t LastHeard = 0;
   bool Entered = false;
@@ -354,7 +355,7 @@ void TBeaconManager::EndWindow(uint64_t AWindowEndMs, std::vector<TNotice>& ANot
   const uint64_t Death = static_cast<uint64_t>(std::max(FBeaconDeathTime, 0)) * 1000;
   for (auto It = FTracked.begin(); It != FTracked.end();) {
     TTracked& T = **It;
-    if (!T.Entered || AWindowEndMs - T.LastHeard < Death) {
+    if (!T.Entered || T.WorldIndex < 0 || AWindowEndMs - T.LastHeard < Death) {
       ++It;
       continue;
     }
@@ -363,6 +364,79 @@ void TBeaconManager::EndWindow(uint64_t AWindowEndMs, std::vector<TNotice>& ANot
     It = FTracked.erase(It);
     ANotices.push_back({TNotice::Exit, Beacon, DetectedLocked(), {}, {}, {}});
   }
+}
+
+bool TBeaconManager::InjectReading(const rtl::IPtr<TReportedBeacon>& ABeacon, double AMetres) {
+  if (!ABeacon) return false;
+  std::lock_guard Pass(FProcessLock);
+  std::vector<TNotice> Notices;
+  uint64_t Generation;
+  {
+    TSimBeacon Heard;
+    Heard.Kind = ABeacon->GetKindofBeacon();
+    Heard.GUID = ABeacon->GetGUID();
+    Heard.Major = ABeacon->GetMajor();
+    Heard.Minor = ABeacon->GetMinor();
+    Heard.ManufacturerId = ABeacon->GetManufacturerId();
+    Heard.EddyUID = ABeacon->GetEddystoneUID();
+    std::lock_guard Guard(FLock);
+    if (!FScanning || !Hears(Heard, FWindowIndex)) return false;
+    auto It = std::find_if(FTracked.begin(), FTracked.end(), [&](const auto& T) { return T->Beacon.Get() == ABeacon.Get(); });
+    if (It == FTracked.end()) {
+      auto T = std::make_unique<TTracked>();
+      T->WorldIndex = -1;
+      T->Beacon = ABeacon;
+      FTracked.push_back(std::move(T));
+      It = std::prev(FTracked.end());
+    }
+    ABeacon->SetAlive(true);
+    Publish(**It, AMetres, Notices);
+    Generation = FGeneration;
+  }
+  Raise(Notices, Generation);
+  return true;
+}
+
+bool TBeaconManager::InjectExit(const rtl::IPtr<TReportedBeacon>& ABeacon) {
+  std::lock_guard Pass(FProcessLock);
+  std::vector<TNotice> Notices;
+  uint64_t Generation;
+  {
+    std::lock_guard Guard(FLock);
+    auto It = std::find_if(FTracked.begin(), FTracked.end(), [&](const auto& T) { return T->Beacon.Get() == ABeacon.Get(); });
+    if (!FScanning || !ABeacon || It == FTracked.end() || !(*It)->Entered) return false;
+    ABeacon->SetAlive(false);
+    FTracked.erase(It);
+    Notices.push_back({TNotice::Exit, rtl::IPtr<IBeacon>(static_cast<IBeacon*>(ABeacon.Get())), DetectedLocked(), {}, {}, {}});
+    Generation = FGeneration;
+  }
+  Raise(Notices, Generation);
+  return true;
+}
+
+bool TBeaconManager::InjectNotice(const rtl::IPtr<TReportedBeacon>& ABeacon, TNotice ANotice) {
+  std::lock_guard Pass(FProcessLock);
+  std::vector<TNotice> Notices;
+  uint64_t Generation;
+  {
+    std::lock_guard Guard(FLock);
+    const bool Detected = std::any_of(FTracked.begin(), FTracked.end(),
+                                      [&](const auto& T) { return T->Entered && T->Beacon.Get() == ABeacon.Get(); });
+    if (!FScanning || !ABeacon || !Detected) return false;
+    ANotice.Beacon = rtl::IPtr<IBeacon>(static_cast<IBeacon*>(ABeacon.Get()));
+    Notices.push_back(std::move(ANotice));
+    Generation = FGeneration;
+  }
+  Raise(Notices, Generation);
+  return true;
+}
+
+bool TBeaconManager::InjectFrame(const rtl::IPtr<TReportedBeacon>& ABeacon, const TEddystoneURL& AFrame) {
+  return InjectNotice(ABeacon, {TNotice::URL, {}, {}, {}, AFrame, {}});
+}
+
+bool TBeaconManager::InjectFrame(const rtl::IPtr<TReportedBeacon>& ABeacon, const TEddystoneTLM& AFrame) {
+  return InjectNotice(ABeacon, {TNotice::TLM, {}, {}, {}, {}, AFrame});
 }
 
 void TBeaconManager::Raise(std::vector<TNotice>& ANotices, uint64_t AGeneration) {

@@ -107,6 +107,19 @@ public:
   // Stepped use: runs the radio up to the clock's present on the calling thread.
   void Process();
 
+  // Synchronous injection, for tests and programs that script what the radio hears: a reading of the
+  // beacon at AMetres now (negative: no estimate, proximity Unknown). A beacon the manager would not
+  // hear (not scanning, outside every registered region or the set of kinds) is ignored: false.
+  // Otherwise its distance and proximity are set, it enters when new, and the enter and proximity
+  // events run on the calling thread before this returns. Injected beacons leave only by InjectExit.
+  bool InjectReading(const rtl::IPtr<TReportedBeacon>& ABeacon, double AMetres);
+  // An injected beacon dies now: no longer alive or detected, OnBeaconExit on the calling thread;
+  // false for a beacon that is not detected.
+  bool InjectExit(const rtl::IPtr<TReportedBeacon>& ABeacon);
+  // An Eddystone frame of a detected beacon, raised on the calling thread; false when not detected.
+  bool InjectFrame(const rtl::IPtr<TReportedBeacon>& ABeacon, const TEddystoneURL& AFrame);
+  bool InjectFrame(const rtl::IPtr<TReportedBeacon>& ABeacon, const TEddystoneTLM& AFrame);
+
   // The distance the manager's own model gives (metres): 10 ^ ((Tx - Rssi) * SPC / 10).
   double ModelDistance(int32_t ATxPower, double ARssi) const;
 
@@ -130,6 +143,7 @@ private:
   bool Hears(const TSimBeacon& ABeacon, uint64_t AWindow) const;
   void Raise(std::vector<TNotice>& ANotices, uint64_t AGeneration);
   TBeaconList DetectedLocked() const;
+  bool InjectNotice(const rtl::IPtr<TReportedBeacon>& ABeacon, TNotice ANotice);
 
   const TBeaconScanMode FScanMode;
   mutable std::mutex FLock;     // settings, regions, tracked beacons

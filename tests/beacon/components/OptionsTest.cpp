@@ -40,13 +40,13 @@ TEST(Options, IntegerSettingsRejectValuesBelowOne) {
   F.OnChange = rtl::MakeMethod(&FC, &ChangeCounter::Changed);
   M.OnChange = rtl::MakeMethod(&MC, &ChangeCounter::Changed);
   const Case Cases[] = {
-      {"ParticlesNumber", [&](int32_t V) { F.SetParticlesNumber(V); }, [&] { return F.GetParticlesNumber(); }, 500, SParticlesNumber},
-      {"UpdateInterval", [&](int32_t V) { F.SetUpdateInterval(V); }, [&] { return F.GetUpdateInterval(); }, 500, SUpdateInterval},
-      {"BeaconsToUse", [&](int32_t V) { F.SetBeaconsToUse(V); }, [&] { return F.GetBeaconsToUse(); }, 3, SBeaconsToUse},
-      {"BeaconDeathTime", [&](int32_t V) { M.SetBeaconDeathTime(V); }, [&] { return M.GetBeaconDeathTime(); }, 20, SBeaconDeathTime},
-      {"ScanningTime", [&](int32_t V) { M.SetScanningTime(V); }, [&] { return M.GetScanningTime(); }, 500, SScanningTime},
+      {"ParticlesNumber", [&](int32_t V) { F.SetParticlesNumber(V); }, [&] { return F.GetParticlesNumber(); }, 500, SParticlesNumber.Text},
+      {"UpdateInterval", [&](int32_t V) { F.SetUpdateInterval(V); }, [&] { return F.GetUpdateInterval(); }, 500, SUpdateInterval.Text},
+      {"BeaconsToUse", [&](int32_t V) { F.SetBeaconsToUse(V); }, [&] { return F.GetBeaconsToUse(); }, 3, SBeaconsToUse.Text},
+      {"BeaconDeathTime", [&](int32_t V) { M.SetBeaconDeathTime(V); }, [&] { return M.GetBeaconDeathTime(); }, 20, SBeaconDeathTime.Text},
+      {"ScanningTime", [&](int32_t V) { M.SetScanningTime(V); }, [&] { return M.GetScanningTime(); }, 500, SScanningTime.Text},
       {"ScanningSleepingTime", [&](int32_t V) { M.SetScanningSleepingTime(V); }, [&] { return M.GetScanningSleepingTime(); }, 250,
-       SScanningSleepingTime},
+       SScanningSleepingTime.Text},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);

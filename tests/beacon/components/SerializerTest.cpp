@@ -278,7 +278,7 @@ TEST_F(ObjectXml, NilReferencesAndUnsupportedKinds) {
     SerializeToXML(C.Get());
     ADD_FAILURE() << "a record of another type was written";
   } catch (const rtl::Exception& E) {
-    EXPECT_STREQ(E.what(), SUnsuportedSerializedProp);
+    EXPECT_STREQ(E.what(), SUnsuportedSerializedProp.Text);
   }
 }
 
@@ -322,12 +322,12 @@ TEST_F(ObjectXml, MalformedInputRaisesAndKeepsNothing) {
        "Invalid class typecast"},
       {"a type the format cannot read",
        "<object qualified_class = \"Wardling.StoreTest.TCornered\"><Corners>1</Corners></object>",
-       SPropertyTypeIsInvalid},
+       SPropertyTypeIsInvalid.Text},
       {"a failure deep in the tree",
        Probe + "<Children count = \"1\">" + Probe + "<Children count = \"1\">" + Probe +
            "<Count>z</Count></object></Children></object></Children></object>",
        "'z'"},
-      {"nesting beyond the limit", Nested(MaxObjectNesting + 1), SObjectNestingTooDeep},
+      {"nesting beyond the limit", Nested(MaxObjectNesting + 1), SObjectNestingTooDeep.Text},
   };
   for (const auto& C : Cases) {
     const int Live = TProbe::Live();

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "beacon/scene/System.Beacon.Wardling.Canvas.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.h"
 #include "rtl/Object.h"
+#include "rtl/TypeInfo.h"
+#include "rtl/Value.h"
 #include "win/Modules.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -107,6 +113,73 @@ TEST(RuntimePackageCanvases, TheGDIPCanvasIsOnlyInTheWindowsPackage) {
     }
     ASSERT_TRUE(win::FreeLibrary(Module));
   }
+}
+
+// The message a loaded package's zones component gives for a refused manufacturer id, set by name as a
+// form file or the property pane sets it.
+std::string RefusedManufacturerMessage() {
+  rtl::TObject* Zones = rtl::CreateObjectByName("System.Beacon.Wardling.TBeaconZonesWardling");
+  std::string Message = "no error";
+  try {
+    rtl::SetPropValue(Zones, "BaseManufacturerID", rtl::TValue(std::string("xyz")));
+  } catch (const rtl::Exception& E) {
+    Message = E.Message();
+  }
+  Zones->Free();
+  return Message;
+}
+
+// The user's language as the environment gives it, for one package load.
+struct TLanguageScope {
+  explicit TLanguageScope(const char* ALang, const char* AMessages = nullptr) {
+    for (const char* Name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+      const char* V = std::getenv(Name);
+      Saved.emplace_back(Name, V ? std::optional<std::string>(V) : std::nullopt);
+      unsetenv(Name);
+    }
+    if (ALang) setenv("LANG", ALang, 1);
+    if (AMessages) setenv("LC_MESSAGES", AMessages, 1);
+  }
+  ~TLanguageScope() {
+    for (const auto& [Name, V] : Saved)
+      if (V)
+        setenv(Name, V->c_str(), 1);
+      else
+        unsetenv(Name);
+  }
+  std::vector<std::pair<const char*, std::optional<std::string>>> Saved;
+};
+
+// The macOS package picks its resource module from the user's language when it loads; the Windows
+// package has none. Each module is loaded by a run of its own.
+TEST(RuntimePackageMessages, TranslatedFromTheResourceModuleOfTheUsersLanguage) {
+  const std::string English = "Manufacturer ID should be -1 or a four digits hex value";
+  const struct {
+    const char* Lang;
+    const char* Messages;
+    std::string Expected;
+  } Cases[] = {
+      {"fr_FR.UTF-8", nullptr, "L'identifiant du fabricant doit être -1 ou une valeur hexadécimale de quatre chiffres"},
+      {"fr_CA.UTF-8", nullptr, "L'identifiant du fabricant doit être -1 ou une valeur hexadécimale de quatre chiffres"},
+      {"fr_FR.UTF-8", "ja_JP.UTF-8", "メーカー ID は -1 または 4 桁の 16 進数で指定してください"},
+      {"C", nullptr, English},
+      {"de_DE.UTF-8", nullptr, English},
+      {"../../etc/passwd", nullptr, English},
+      {nullptr, nullptr, English},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(std::string(Case.Lang ? Case.Lang : "(none)") + " / " + (Case.Messages ? Case.Messages : "-"));
+    TLanguageScope Language(Case.Lang, Case.Messages);
+    win::HMODULE Module = LoadPackage("libbplwardlingrtl.so");
+    ASSERT_NE(Module, nullptr);
+    EXPECT_EQ(RefusedManufacturerMessage(), Case.Expected);
+    ASSERT_TRUE(win::FreeLibrary(Module));
+  }
+  TLanguageScope French("fr_FR.UTF-8");
+  win::HMODULE Windows = LoadPackage("wardlingrtl.bpl");
+  ASSERT_NE(Windows, nullptr);
+  EXPECT_EQ(RefusedManufacturerMessage(), English);
+  ASSERT_TRUE(win::FreeLibrary(Windows));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, RuntimePackage, ::testing::Values("wardlingrtl.bpl", "libbplwardlingrtl.so"));

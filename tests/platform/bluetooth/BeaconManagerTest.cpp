@@ -370,5 +370,30 @@ TEST_F(BeaconManagerTest, NoWorldHearsNothing) {
   EXPECT_TRUE(Manager->GetCurrentBeaconList().empty());
 }
 
+// Injected beacons: heard only as the regions allow, reported at once on the caller's thread, kept
+// beside the world's beacons and never timed out by the radio; they leave by InjectExit.
+TEST_F(BeaconManagerTest, InjectedBeaconsAreHeardAsTheRegionsAllow) {
+  Beacon(1, 1, 0);
+  Config.Outages.push_back({"B1", 0, 1000000});  // the world's beacon stays silent
+  Start();
+  const auto In = rtl::New<TReportedBeacon>(TKindofBeacon::iBeacons, Uuid, 7, 9);
+  const auto Out = rtl::New<TReportedBeacon>(TKindofBeacon::iBeacons, rtl::TGUID::NewGuid(), 7, 9);
+  EXPECT_FALSE(Manager->InjectReading(Out, 1.0));
+  EXPECT_FALSE(Manager->InjectFrame(In, TEddystoneURL{"u", 0}));  // not detected yet
+  ASSERT_TRUE(Manager->InjectReading(In, 1.0));
+  EXPECT_EQ(Rec.Events, (std::vector<std::string>{"enter 9 of 1", "proximity 9 Near"}));
+  EXPECT_TRUE(Manager->InjectReading(In, 1.5));  // same proximity: nothing
+  EXPECT_TRUE(Manager->InjectReading(In, -1));   // no estimate
+  EXPECT_EQ(Rec.Events.back(), "proximity 9 Unknown");
+  EXPECT_DOUBLE_EQ(In->GetDistance(), -1);
+  Run(30000);  // longer than the death time: the radio does not drop it
+  ASSERT_EQ(Manager->GetCurrentBeaconList().size(), 1u);
+  ASSERT_TRUE(Manager->InjectExit(In));
+  EXPECT_EQ(Rec.Events.back(), "exit 9 of 0 dead");
+  EXPECT_FALSE(Manager->InjectExit(In));
+  Manager->StopScan();
+  EXPECT_FALSE(Manager->InjectReading(In, 1.0));
+}
+
 }  // namespace
 }  // namespace bluetooth
