@@ -7,6 +7,7 @@
 //
 // The painter and its scene belong to the main thread. Its project record lives in a
 // TWardlingProjectStore (GetProjectStore), the one record that other threads reach, under its lock.
+#include "beacon/components/System.Beacon.Wardling.Resources.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,10 +19,11 @@
 
 namespace wardling {
 
-inline constexpr const char* SControlNotSet = "Control property has not been set";
-inline constexpr const char* SNilCanvas = "Cannot paint to a nil canvas";
-inline constexpr const char* SNoMapInfo = "There is no map information loaded";
-inline constexpr const char* SInvalidAngle = "Angle should be between -180 and 180 degrees";
+inline constexpr char RuntimePaintResourceUnit[] = "System.Beacon.Wardling.RuntimePaint";
+OV_WARDLING_RESOURCESTRING(RuntimePaintResourceUnit, SControlNotSet, "Control property has not been set");
+OV_WARDLING_RESOURCESTRING(RuntimePaintResourceUnit, SNilCanvas, "Cannot paint to a nil canvas");
+OV_WARDLING_RESOURCESTRING(RuntimePaintResourceUnit, SNoMapInfo, "There is no map information loaded");
+OV_WARDLING_RESOURCESTRING(RuntimePaintResourceUnit, SInvalidAngle, "Angle should be between -180 and 180 degrees");
 // SNotValidMapIndex ("%d is not a valid map index") is the project record's.
 
 class TBeaconWardlingRuntimeMap;

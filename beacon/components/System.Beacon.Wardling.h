@@ -10,6 +10,7 @@
 // beacon manager's thread delivers beacon events, each calculator's worker delivers estimates. Every
 // application event except OnCalcPosition, every painter and scene update, map switch and route is
 // handed to the main thread (TThread::Synchronize), in event order.
+#include "beacon/components/System.Beacon.Wardling.Resources.h"
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -29,10 +30,11 @@
 
 namespace wardling {
 
-inline constexpr const char* SNoWardlingMapInfo = "There is no wardling map information";
-inline constexpr const char* SNoPositionCalculatorClass = "Cannot continue, position calculator class not found";
-inline constexpr const char* SZoneEnteringError = "The value should be between -1 and 100";
-inline constexpr const char* SNoLEAdapter = "There is no Bluetooth LE adapter";
+inline constexpr char WardlingResourceUnit[] = "System.Beacon.Wardling";
+OV_WARDLING_RESOURCESTRING(WardlingResourceUnit, SNoWardlingMapInfo, "There is no wardling map information");
+OV_WARDLING_RESOURCESTRING(WardlingResourceUnit, SNoPositionCalculatorClass, "Cannot continue, position calculator class not found");
+OV_WARDLING_RESOURCESTRING(WardlingResourceUnit, SZoneEnteringError, "The value should be between -1 and 100");
+OV_WARDLING_RESOURCESTRING(WardlingResourceUnit, SNoLEAdapter, "There is no Bluetooth LE adapter");
 
 // The colours of a beacon by proximity (ColorBeacon).
 inline constexpr TAlphaColor ImmediateBeaconColor = 0xFF008000;
