@@ -34,23 +34,32 @@ protected:
 
   void SetUp() override {
     BeaconUnitsTest::SetUp();
-    Engine = rtl::New<TTestDesignEngine>();
-    Designer = rtl::IPtr<IDesignEngine>(static_cast<IDesignEngine*>(Engine.Get()));
-    Editor = rtl::IPtr<IEditionEngine>(static_cast<IEditionEngine*>(Engine.Get()));
-    Selection = rtl::IPtr<IEditionObjectSelection>(rtl::New<TTestSelection>(Editor).Get());
-    Stack = TCommandStack::Create();
+    MakeEditor();
     BuildScene();
     Engine->Register(NodeOf(Scene), true);
   }
 
   void TearDown() override {
+    DropEditor();
+    BeaconUnitsTest::TearDown();
+  }
+
+  void MakeEditor() {
+    Engine = rtl::New<TTestDesignEngine>();
+    Designer = rtl::IPtr<IDesignEngine>(static_cast<IDesignEngine*>(Engine.Get()));
+    Editor = rtl::IPtr<IEditionEngine>(static_cast<IEditionEngine*>(Engine.Get()));
+    Selection = rtl::IPtr<IEditionObjectSelection>(rtl::New<TTestSelection>(Editor).Get());
+    Stack = TCommandStack::Create();
+  }
+
+  // The editor and the scene go.
+  void DropEditor() {
     Stack.Reset();
     Selection.Reset();
     Designer.Reset();
     Editor.Reset();
     Engine.Reset();
     Scene.Reset();
-    BeaconUnitsTest::TearDown();
   }
 
   void BuildScene() {

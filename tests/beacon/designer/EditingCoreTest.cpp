@@ -174,13 +174,16 @@ TEST_F(DesignerMapTest, InspectorKeptPastItsNodeAnswersNothing) {
   EXPECT_FLOAT_EQ(Node<ISceneNode>("Hall")->GetOpacity(), 0.5f);
 }
 
-// The scene raises its parent change as (node, old parent, new parent), once as the node leaves its
-// parent and once as it arrives; the designer's inspectors pass old and new on in that order.
-TEST_F(DesignerMapTest, ParentChangeReachesThePaneAsOldThenNew) {
+// The scene raises one parent change (node, old parent, new parent) for a move, one with no new
+// parent for a detach; the designer's inspectors pass old and new on in that order. A pane that drops
+// a node's entry when it leaves its parent keeps a node that only moved.
+TEST_F(DesignerMapTest, ParentChangeReachesThePaneOncePerMove) {
   TRecorder R;
   Obj("B1")->GetObjectInspector()->SetOnPropertyChanged(rtl::MakeMethod(&R, &TRecorder::Property));
   Obj("B1")->SetParent(Obj("ZonesL"));
-  EXPECT_EQ(R.Log, (std::vector<std::string>{"B1.Parent BeaconsL -> ", "B1.Parent BeaconsL -> ZonesL"}));
+  EXPECT_EQ(R.Log, (std::vector<std::string>{"B1.Parent BeaconsL -> ZonesL"}));
+  Obj("B1")->SetParent(nullptr);
+  EXPECT_EQ(R.Log, (std::vector<std::string>{"B1.Parent BeaconsL -> ZonesL", "B1.Parent ZonesL -> "}));
 }
 
 class TTestAction : public rtl::TInterfacedObject, public IEditionAction {
