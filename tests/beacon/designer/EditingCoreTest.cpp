@@ -20,7 +20,13 @@ struct TRecorder {
   void WillChange(const rtl::IPtr<IEditionObject>& O) { Log.push_back("will " + O->GetName()); }
   void Changed(const rtl::IPtr<IEditionObject>& O) { Log.push_back("changed " + O->GetName()); }
   void Property(const rtl::IPtr<IEditionObject>& O, const std::string& AName, const rtl::TValue& A, const rtl::TValue& B) {
-    Log.push_back(O->GetName() + "." + AName + " " + A.ToString() + " -> " + B.ToString());
+    Log.push_back(O->GetName() + "." + AName + " " + Text(A) + " -> " + Text(B));
+  }
+  // A node as its name.
+  static std::string Text(const rtl::TValue& V) {
+    if (!V.IsType<rtl::IPtr<INode>>()) return V.ToString();
+    const auto N = V.AsType<rtl::IPtr<INode>>();
+    return N ? N->GetName() : std::string();
   }
 };
 
@@ -54,8 +60,8 @@ TEST_F(DesignerMapTest, RegistryKeepsStrongAndWeakEntriesAndRefusesNilAndDuplica
   Editor->SetOnRemove(rtl::MakeMethod(&R, &TRecorder::Removed));
   const auto ZA = rtl::New<TZone>(), ZB = rtl::New<TZone>();  // automatic names: not registered by themselves
   const int32_t Before = Editor->GetObjectCount();
-  const auto A = Engine->Register(NodeOf(ZA), true);
-  auto B = Engine->Register(NodeOf(ZB), false);
+  const auto A = Register(NodeOf(ZA), true);
+  auto B = Register(NodeOf(ZB), false);
   ASSERT_EQ(Editor->GetObjectCount(), Before + 2);
   const int32_t Capacity = Engine->GetCapacity();
 
@@ -90,12 +96,15 @@ TEST_F(DesignerMapTest, ClearWithoutNativesReportsEachRemovalAfterTheRegistryIsE
   R.Engine = Editor;
   Editor->SetOnRemove(rtl::MakeMethod(&R, &TRecorder::Removed));
   const int32_t N = Editor->GetObjectCount();
+  std::vector<rtl::IPtr<IEditionObject>> Held = Editor->GetAllObjects();
   Editor->Clear(false);
   EXPECT_EQ(Editor->GetObjectCount(), 0);
   ASSERT_EQ(static_cast<int32_t>(R.Log.size()), N);
   for (const std::string& L : R.Log) EXPECT_EQ(L.find("still"), std::string::npos) << L;
-  // The nodes stay where they were.
+  // The nodes stay where they were while their objects live; a design object let go unlinks its node.
   EXPECT_EQ(Scene->GetChildCount(), 2);
+  Held.clear();
+  EXPECT_EQ(Scene->GetChildCount(), 0);
 }
 
 TEST_F(DesignerMapTest, ClearWithNativesDetachesTheNodes) {
@@ -147,7 +156,7 @@ TEST_F(DesignerMapTest, InspectorReadsWritesAndWithInterceptionReportsSetterCall
   EXPECT_TRUE(rtl::SameObject(Plain->GetEditingObject(), Hall));
   EXPECT_TRUE(Plain->ContainsProperty("opacity"));
   EXPECT_FALSE(Plain->ContainsProperty("Nope"));
-  EXPECT_TRUE(Plain->AllowDesignProperty("RefCount"));  // the design inspectors restrict it
+  EXPECT_FALSE(Plain->AllowDesignProperty("RefCount"));
   Plain->SetProperty("Opacity", rtl::TValue(0.75f));
   EXPECT_FLOAT_EQ(Plain->GetProperty("Opacity").AsType<float>(), 0.75f);
 

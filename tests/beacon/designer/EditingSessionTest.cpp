@@ -43,7 +43,7 @@ protected:
     ASSERT_TRUE(UnserializeFromXMLString(Root, Intf, Stored));
     Scene = rtl::IPtr<TScene>(dynamic_cast<TScene*>(Root));
     ASSERT_TRUE(Scene);
-    Engine->Register(NodeOf(Scene), true);
+    Register(NodeOf(Scene), true);
     ASSERT_EQ(Xml(), Stored);
   }
 
