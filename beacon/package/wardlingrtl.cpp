@@ -5,15 +5,8 @@
 //
 // The package also exports the canvas factories by name, for hosts that load it (the GDI+ one from
 // the Windows package only); each hands out a counted reference.
-#include "beacon/components/System.Beacon.Wardling.PositionCalculator.h"
-#include "beacon/components/System.Beacon.Wardling.RttiUtils.h"
-#include "beacon/components/System.Beacon.Wardling.Scene.Beacons.h"
-#include "beacon/scene/System.Beacon.Wardling.Scene.Classes.h"
-#include "beacon/scene/System.Beacon.Wardling.Scene.Events.h"
-#include "beacon/scene/System.Beacon.Wardling.Scene.Shapes.h"
-#include "beacon/scene/System.Beacon.Wardling.Scene.h"
+#include "beacon/package/WardlingRtlUnits.h"
 #include "beacon/scene/System.Beacon.Wardling.Canvas.FMX.h"
-#include "beacon/scene/System.Beacon.Wardling.Scene.Animations.h"
 #ifdef OV_WARDLING_GDIP
 #include "beacon/scene/System.Beacon.Wardling.Canvas.GDIP.h"
 #endif
@@ -29,21 +22,7 @@ extern "C" __attribute__((visibility("default"))) void CreateGDIPCanvas(wardling
 #endif
 
 namespace {
-__attribute__((constructor)) void LoadWardlingRtlPackage() {
-  wardling::InitializeSystemBeaconWardlingSceneEvents();
-  wardling::InitializeSystemBeaconWardlingSceneClasses();
-  wardling::InitializeSystemBeaconWardlingSceneShapes();
-  wardling::InitializeSystemBeaconWardlingSceneBeacons();
-  wardling::InitializeSystemBeaconWardlingPositionCalculator();
-}
+__attribute__((constructor)) void LoadWardlingRtlPackage() { wardling::InitializeWardlingRtlUnits(); }
 
-__attribute__((destructor)) void UnloadWardlingRtlPackage() {
-  wardling::FinalizeSystemBeaconWardlingPositionCalculator();
-  wardling::FinalizeSystemBeaconWardlingSceneBeacons();
-  wardling::FinalizeSystemBeaconWardlingSceneAnimations();
-  wardling::FinalizeSystemBeaconWardlingSceneShapes();
-  wardling::FinalizeSystemBeaconWardlingSceneClasses();
-  wardling::FinalizeSystemBeaconWardlingScene();
-  wardling::FinalizeSystemBeaconWardlingRttiUtils();
-}
+__attribute__((destructor)) void UnloadWardlingRtlPackage() { wardling::FinalizeWardlingRtlUnits(); }
 }  // namespace
