@@ -536,7 +536,10 @@ TPlacement TPlacement::Capture(const rtl::IPtr<INode>& ANode) {
   } else {
     P.Kind = TKind::Children;
     for (const rtl::IPtr<INode>& Child : ANode->GetChildren())
-      if (!Child->GetName().empty()) P.Children.emplace_back(Child->GetName(), Capture(Child));
+      if (!Child->GetName().empty()) {
+        P.ChildNames.push_back(Child->GetName());
+        P.Children.push_back(Capture(Child));
+      }
   }
   return P;
 }
@@ -552,10 +555,10 @@ void TPlacement::Restore(const rtl::IPtr<INode>& ANode) const {
       break;
     case TKind::Children: {
       const std::vector<rtl::IPtr<INode>> Now = ANode->GetChildren();
-      for (auto C = Children.rbegin(); C != Children.rend(); ++C)
+      for (size_t I = Children.size(); I-- > 0;)
         for (const rtl::IPtr<INode>& Child : Now)
-          if (Child->GetName() == C->first) {
-            C->second.Restore(Child);
+          if (Child->GetName() == ChildNames[I]) {
+            Children[I].Restore(Child);
             break;
           }
       break;

@@ -324,7 +324,10 @@ struct TPlacement {
   enum class TKind { None, Displacement, Points, Children } Kind = TKind::None;
   rtl::TPointF Displacement;
   std::vector<rtl::TPointF> Points;
-  std::vector<std::pair<std::string, TPlacement>> Children;
+  // Parallel: each child's name and placement (a vector of the type being defined is allowed, a pair
+  // of it is not).
+  std::vector<std::string> ChildNames;
+  std::vector<TPlacement> Children;
   static TPlacement Capture(const rtl::IPtr<INode>& ANode);
   void Restore(const rtl::IPtr<INode>& ANode) const;
 };
