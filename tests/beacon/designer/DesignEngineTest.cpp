@@ -133,6 +133,21 @@ TEST_F(DesignerMapTest, HitTestsOfTheSceneAnswerDesignObjectsFrontFirst) {
   EXPECT_EQ(Names, (std::vector<std::string>{"Hall", "B0", "Floor"}));
   EXPECT_TRUE(rtl::SameObject(Root->GetObjectUnderGlobalPoint({5, 5}), Top));
   EXPECT_FALSE(Root->GetObjectUnderGlobalPoint({-50, -50}));
+
+  // A node without a design object over B0 (an automatic name equal to its alias registers nothing):
+  // the global list leaves it out, the viewport list keeps a nil entry in its place.
+  const auto Marker = rtl::New<TRectangle>();
+  Marker->SetRect({-1, -1, 1, 1});
+  Marker->SetDisplacement({5, 5});
+  Node<INode>("BeaconsL")->AddChild(NodeOf(Marker));
+  ASSERT_EQ(ObjectsOf(Editor, NodeOf(Marker)), 0);
+  Root->GetObjectsUnderGlobalPoint({5, 5}, Hits);
+  EXPECT_EQ(Hits.size(), 3u);
+  // Without a camera the viewport's space is the global one.
+  Root->GetObjectsUnderViewportPoint({5, 5}, Hits);
+  Names.clear();
+  for (const auto& H : Hits) Names.push_back(H ? H->GetName() : "-");
+  EXPECT_EQ(Names, (std::vector<std::string>{"Hall", "-", "B0", "Floor"}));
 }
 
 struct TRelayLog {
