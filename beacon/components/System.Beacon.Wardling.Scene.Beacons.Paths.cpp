@@ -97,7 +97,18 @@ rtl::IPtr<TMapPathNode> TMapPath::NewNode(int32_t AnIndex) {
   return Node;
 }
 
+void TMapPath::NodesInStep() {
+  if (!GetLoadingChildren() && FControlPointNodes.size() != static_cast<std::size_t>(GetControlPointCount()))
+    CorrectChildren();
+}
+
+void TMapPath::SetChildren(const std::vector<rtl::IPtr<INode>>& Nodes) {
+  TConnectedControlPointsShape::SetChildren(Nodes);
+  NodesInStep();
+}
+
 bool TMapPath::AddControlPoint(const rtl::TPointF& APoint) {
+  NodesInStep();
   if (!TConnectedControlPointsShape::AddControlPoint(APoint)) return false;
   if (GetLoadingChildren()) return true;
   const auto Node = NewNode(GetControlPointCount() - 1);
@@ -106,6 +117,7 @@ bool TMapPath::AddControlPoint(const rtl::TPointF& APoint) {
 }
 
 bool TMapPath::BeginControlPointInsertion(int32_t AnIndex) {
+  NodesInStep();
   if (!TConnectedControlPointsShape::BeginControlPointInsertion(AnIndex)) return false;
   FControlPointNodes.emplace_back();
   return true;
@@ -129,6 +141,7 @@ void TMapPath::EndControlPointInsertion(int32_t AnIndex) {
 }
 
 bool TMapPath::RemoveControlPoint(int32_t AnIndex) {
+  NodesInStep();
   if (!TConnectedControlPointsShape::RemoveControlPoint(AnIndex)) return false;
   if (AnIndex < 0 || static_cast<std::size_t>(AnIndex) >= FControlPointNodes.size()) return true;
   const rtl::IPtr<IPathNode> Removed = FControlPointNodes[AnIndex];
@@ -148,6 +161,7 @@ void TMapPath::AddedChild(const rtl::IPtr<INode>& ANode, bool AddedInFront) {
   if (FInserting || GetLoadingChildren()) return;
   const rtl::IPtr<IPathNode> Node = rtl::Supports<IPathNode>(ANode);
   if (!Node) return;
+  NodesInStep();
   const int32_t I = Node->GetControlPointIndex();
   if (I < 0 || I > GetControlPointCount()) return;
   // A node added from outside (undo, paste) takes its place: a point is inserted for it and the node
@@ -186,12 +200,13 @@ void TMapPath::CorrectChildren() {
 }
 
 rtl::IPtr<IPathNode> TMapPath::GetControlPointNode(int32_t AnIndex) {
-  if (FControlPointNodes.size() != static_cast<std::size_t>(GetControlPointCount())) CorrectChildren();
+  NodesInStep();
   if (AnIndex < 0 || static_cast<std::size_t>(AnIndex) >= FControlPointNodes.size()) return nullptr;
   return FControlPointNodes[AnIndex];
 }
 
 int32_t TMapPath::GetControlPointNodeIndex(const rtl::IPtr<INode>& ANode) {
+  NodesInStep();
   for (std::size_t I = 0; I < FControlPointNodes.size(); ++I)
     if (FControlPointNodes[I] && rtl::SameObject(FControlPointNodes[I], ANode)) return static_cast<int32_t>(I);
   return -1;

@@ -356,6 +356,8 @@ public:
   std::vector<TStringPair> GetNodeConnections() override;
   std::vector<rtl::IPtr<INode>> GetControlPointNodes() override;
   void AdjustNodes() override { FControlPointNodes.clear(); }
+  // The nodes read with the children are matched with the points once reading them ends.
+  void SetChildren(const std::vector<rtl::IPtr<INode>>& Nodes) override;
   // Matches the nodes with the control points again when their numbers differ (after loading).
   void CorrectChildren();
 
@@ -375,6 +377,9 @@ protected:
 
 private:
   rtl::IPtr<TMapPathNode> NewNode(int32_t AnIndex);
+  // A path read from its stored form has its nodes but not yet their list: every change and every
+  // read by index matches them first, or a removal would number the rest wrongly.
+  void NodesInStep();
 
   std::vector<rtl::IPtr<IPathNode>> FControlPointNodes;
   std::vector<int32_t> FHighLitPath;

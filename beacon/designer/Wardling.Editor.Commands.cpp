@@ -32,6 +32,39 @@ bool NameTakenByAnother(const rtl::IPtr<IEditionEngine>& AnEditor, const rtl::IP
 
 bool IsNameProperty(const std::string& APropertyName) { return rtl::SameText(APropertyName, "Name"); }
 
+rtl::IPtr<INode> NodeOfObject(const rtl::IPtr<IDesigningObject>& AnObject) {
+  return AnObject ? rtl::Supports<INode>(AnObject->GetEditingInterface()) : nullptr;
+}
+
+bool IsControlPointIndex(const rtl::IPtr<IDesigningObject>& AnObject, int32_t AnIndex) {
+  return AnObject && AnIndex >= 0 && AnIndex < AnObject->GetControlPointCount();
+}
+
+// Whether the point can take the name: it exists, and no other object bears the name (a path node
+// is found by its name, so two of one name would make later steps reach the wrong one).
+bool CanNameControlPoint(const rtl::IPtr<IDesignEngine>& ADesigner, const rtl::IPtr<IDesigningObject>& AnObject,
+                         int32_t AnIndex, const std::string& ANewName) {
+  if (!IsControlPointIndex(AnObject, AnIndex)) return false;
+  const rtl::IPtr<IEditionObject> Bearer = ADesigner->GetObject(ANewName);
+  if (!Bearer) return true;
+  const std::string Current = AnObject->GetControlPointName(AnIndex);
+  return !Current.empty() && SameEditionObject(Bearer, ADesigner->GetObject(Current));
+}
+
+// Brings the selection to exactly Names, in that order: the common beginning stays, the rest is
+// unselected and the rest of Names selected in order (names no object bears any more are left out).
+void RestoreSelection(const rtl::IPtr<IEditionObjectSelection>& ASelection, const rtl::IPtr<IEditionEngine>& AnEditor,
+                      const std::vector<std::string>& Names) {
+  if (!ASelection) return;
+  const std::vector<std::string> Current = ASelection->GetSelection();
+  size_t Kept = 0;
+  while (Kept < Current.size() && Kept < Names.size() && Current[Kept] == Names[Kept]) ++Kept;
+  for (size_t I = Current.size(); I-- > Kept;)
+    if (const rtl::IPtr<IEditionObject> O = AnEditor->GetObject(Current[I])) ASelection->Remove(O);
+  for (size_t I = Kept; I < Names.size(); ++I)
+    if (const rtl::IPtr<IEditionObject> O = AnEditor->GetObject(Names[I]))
+      if (!ASelection->Contains(O)) ASelection->Add(O);
+}
 // The selected objects whose nodes are AnObject's node or lie below it, in selection order.
 std::vector<rtl::IPtr<IEditionObject>> SelectedInSubtree(const rtl::IPtr<IEditionObjectSelection>& ASelection,
                                                          const rtl::IPtr<IEditionObject>& AnObject) {
@@ -144,7 +177,8 @@ TRemoveObjectCommand::TUndo::TUndo(const std::string& ObjectName, const rtl::IPt
   if (!Object || !Object->GetEditingObject()) throw rtl::Exception(SInvalidOperation);
   FXML = SerializeToXML(Object->GetEditingObject(), {"RefCount", "Parent"});
   FParent = Object->GetParentName();
-  for (const rtl::IPtr<IEditionObject>& S : SelectedInSubtree(FSelection, Object)) FReselect.push_back(S->GetName());
+  // The whole selection in its order: putting back only the removed objects would append them.
+  if (FSelection) FReselect = FSelection->GetSelection();
   FChildIndex = Object->GetChildIndex();
   const rtl::IPtr<IDesigningObject> Design = AsDesign(Object);
   if (!Design || Design->GetControlPointIndex() < 0) return;
@@ -163,7 +197,7 @@ bool TRemoveObjectCommand::TUndo::Perform() {
   // The removal did not take place (it failed part-way): the object is still there; only its
   // selection may have gone.
   if (FEditor->ContainsObject(FName)) {
-    Reselect();
+    RestoreSelection(FSelection, FEditor, FReselect);
     return true;
   }
   const rtl::IPtr<IEditionObject> Object = FEditor->CreateObjectFromXML(FName, FXML, FParent);
@@ -176,15 +210,8 @@ bool TRemoveObjectCommand::TUndo::Perform() {
   if (FIsPathNode)
     if (const rtl::IPtr<IDesigningObject> Design = AsDesign(Object))
       if (Design->GetControlPointIndex() >= 0) Design->SetDisplacement(FPosition);
-  Reselect();
+  RestoreSelection(FSelection, FEditor, FReselect);
   return true;
-}
-
-void TRemoveObjectCommand::TUndo::Reselect() {
-  if (!FSelection) return;
-  for (const std::string& N : FReselect)
-    if (const rtl::IPtr<IEditionObject> O = FEditor->GetObject(N))
-      if (!FSelection->Contains(O)) FSelection->Add(O);
 }
 
 // --- properties and names ---------------------------------------------------------------------------
@@ -267,6 +294,10 @@ std::string TSelectObjectCommand::GetDescription() {
 
 bool TSelectObjectCommand::Perform() {
   if (!FSelection) return true;
+  if (FIsUndo && FRestoresWhole) {
+    RestoreSelection(FSelection, FEditor, FWholeSelection);
+    return true;
+  }
   for (size_t I = 0; I < FNames.size(); ++I) {
     const rtl::IPtr<IEditionObject> O = FEditor->GetObject(FNames[I]);
     if (!AsDesign(O)) continue;
@@ -281,7 +312,16 @@ bool TSelectObjectCommand::Perform() {
 
 // The states as the command finds them when it runs, not when it was made: in a block every command
 // is made before the first one runs, and the unselection queued before a selection changes its states.
-rtl::IPtr<ICommand> TSelectObjectCommand::GetUndoCommand() { return CreateUndo(FSelection, FNames, States(), FEditor); }
+// The undo brings back the whole selection in its order: re-adding the unselected objects would put
+// them at its end.
+rtl::IPtr<ICommand> TSelectObjectCommand::GetUndoCommand() {
+  const rtl::IPtr<TSelectObjectCommand> Undo = CreateUndo(FSelection, FNames, States(), FEditor);
+  if (FSelection) {
+    Undo->FWholeSelection = FSelection->GetSelection();
+    Undo->FRestoresWhole = true;
+  }
+  return Undo;
+}
 
 TBringToFrontCommand::TBringToFrontCommand(const std::vector<std::string>& Objects,
                                            const rtl::IPtr<IEditionEngine>& AnEditor)
@@ -360,18 +400,38 @@ TAddControlPointCommand::TAddControlPointCommand(const std::string& AnObjectName
 
 bool TAddControlPointCommand::Perform() {
   const rtl::IPtr<IDesigningObject> O = Design(FObject);
-  return O && O->AddControlPoint(FPoint);
+  if (!O) return false;
+  if (!std::exchange(FTaken->Taken, false)) return O->AddControlPoint(FPoint);
+  // The node added back takes its point's place in the path; the point then moves to where it was.
+  FDesigner->CreateObjectFromXML(FTaken->Name, FTaken->XML, FObject);
+  if (O->GetControlPointCount() != FIndex + 1 || O->GetControlPointName(FIndex) != FTaken->Name) return false;
+  O->SetControlPoint(FIndex, FPoint);
+  return true;
 }
 
-rtl::IPtr<ICommand> TAddControlPointCommand::GetUndoCommand() { return rtl::New<TUndo>(FObject, FIndex, FDesigner); }
+rtl::IPtr<ICommand> TAddControlPointCommand::GetUndoCommand() {
+  return rtl::New<TUndo>(FObject, FIndex, FTaken, FDesigner);
+}
 
 TAddControlPointCommand::TUndo::TUndo(const std::string& AnObjectName, int32_t AnIndex,
+                                      const std::shared_ptr<TTakenNode>& ATaken,
                                       const rtl::IPtr<IDesignEngine>& ADesigner)
-    : TDesignCommand(ADesigner), FObject(AnObjectName), FIndex(AnIndex) {}
+    : TDesignCommand(ADesigner), FObject(AnObjectName), FIndex(AnIndex), FTaken(ATaken) {}
 
 bool TAddControlPointCommand::TUndo::Perform() {
   const rtl::IPtr<IDesigningObject> O = Design(FObject);
   if (!O) return false;
+  // Only the added point, the last one: a failed add left no point to take away.
+  if (FIndex < 0 || O->GetControlPointCount() != FIndex + 1) return false;
+  FTaken->Taken = false;
+  // The point's node goes with it; its stored form lets the redo bring back that same node.
+  if (const auto Shape = rtl::Supports<IConnectedControlPointsShape>(O->GetEditingInterface()))
+    if (const rtl::IPtr<IPathNode> Node = Shape->GetControlPointNode(FIndex))
+      if (rtl::TObject* Stored = rtl::GetObjectOf(rtl::IPtr<INode>(static_cast<INode*>(Node.Get())))) {
+        FTaken->Name = Node->GetName();
+        FTaken->XML = SerializeToXML(Stored, {"RefCount", "Parent"});
+        FTaken->Taken = true;
+      }
   O->RemoveControlPoint(FIndex);
   return true;
 }
@@ -388,6 +448,7 @@ TSetControlPointNameCommand::TSetControlPointNameCommand(const std::string& AnOw
 bool TSetControlPointNameCommand::Perform() {
   const rtl::IPtr<IDesigningObject> O = Design(FOwner);
   if (!O) throw rtl::Exception(SInvalidCommand);
+  if (!CanNameControlPoint(FDesigner, O, FIndex, FNewName)) return false;
   O->SetControlPointName(FIndex, FNewName);
   return true;
 }
@@ -409,6 +470,7 @@ TConnectControlPointsCommand::TConnectControlPointsCommand(const std::string& An
 bool TConnectControlPointsCommand::Perform() {
   const rtl::IPtr<IDesigningObject> O = Design(FObject);
   if (!O) return false;
+  if (FConnect && !(IsControlPointIndex(O, FFromPoint) && IsControlPointIndex(O, FToPoint))) return false;
   if (FConnect)
     O->ConnectControlPoints(FFromPoint, FToPoint);
   else
@@ -460,25 +522,47 @@ bool TConnectControlPointsCommand::TUndo::Perform() {
 
 // --- placement --------------------------------------------------------------------------------------
 
-TPlacement TPlacement::Capture(const rtl::IPtr<IDesigningObject>& AnObject) {
+TPlacement TPlacement::Capture(const rtl::IPtr<INode>& ANode) {
   TPlacement P;
-  if (!AnObject) return P;
-  if (AnObject->ContainsDisplacement()) {
+  const rtl::IPtr<IShape> Shape = rtl::Supports<IShape>(ANode);
+  if (!Shape) return P;
+  const rtl::IPtr<IControlPointsShape> Points = rtl::Supports<IControlPointsShape>(ANode);
+  if (Shape->ContainsDisplacement()) {
     P.Kind = TKind::Displacement;
-    P.Displacement = AnObject->GetDisplacement();
-  } else if (AnObject->GetControlPointCount() > 0) {
+    P.Displacement = Shape->GetDisplacement();
+  } else if (Points && Points->GetControlPointCount() > 0) {
     P.Kind = TKind::Points;
-    P.Points = AnObject->GetControlPoints();
+    P.Points = Points->GetControlPoints();
+  } else {
+    P.Kind = TKind::Children;
+    for (const rtl::IPtr<INode>& Child : ANode->GetChildren())
+      if (!Child->GetName().empty()) {
+        P.ChildNames.push_back(Child->GetName());
+        P.Children.push_back(Capture(Child));
+      }
   }
   return P;
 }
 
-void TPlacement::Restore(const rtl::IPtr<IDesigningObject>& AnObject, const rtl::TPointF& AShift) const {
-  if (!AnObject) return;
+void TPlacement::Restore(const rtl::IPtr<INode>& ANode) const {
+  const rtl::IPtr<IShape> Shape = rtl::Supports<IShape>(ANode);
+  if (!Shape) return;
   switch (Kind) {
-    case TKind::Displacement: AnObject->SetDisplacement(Displacement); break;
-    case TKind::Points: AnObject->SetControlPoints(Points); break;
-    case TKind::None: AnObject->SetDisplacement(AnObject->GetDisplacement() - AShift); break;
+    case TKind::None: break;
+    case TKind::Displacement: Shape->SetDisplacement(Displacement); break;
+    case TKind::Points:
+      if (const rtl::IPtr<IControlPointsShape> P = rtl::Supports<IControlPointsShape>(ANode)) P->SetControlPoints(Points);
+      break;
+    case TKind::Children: {
+      const std::vector<rtl::IPtr<INode>> Now = ANode->GetChildren();
+      for (size_t I = Children.size(); I-- > 0;)
+        for (const rtl::IPtr<INode>& Child : Now)
+          if (Child->GetName() == ChildNames[I]) {
+            Children[I].Restore(Child);
+            break;
+          }
+      break;
+    }
   }
 }
 
@@ -494,17 +578,17 @@ bool TDisplaceObjectsCommand::Perform() {
 }
 
 rtl::IPtr<ICommand> TDisplaceObjectsCommand::GetUndoCommand() {
-  return rtl::New<TUndo>(FObjects, FDisplacement, FDesigner);
+  return rtl::New<TUndo>(FObjects, FDesigner);
 }
 
-TDisplaceObjectsCommand::TUndo::TUndo(const std::vector<std::string>& Objects, const rtl::TPointF& ADisplacement,
-                                      const rtl::IPtr<IDesignEngine>& ADesigner)
-    : TDesignCommand(ADesigner), FObjects(Objects), FDisplacement(ADisplacement) {
-  for (const std::string& N : FObjects) FPositions.push_back(TPlacement::Capture(Design(N)));
+TDisplaceObjectsCommand::TUndo::TUndo(const std::vector<std::string>& Objects, const rtl::IPtr<IDesignEngine>& ADesigner)
+    : TDesignCommand(ADesigner), FObjects(Objects) {
+  for (const std::string& N : FObjects) FPositions.push_back(TPlacement::Capture(NodeOfObject(Design(N))));
 }
 
+// In reverse order, so an object listed after its group comes back to where it was before either moved.
 bool TDisplaceObjectsCommand::TUndo::Perform() {
-  for (size_t I = 0; I < FObjects.size(); ++I) FPositions[I].Restore(Design(FObjects[I]), FDisplacement);
+  for (size_t I = FObjects.size(); I-- > 0;) FPositions[I].Restore(NodeOfObject(Design(FObjects[I])));
   return true;
 }
 
@@ -528,11 +612,9 @@ rtl::IPtr<ICommand> TSetObjectDisplacementCommand::GetUndoCommand() {
   const rtl::IPtr<IDesigningObject> O = Design(FObject);
   if (O && O->ContainsDisplacement())
     return rtl::New<TSetObjectDisplacementCommand>(FObject, FRestorePosition, false, FDesigner);
-  // Setting the displacement of a shape whose points carry its place shifts the points: their exact
-  // positions come back, a shift back would leave rounding behind.
-  if (O && O->GetControlPointCount() > 0)
-    return rtl::New<TSetControlPointsCommand>(FObject, std::vector<int32_t>(), O->GetControlPoints(), FDesigner);
-  return rtl::New<TSetObjectDisplacementCommand>(FObject, rtl::TPointF() - FDisplacement, false, FDesigner);
+  // Setting the displacement of a shape whose points carry its place shifts the points, and that of a
+  // group shifts its children: their exact places come back, a shift back would leave rounding behind.
+  return rtl::New<TDisplaceObjectsCommand::TUndo>(std::vector<std::string>{FObject}, FDesigner);
 }
 
 TSetObjectRotationCommand::TSetObjectRotationCommand(const std::string& AnObject, float ARotation,
@@ -665,7 +747,8 @@ bool TDesignerCommandStack::ConnectControlPoints(const TDesigner& ADesigner, con
                                                  const TStack& ACommandStack, const std::string& AName,
                                                  int32_t FromPointIndex, int32_t ToPointIndex) {
   const rtl::IPtr<IDesigningObject> O = AsDesign(ADesigner->GetObject(AName));
-  if (!O || O->ContainsConnection(FromPointIndex, ToPointIndex, false)) return false;
+  if (!IsControlPointIndex(O, FromPointIndex) || !IsControlPointIndex(O, ToPointIndex)) return false;
+  if (O->ContainsConnection(FromPointIndex, ToPointIndex, false)) return false;
   return ACommandStack->AddCommand(
       rtl::New<TConnectControlPointsCommand>(AName, FromPointIndex, ToPointIndex, true, true, ADesigner));
 }
@@ -682,7 +765,7 @@ bool TDesignerCommandStack::DisconnectControlPoints(const TDesigner& ADesigner, 
 bool TDesignerCommandStack::SetControlPointName(const TDesigner& ADesigner, const TSelection&,
                                                 const TStack& ACommandStack, const std::string& AName, int32_t AnIndex,
                                                 const std::string& ANewName) {
-  if (!ADesigner->ContainsObject(AName)) return false;
+  if (!CanNameControlPoint(ADesigner, AsDesign(ADesigner->GetObject(AName)), AnIndex, ANewName)) return false;
   return ACommandStack->AddCommand(rtl::New<TSetControlPointNameCommand>(AName, AnIndex, ANewName, ADesigner));
 }
 

@@ -8,6 +8,8 @@
 // (also inside a block being committed), so every undo here reverts a partial or refused change
 // without touching anything the command did not change.
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -101,10 +103,8 @@ public:
   rtl::IPtr<ICommand> GetUndoCommand() override { return nullptr; }
 
 private:
-  // Selects again, in their old order, the objects of FReselect that are not selected.
-  void Reselect();
   std::string FName, FXML, FParent;
-  // The object and the objects below it that were selected, in selection order.
+  // The whole selection before the removal, in its order.
   std::vector<std::string> FReselect;
   int32_t FChildIndex = -1;
   // The whole connection list of the path a path node belongs to, in its order.
@@ -161,6 +161,9 @@ private:
   std::vector<bool> States();
   std::vector<std::string> FNames;
   std::vector<bool> FOldSelection;
+  // For an undo, the whole selection to bring back, in its order.
+  std::vector<std::string> FWholeSelection;
+  bool FRestoresWhole = false;
   bool FNewSelection = false, FIsUndo = false;
   rtl::IPtr<IEditionObjectSelection> FSelection;
 };
@@ -234,24 +237,35 @@ public:
   class TUndo;
   TAddControlPointCommand(const std::string& AnObjectName, const rtl::TPointF& APoint,
                           const rtl::IPtr<IDesignEngine>& ADesigner);
+  // A redo brings back the node its undo took away (same name and id), so later steps that name the
+  // node still find it.
   bool Perform() override;
   rtl::IPtr<ICommand> GetUndoCommand() override;
+
+  // What the undo took away with the point: its node's name and stored form.
+  struct TTakenNode {
+    std::string Name, XML;
+    bool Taken = false;
+  };
 
 private:
   std::string FObject;
   rtl::TPointF FPoint;
   int32_t FIndex;
+  std::shared_ptr<TTakenNode> FTaken = std::make_shared<TTakenNode>();
 };
 
 class TAddControlPointCommand::TUndo : public TDesignCommand {
 public:
-  TUndo(const std::string& AnObjectName, int32_t AnIndex, const rtl::IPtr<IDesignEngine>& ADesigner);
+  TUndo(const std::string& AnObjectName, int32_t AnIndex, const std::shared_ptr<TTakenNode>& ATaken,
+        const rtl::IPtr<IDesignEngine>& ADesigner);
   bool Perform() override;
   rtl::IPtr<ICommand> GetUndoCommand() override { return nullptr; }
 
 private:
   std::string FObject;
   int32_t FIndex;
+  std::shared_ptr<TTakenNode> FTaken;
 };
 
 // Raises "Invalid command", at creation and when performed, when the owner is not a design object.
@@ -302,15 +316,20 @@ private:
   bool FHasWhole = false;
 };
 
-// Where an object is, in the form its kind keeps it: its own displacement, or for a shape whose
-// points carry its place its points; a group that only shifts its children keeps nothing, and is
-// shifted back by the opposite amount.
+// Where a node is, in the form its kind keeps it: its own displacement, or for a shape whose points
+// carry its place its points; a group that only shifts its children keeps where each of its children
+// is, by name (a shift back by the opposite amount would leave rounding behind). Restoring puts the
+// values back exactly.
 struct TPlacement {
-  enum class TKind { None, Displacement, Points } Kind = TKind::None;
+  enum class TKind { None, Displacement, Points, Children } Kind = TKind::None;
   rtl::TPointF Displacement;
   std::vector<rtl::TPointF> Points;
-  static TPlacement Capture(const rtl::IPtr<IDesigningObject>& AnObject);
-  void Restore(const rtl::IPtr<IDesigningObject>& AnObject, const rtl::TPointF& AShift) const;
+  // Parallel: each child's name and placement (a vector of the type being defined is allowed, a pair
+  // of it is not).
+  std::vector<std::string> ChildNames;
+  std::vector<TPlacement> Children;
+  static TPlacement Capture(const rtl::IPtr<INode>& ANode);
+  void Restore(const rtl::IPtr<INode>& ANode) const;
 };
 
 class TDisplaceObjectsCommand : public TDesignCommand {
@@ -329,16 +348,14 @@ private:
 
 class TDisplaceObjectsCommand::TUndo : public TDesignCommand {
 public:
-  // Captures where each object is now; ADisplacement is the move it reverts.
-  TUndo(const std::vector<std::string>& Objects, const rtl::TPointF& ADisplacement,
-        const rtl::IPtr<IDesignEngine>& ADesigner);
+  // Captures where each object is now, and puts each back there exactly.
+  TUndo(const std::vector<std::string>& Objects, const rtl::IPtr<IDesignEngine>& ADesigner);
   bool Perform() override;
   rtl::IPtr<ICommand> GetUndoCommand() override { return nullptr; }
 
 private:
   std::vector<std::string> FObjects;
   std::vector<TPlacement> FPositions;
-  rtl::TPointF FDisplacement;
 };
 
 class TSetObjectDisplacementCommand : public TDesignCommand {

@@ -9,18 +9,8 @@
 //
 // The package also exports the canvas factories by name, for hosts that load it (the GDI+ one from
 // the Windows package only); each hands out a counted reference.
-#include "beacon/components/System.Beacon.Wardling.PositionCalculator.h"
-#include "beacon/components/System.Beacon.Wardling.RuntimePaint.h"
-#include "beacon/components/System.Beacon.Wardling.h"
-#include "beacon/components/System.Beacon.Wardling.Zones.h"
-#include "beacon/components/System.Beacon.Wardling.RttiUtils.h"
-#include "beacon/components/System.Beacon.Wardling.Scene.Beacons.h"
-#include "beacon/scene/System.Beacon.Wardling.Scene.Classes.h"
-#include "beacon/scene/System.Beacon.Wardling.Scene.Events.h"
-#include "beacon/scene/System.Beacon.Wardling.Scene.Shapes.h"
-#include "beacon/scene/System.Beacon.Wardling.Scene.h"
+#include "beacon/package/WardlingRtlUnits.h"
 #include "beacon/scene/System.Beacon.Wardling.Canvas.FMX.h"
-#include "beacon/scene/System.Beacon.Wardling.Scene.Animations.h"
 #ifdef OV_WARDLING_GDIP
 #include "beacon/scene/System.Beacon.Wardling.Canvas.GDIP.h"
 #endif
@@ -85,27 +75,11 @@ __attribute__((constructor)) void LoadWardlingRtlPackage() {
 #ifdef OV_WARDLING_RESOURCE_MODULES
   LoadResourceModule();
 #endif
-  wardling::InitializeSystemBeaconWardlingSceneEvents();
-  wardling::InitializeSystemBeaconWardlingSceneClasses();
-  wardling::InitializeSystemBeaconWardlingSceneShapes();
-  wardling::InitializeSystemBeaconWardlingSceneBeacons();
-  wardling::InitializeSystemBeaconWardlingPositionCalculator();
-  wardling::InitializeSystemBeaconWardlingRuntimePaint();
-  wardling::InitializeSystemBeaconWardling();
-  wardling::InitializeSystemBeaconWardlingZones();
+  wardling::InitializeWardlingRtlUnits();
 }
 
 __attribute__((destructor)) void UnloadWardlingRtlPackage() {
-  wardling::FinalizeSystemBeaconWardlingZones();
-  wardling::FinalizeSystemBeaconWardling();
-  wardling::FinalizeSystemBeaconWardlingRuntimePaint();
-  wardling::FinalizeSystemBeaconWardlingPositionCalculator();
-  wardling::FinalizeSystemBeaconWardlingSceneBeacons();
-  wardling::FinalizeSystemBeaconWardlingSceneAnimations();
-  wardling::FinalizeSystemBeaconWardlingSceneShapes();
-  wardling::FinalizeSystemBeaconWardlingSceneClasses();
-  wardling::FinalizeSystemBeaconWardlingScene();
-  wardling::FinalizeSystemBeaconWardlingRttiUtils();
+  wardling::FinalizeWardlingRtlUnits();
 #ifdef OV_WARDLING_RESOURCE_MODULES
   UnloadResourceModule();
 #endif

@@ -331,9 +331,15 @@ void TNode::SetParent(const rtl::IPtr<INode>& AParent) {
   for (rtl::IPtr<INode> N = NewParent; N; N = N->GetParent())
     if (SameNode(N.Get(), static_cast<INode*>(this))) return;
 
-  // Leaving the old parent detaches this node through a nested SetParent(none), which raises its own
-  // parent change (node, old parent, none).
-  if (OldParent) OldParent->RemoveChild(Me);
+  // Leaving the old parent detaches this node through a nested SetParent(none). A move raises one
+  // parent change (node, old parent, new parent): a handler that drops what it shows for a node
+  // leaving its parent would otherwise drop a node that only moved.
+  if (OldParent) {
+    const bool WasMoving = FMovingToParent;
+    FMovingToParent = NewParent != nullptr;
+    OldParent->RemoveChild(Me);
+    FMovingToParent = WasMoving;
+  }
   const bool Changed = !SameNode(GetParent(), NewParent);
   if (!NewParent)
     FParent.reset();
@@ -344,7 +350,7 @@ void TNode::SetParent(const rtl::IPtr<INode>& AParent) {
   if (NewParent) NewParent->AddChild(Me);
   if (Changed) {
     SettedParent(NewParent);
-    EmitParentChange(Me, OldParent, NewParent);
+    if (!FMovingToParent) EmitParentChange(Me, OldParent, NewParent);
   }
 }
 

@@ -168,7 +168,8 @@ protected:
 
   TModeSet FMode;
   bool FLoadingChildren = false;
-
+  // Set while a move to a new parent detaches this node from the old one.
+  bool FMovingToParent = false;
 private:
   // A non-owning link to a node that reads as none once that node has died. A node hands its own
   // link to its children, so a child that left the list without being detached never reaches a dead

@@ -2,20 +2,21 @@
 // A small real project for the designer tests: the scene [Links, Floor] where the map Floor holds the
 // layers BeaconsL (beacons B0 at (5, 5), B1 at (30, 20)), ZonesL (the rectangular zone Hall and the
 // polygonal zone Room) and PathsL (the path Route through (0, 20), (10, 20), (20, 20), (30, 20), joined
-// in a chain, its nodes N0 to N3). The test engine, a selection and a command stack are made before
+// in a chain, its nodes N0 to N3). The designing engine, a selection and a command stack are made before
 // the scene, so every named node registers as it would in the editor.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "TestDesignEngine.h"
+#include "TestSelection.h"
 #include "beacon/components/BeaconUnitsTest.h"
 #include "beacon/components/System.Beacon.Wardling.Scene.Beacons.h"
 #include "beacon/components/System.Beacon.Wardling.Serializer.h"
 #include "beacon/designer/Wardling.Editor.Classes.h"
 #include "beacon/designer/Wardling.Editor.CommandStack.h"
 #include "beacon/designer/Wardling.Editor.Commands.h"
+#include "beacon/designer/Wardling.Editor.Scene.Beacons.h"
 
 namespace wardling::editor::test {
 
@@ -34,23 +35,32 @@ protected:
 
   void SetUp() override {
     BeaconUnitsTest::SetUp();
-    Engine = rtl::New<TTestDesignEngine>();
+    MakeEditor();
+    BuildScene();
+    Register(NodeOf(Scene), true);
+  }
+
+  void TearDown() override {
+    DropEditor();
+    BeaconUnitsTest::TearDown();
+  }
+
+  void MakeEditor() {
+    Engine = rtl::New<TDesigningEngine>();
     Designer = rtl::IPtr<IDesignEngine>(static_cast<IDesignEngine*>(Engine.Get()));
     Editor = rtl::IPtr<IEditionEngine>(static_cast<IEditionEngine*>(Engine.Get()));
     Selection = rtl::IPtr<IEditionObjectSelection>(rtl::New<TTestSelection>(Editor).Get());
     Stack = TCommandStack::Create();
-    BuildScene();
-    Engine->Register(NodeOf(Scene), true);
   }
 
-  void TearDown() override {
+  // The editor and the scene go.
+  void DropEditor() {
     Stack.Reset();
     Selection.Reset();
     Designer.Reset();
     Editor.Reset();
     Engine.Reset();
     Scene.Reset();
-    BeaconUnitsTest::TearDown();
   }
 
   void BuildScene() {
@@ -97,6 +107,11 @@ protected:
     for (int32_t I = 0; I < 4; ++I) Route->GetControlPointNode(I)->SetName("N" + std::to_string(I));
   }
 
+  // A design object for an existing node, as the editor makes one for the scene root.
+  rtl::IPtr<IEditionObject> Register(const rtl::IPtr<INode>& ANode, bool RetainObject) {
+    return Engine->CreateObject(rtl::IPtr<rtl::IInterface>(static_cast<rtl::IInterface*>(ANode.Get())), RetainObject);
+  }
+
   // The project's stored form.
   std::string Xml() { return SerializeToXML(rtl::GetObjectOf(NodeOf(Scene)), {"RefCount", "Parent"}); }
 
@@ -114,7 +129,7 @@ protected:
   int32_t Count() { return Stack->GetCommandCount(); }
 
   rtl::IPtr<TScene> Scene;
-  rtl::IPtr<TTestDesignEngine> Engine;
+  rtl::IPtr<TDesigningEngine> Engine;
   rtl::IPtr<IDesignEngine> Designer;
   rtl::IPtr<IEditionEngine> Editor;
   rtl::IPtr<IEditionObjectSelection> Selection;

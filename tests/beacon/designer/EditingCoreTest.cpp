@@ -20,7 +20,13 @@ struct TRecorder {
   void WillChange(const rtl::IPtr<IEditionObject>& O) { Log.push_back("will " + O->GetName()); }
   void Changed(const rtl::IPtr<IEditionObject>& O) { Log.push_back("changed " + O->GetName()); }
   void Property(const rtl::IPtr<IEditionObject>& O, const std::string& AName, const rtl::TValue& A, const rtl::TValue& B) {
-    Log.push_back(O->GetName() + "." + AName + " " + A.ToString() + " -> " + B.ToString());
+    Log.push_back(O->GetName() + "." + AName + " " + Text(A) + " -> " + Text(B));
+  }
+  // A node as its name.
+  static std::string Text(const rtl::TValue& V) {
+    if (!V.IsType<rtl::IPtr<INode>>()) return V.ToString();
+    const auto N = V.AsType<rtl::IPtr<INode>>();
+    return N ? N->GetName() : std::string();
   }
 };
 
@@ -54,8 +60,8 @@ TEST_F(DesignerMapTest, RegistryKeepsStrongAndWeakEntriesAndRefusesNilAndDuplica
   Editor->SetOnRemove(rtl::MakeMethod(&R, &TRecorder::Removed));
   const auto ZA = rtl::New<TZone>(), ZB = rtl::New<TZone>();  // automatic names: not registered by themselves
   const int32_t Before = Editor->GetObjectCount();
-  const auto A = Engine->Register(NodeOf(ZA), true);
-  auto B = Engine->Register(NodeOf(ZB), false);
+  const auto A = Register(NodeOf(ZA), true);
+  auto B = Register(NodeOf(ZB), false);
   ASSERT_EQ(Editor->GetObjectCount(), Before + 2);
   const int32_t Capacity = Engine->GetCapacity();
 
@@ -90,12 +96,15 @@ TEST_F(DesignerMapTest, ClearWithoutNativesReportsEachRemovalAfterTheRegistryIsE
   R.Engine = Editor;
   Editor->SetOnRemove(rtl::MakeMethod(&R, &TRecorder::Removed));
   const int32_t N = Editor->GetObjectCount();
+  std::vector<rtl::IPtr<IEditionObject>> Held = Editor->GetAllObjects();
   Editor->Clear(false);
   EXPECT_EQ(Editor->GetObjectCount(), 0);
   ASSERT_EQ(static_cast<int32_t>(R.Log.size()), N);
   for (const std::string& L : R.Log) EXPECT_EQ(L.find("still"), std::string::npos) << L;
-  // The nodes stay where they were.
+  // The nodes stay where they were while their objects live; a design object let go unlinks its node.
   EXPECT_EQ(Scene->GetChildCount(), 2);
+  Held.clear();
+  EXPECT_EQ(Scene->GetChildCount(), 0);
 }
 
 TEST_F(DesignerMapTest, ClearWithNativesDetachesTheNodes) {
@@ -147,7 +156,7 @@ TEST_F(DesignerMapTest, InspectorReadsWritesAndWithInterceptionReportsSetterCall
   EXPECT_TRUE(rtl::SameObject(Plain->GetEditingObject(), Hall));
   EXPECT_TRUE(Plain->ContainsProperty("opacity"));
   EXPECT_FALSE(Plain->ContainsProperty("Nope"));
-  EXPECT_TRUE(Plain->AllowDesignProperty("RefCount"));  // the design inspectors restrict it
+  EXPECT_FALSE(Plain->AllowDesignProperty("RefCount"));
   Plain->SetProperty("Opacity", rtl::TValue(0.75f));
   EXPECT_FLOAT_EQ(Plain->GetProperty("Opacity").AsType<float>(), 0.75f);
 
@@ -174,13 +183,16 @@ TEST_F(DesignerMapTest, InspectorKeptPastItsNodeAnswersNothing) {
   EXPECT_FLOAT_EQ(Node<ISceneNode>("Hall")->GetOpacity(), 0.5f);
 }
 
-// The scene raises its parent change as (node, old parent, new parent), once as the node leaves its
-// parent and once as it arrives; the designer's inspectors pass old and new on in that order.
-TEST_F(DesignerMapTest, ParentChangeReachesThePaneAsOldThenNew) {
+// The scene raises one parent change (node, old parent, new parent) for a move, one with no new
+// parent for a detach; the designer's inspectors pass old and new on in that order. A pane that drops
+// a node's entry when it leaves its parent keeps a node that only moved.
+TEST_F(DesignerMapTest, ParentChangeReachesThePaneOncePerMove) {
   TRecorder R;
   Obj("B1")->GetObjectInspector()->SetOnPropertyChanged(rtl::MakeMethod(&R, &TRecorder::Property));
   Obj("B1")->SetParent(Obj("ZonesL"));
-  EXPECT_EQ(R.Log, (std::vector<std::string>{"B1.Parent BeaconsL -> ", "B1.Parent BeaconsL -> ZonesL"}));
+  EXPECT_EQ(R.Log, (std::vector<std::string>{"B1.Parent BeaconsL -> ZonesL"}));
+  Obj("B1")->SetParent(nullptr);
+  EXPECT_EQ(R.Log, (std::vector<std::string>{"B1.Parent BeaconsL -> ZonesL", "B1.Parent ZonesL -> "}));
 }
 
 class TTestAction : public rtl::TInterfacedObject, public IEditionAction {

@@ -311,6 +311,42 @@ TEST_F(DesignerMapTest, ControlPointNameAndConnectionWithUndoAndRedo) {
   }
 }
 
+// Steps after an added point name its node: the redo must bring back that very node, not a new one.
+TEST_F(DesignerMapTest, RedoneControlPointBringsBackTheSameNode) {
+  ASSERT_TRUE(TDs::AddControlPoint(Designer, Selection, Stack, "Route", {40, 20}));
+  const auto PointNode = [&] { return Node<IConnectedControlPointsShape>("Route")->GetControlPointNode(4); };
+  const std::string Name = PointNode()->GetName();
+  const rtl::TGUID Id = PointNode()->GetId();
+  const std::string After = Xml();
+  ASSERT_TRUE(Stack->Undo());
+  EXPECT_FALSE(PointNode());
+  ASSERT_TRUE(Stack->Redo());
+  ASSERT_TRUE(PointNode());
+  EXPECT_EQ(PointNode()->GetName(), Name);
+  EXPECT_EQ(PointNode()->GetId(), Id);
+  EXPECT_EQ(Xml(), After);
+  // A later step by that name reaches it after a second undo and redo as well.
+  ASSERT_TRUE(TDs::SetControlPointName(Designer, Selection, Stack, "Route", 4, "N4"));
+  ASSERT_TRUE(Stack->MoveToCommand(-1));
+  ASSERT_TRUE(Stack->MoveToCommand(1));
+  EXPECT_EQ(Design("Route")->GetControlPointName(4), "N4");
+}
+
+// A name another object bears, or a point that does not exist, is refused and records nothing.
+TEST_F(DesignerMapTest, PointNamesInUseAndMissingPointsAreRefused) {
+  const std::string Original = Xml();
+  for (const auto& [Index, Name] : std::vector<std::pair<int32_t, std::string>>{
+           {2, "N1"}, {2, "B0"}, {2, "Route"}, {4, "N9"}, {-1, "N9"}})
+    EXPECT_FALSE(TDs::SetControlPointName(Designer, Selection, Stack, "Route", Index, Name)) << Index << Name;
+  EXPECT_TRUE(TDs::SetControlPointName(Designer, Selection, Stack, "Route", 2, "N2"));  // its own name
+  for (const auto& [From, To] : std::vector<std::pair<int32_t, int32_t>>{{0, 4}, {4, 0}, {-1, 2}, {2, 7}})
+    EXPECT_FALSE(TDs::ConnectControlPoints(Designer, Selection, Stack, "Route", From, To)) << From << "-" << To;
+  EXPECT_FALSE(Stack->AddCommand(rtl::New<TConnectControlPointsCommand>("Route", 1, 9, true, true, Designer)));
+  EXPECT_FALSE(Stack->AddCommand(rtl::New<TSetControlPointNameCommand>("Route", 1, "B1", Designer)));
+  EXPECT_EQ(Count(), 1);
+  EXPECT_EQ(Xml(), Original);
+}
+
 // A disconnection's undo puts back exactly what it removed, in the list's order: nothing when the
 // directed pair was not there, both directions when direction is ignored.
 TEST_F(DesignerMapTest, DisconnectionUndoRestoresExactlyTheRemovedConnections) {
