@@ -1,11 +1,11 @@
-// line_diff_files [--views] OLD NEW [--fingerprint]: loads two text files and compares them as the
-// line-change tracker does (CompareCoalesce, case and outer blanks ignored). Prints one line per entry:
-// its mark (+ added, - removed, = equal, ~ modified), old and new line number (0-based, -1 for none)
-// and its text; with --fingerprint only the entry count and a fingerprint of all entries. The files
-// are loaded into string lists (LoadFromFile), or with --views each mapped into memory as one text (read
-// with ReadTextFile when it starts with a byte order mark) and compared as views of its lines, as the
-// tracker keeps its snapshots. The benchmark runs it as a whole process next to `diff -i -w` on the
-// same files.
+// line_diff_files [--views] [--fingerprint] <old> <new> (line_diff_files --help): loads two text files
+// and compares them as the line-change tracker does (CompareCoalesce, case and outer blanks ignored).
+// Prints one line per entry: its mark (+ added, - removed, = equal, ~ modified), old and new line
+// number (0-based, -1 for none) and its text; with --fingerprint only the entry count and a fingerprint
+// of all entries. The files are loaded into string lists (LoadFromFile), or with --views each mapped
+// into memory as one text (read with ReadTextFile when it starts with a byte order mark) and compared
+// as views of its lines, as the tracker keeps its snapshots. The benchmark runs it as a whole process
+// next to `diff -i -w` on the same files.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -15,14 +15,26 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "OvProgram.h"
 #include "Penmark/OvLineDiff.h"
 #include "bench/line_diff_bench_fingerprint.h"
 #include "rtl/StringList.h"
 
 namespace {
+
+const ovapp::TProgram Program{
+    "line_diff_files",
+    "[options] <old> <new>",
+    "Compares two text files as the line-change tracker does (case and outer blanks ignored) and prints\n"
+    "one line per entry: its mark (+ added, - removed, = equal, ~ modified), its old and new line\n"
+    "number (from 0, -1 for none) and its text.",
+    {{"--views", "map each file into memory and compare views of its lines (default: string lists)"},
+     {"--fingerprint", "print only the entry count and a fingerprint of all entries"}},
+    "Exit code: 0 when the files were compared; 1 when one could not be read; 2 for wrong options.\n"};
 
 constexpr penmark::TStringEqualitySet TrackerEquality{penmark::TStringEquality::seIgnoreCase,
                                                       penmark::TStringEquality::seIgnoreWhitespace};
@@ -74,13 +86,27 @@ std::vector<std::string_view> LinesOf(std::string_view Text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> Args(argv + 1, argv + argc);
-  const bool Views = !Args.empty() && Args[0] == "--views";
-  if (Views) Args.erase(Args.begin());
-  const bool Fingerprint = Args.size() == 3 && Args[2] == "--fingerprint";
-  if (Args.size() != 2 && !Fingerprint) {
-    std::fprintf(stderr, "usage: %s [--views] OLD NEW [--fingerprint]\n", argv[0]);
-    return 2;
+  bool Views = false, Fingerprint = false;
+  std::vector<std::string> Args;
+  if (const std::optional<int> Exit =
+          ovapp::ParseCommandLine(Program, argc, argv, [&](const std::string& Name, const std::string& Value) {
+            if (Name == "--views")
+              Views = true;
+            else if (Name == "--fingerprint")
+              Fingerprint = true;
+            else if (Args.size() < 2)
+              Args.push_back(Value);
+            else
+              return "unexpected argument '" + Value + "': give two files, the old and the new";
+            return std::string();
+          }))
+    return *Exit;
+  if (Args.size() != 2) return ovapp::UsageError(Program, "give two files, the old and the new");
+  for (const std::string& File : Args) {
+    if (const std::string Why = ovapp::UnreadableFileReason(File, "text file"); !Why.empty()) {
+      std::fprintf(stderr, "line_diff_files: %s\n", Why.c_str());
+      return 1;
+    }
   }
   try {
     std::vector<penmark::TLineDifference> Entries;
@@ -123,7 +149,7 @@ int main(int argc, char** argv) {
     std::fwrite(Out.data(), 1, Out.size(), stdout);
     return 0;
   } catch (const std::exception& E) {
-    std::fprintf(stderr, "%s\n", E.what());
+    std::fprintf(stderr, "line_diff_files: %s\n", E.what());
     return 1;
   }
 }

@@ -39,12 +39,9 @@ std::string Take(TOptions& O, const std::string& Name, const std::string& Value)
   } else if (Name == "--world") {
     O.WorldFile = Value;
   } else if (Name == "--minutes") {
-    const std::optional<double> Minutes = ovapp::ParseNumber(Value);
-    if (!Minutes || !(*Minutes > 0) || *Minutes > 1e6) return "--minutes needs a number of minutes above 0, not '" + Value + "'";
-    O.Minutes = *Minutes;
+    return ovapp::TakeMinutes(Value, O.Minutes);
   } else if (Name == "--seed") {
-    O.Seed = ovapp::ParseWholeNumber(Value);
-    if (!O.Seed) return "--seed needs a whole number from 0 to 18446744073709551615, not '" + Value + "'";
+    return ovapp::TakeSeed(Value, O.Seed);
   } else if (Name == "--quiet") {
     O.Quiet = true;
   } else {

@@ -1,42 +1,63 @@
-// accuracysweep [--world FILE] [--minutes N] [--seed N]: measures the particle filter on the report's
-// walks over a range of MovementStDeviation values, each by its published (refined, on the paths) and
-// its raw estimate, next to the weighted centroid and the centroid on the paths, so the settings that
-// suit a walking person can be read off.
+// accuracysweep: measures the particle filter on the report's walks over a range of
+// MovementStDeviation values, each by its published (refined, on the paths) and its raw estimate, next
+// to the weighted centroid and the centroid on the paths, so the settings that suit a walking person
+// can be read off (accuracysweep --help).
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "AccuracyReport.h"
+#include "OvProgram.h"
 #include "rtl/Exceptions.h"
 
-int main(int argc, char** argv) {
-  const std::string Here = OV_ACCURACY_DEMO_DIR;
-  std::string WorldFile = Here + "/radio-world.txt";
+namespace {
+
+const ovapp::TProgram Program{
+    "accuracysweep",
+    "[options]",
+    "Measures the particle filter on the accuracy report's walks over a range of movement deviations,\n"
+    "by its published and its raw estimate, next to the weighted centroid and the centroid on the paths.",
+    {{"--world <file>", "the radio world's parameters (default: the demo's radio world)"},
+     {"--minutes <n>", "minutes walked per map, above 0 (default 10)"},
+     {"--seed <n>", "the walk's and the filters' seed, a whole number from 0 (default: the world's)"}},
+    "Exit code: 0 when the table was printed; 1 when a file could not be read; 2 for wrong options.\n"};
+
+struct TOptions {
+  std::string WorldFile = std::string(OV_ACCURACY_DEMO_DIR) + "/radio-world.txt";
   double Minutes = 10;
-  long long Seed = -1;
-  for (int I = 1; I + 1 < argc; I += 2) {
-    const std::string A = argv[I];
-    if (A == "--world")
-      WorldFile = argv[I + 1];
-    else if (A == "--minutes")
-      Minutes = std::atof(argv[I + 1]);
-    else if (A == "--seed")
-      Seed = std::atoll(argv[I + 1]);
-    else {
-      std::fprintf(stderr, "usage: accuracysweep [--world FILE] [--minutes N] [--seed N]\n");
-      return 2;
-    }
-  }
+  std::optional<uint64_t> Seed;
+};
+
+std::string Take(TOptions& O, const std::string& Name, const std::string& Value) {
+  if (Name == "--world")
+    O.WorldFile = Value;
+  else if (Name == "--minutes")
+    return ovapp::TakeMinutes(Value, O.Minutes);
+  else if (Name == "--seed")
+    return ovapp::TakeSeed(Value, O.Seed);
+  else
+    return "unexpected argument '" + Value + "'";
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TOptions O;
+  if (const std::optional<int> Exit = ovapp::ParseCommandLine(
+          Program, argc, argv, [&](const std::string& Name, const std::string& Value) { return Take(O, Name, Value); }))
+    return *Exit;
+  const std::string Here = OV_ACCURACY_DEMO_DIR;
   const accuracy::TProjectUnits Units;
   int Status = 0;
   try {
-    bluetooth::TRadioWorldConfig Config = bluetooth::LoadRadioWorld(WorldFile);
-    if (Seed >= 0) Config.Seed = static_cast<uint64_t>(Seed);
+    bluetooth::TRadioWorldConfig Config = bluetooth::LoadRadioWorld(O.WorldFile);
+    if (O.Seed) Config.Seed = *O.Seed;
     const accuracy::TReportProject Project = accuracy::LoadReportProject(Here + "/office-project.xml");
     accuracy::TRunSettings Settings;
-    Settings.DurationMs = static_cast<uint64_t>(Minutes * 60000);
-    std::printf("Filter sweep: %.0f min random walk per map, seed %llu; %s\n\n", Minutes,
+    Settings.DurationMs = static_cast<uint64_t>(O.Minutes * 60000);
+    std::printf("Filter sweep: %.0f min random walk per map, seed %llu; %s\n\n", O.Minutes,
                 static_cast<unsigned long long>(Config.Seed), accuracy::DescribeWorld(Config, Settings.SPC).c_str());
     std::vector<accuracy::TAccuracy> Results;
     for (int32_t M = 0; M < static_cast<int32_t>(Project.Project.Maps.size()); ++M) {

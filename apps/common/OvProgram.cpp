@@ -107,6 +107,19 @@ std::optional<double> ParseNumber(const std::string& AText) {
   return Value;
 }
 
+std::string TakeMinutes(const std::string& AValue, double& AMinutes) {
+  const std::optional<double> Minutes = ParseNumber(AValue);
+  if (!Minutes || !(*Minutes > 0) || *Minutes > 1e6) return "--minutes needs a number of minutes above 0, not '" + AValue + "'";
+  AMinutes = *Minutes;
+  return {};
+}
+
+std::string TakeSeed(const std::string& AValue, std::optional<uint64_t>& ASeed) {
+  ASeed = ParseWholeNumber(AValue);
+  if (!ASeed) return "--seed needs a whole number from 0 to 18446744073709551615, not '" + AValue + "'";
+  return {};
+}
+
 std::string UnreadableFileReason(const std::string& AFile, const std::string& AWhat) {
   std::error_code Error;
   const std::filesystem::file_status Status = std::filesystem::status(AFile, Error);

@@ -46,6 +46,11 @@ std::optional<uint64_t> ParseWholeNumber(const std::string& AText);
 // A finite decimal number, the whole text; nothing otherwise.
 std::optional<double> ParseNumber(const std::string& AText);
 
+// The options the simulated walks share: --minutes, a number of minutes above 0 (at most a million),
+// and --seed, a whole number from 0. Each sets its value or gives the reason AValue is wrong.
+std::string TakeMinutes(const std::string& AValue, double& AMinutes);
+std::string TakeSeed(const std::string& AValue, std::optional<uint64_t>& ASeed);
+
 // Empty when AFile can be read as a file; otherwise why not ("'x' is a folder, not a scenario file"),
 // with AWhat naming the kind of file.
 std::string UnreadableFileReason(const std::string& AFile, const std::string& AWhat);

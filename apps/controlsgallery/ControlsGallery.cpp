@@ -3,12 +3,14 @@
 // settings form (bevelled panels on a white page, a combo box completing what was typed, a buttoned
 // edit with its left image, track bars, a speed button, check boxes) and a tree (nodes moved with their
 // subtree, something dragged over a node). Input goes through the same paths as the user's keys and
-// mouse. Prints the file names.
+// mouse. Prints the file names (controlsgallery --help).
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "OvProgram.h"
 #include "rtl/Method.h"
 #include "vcl/Buttons.h"
 #include "vcl/ComCtrls.h"
@@ -230,19 +232,26 @@ TForm* TreeForm() {
   return Form;
 }
 
+const ovapp::TProgram Program{
+    "controlsgallery",
+    "[options]",
+    "Builds three forms of the class library's controls, drives them with the user's keys and mouse,\n"
+    "saves them as controls-grid.png, controls-settings.png and controls-tree.png and prints the file names.",
+    {{"--out-dir <dir>", "the folder the pictures go to, which must exist (default: the current folder)"}},
+    "Exit code: 0 when the pictures were saved; 1 when they could not be; 2 for wrong options.\n"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string Dir = ".";
-  for (int I = 1; I < argc; ++I) {
-    const std::string A = argv[I];
-    if (A == "--out-dir" && I + 1 < argc) {
-      Dir = argv[++I];
-    } else {
-      std::cerr << "usage: controlsgallery [--out-dir DIR]\n";
-      return 2;
-    }
-  }
+  if (const std::optional<int> Exit =
+          ovapp::ParseCommandLine(Program, argc, argv, [&](const std::string& Name, const std::string& Value) {
+            if (Name != "--out-dir") return "unexpected argument '" + Value + "'";
+            Dir = Value;
+            return std::string();
+          }))
+    return *Exit;
+  if (!std::filesystem::is_directory(Dir)) return ovapp::UsageError(Program, "there is no folder '" + Dir + "'");
   try {
     TKeyValueDialog Dialog;
     Dialog.Build();

@@ -1,14 +1,14 @@
-// mapwalk [--project FILE] [--world FILE] [--minutes N] [--out-dir DIR]: runs the map component (its
-// timer thread, the beacon manager's thread, the calculators' workers) on the simulated walk of the
-// accuracy report's project, one walk per map, in manual time. For every map it writes a picture
-// (mapwalk-<map>.png: the map as the component paints it, the true walked path in blue, the published
-// estimates in red, the zones entered outlined in green) and prints each zone event with the zones
-// the device was truly in at that moment. A beacon zones component runs on the same walk, its zones
-// made from the map's (each zone lists the map's beacons that stand inside it, threshold Far); its
-// zone events are printed beside the truth too, with the share of the walk's time it spent in a zone
-// the device was truly in (or in none while the device was in none).
+// mapwalk: runs the map component (its timer thread, the beacon manager's thread, the calculators'
+// workers) on the simulated walk of the accuracy report's project, one walk per map, in manual time
+// (mapwalk --help). For every map it writes a picture (mapwalk-<map>.png: the map as the component
+// paints it, the true walked path in blue, the published estimates in red, the zones entered outlined
+// in green) and prints each zone event with the zones the device was truly in at that moment. A beacon
+// zones component runs on the same walk, its zones made from the map's (each zone lists the map's
+// beacons that stand inside it, threshold Far); its zone events are printed beside the truth too, with
+// the share of the walk's time it spent in a zone the device was truly in (or in none while the device
+// was in none).
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AccuracyReport.h"
+#include "OvProgram.h"
 #include "beacon/components/System.Beacon.Wardling.Bundle.h"
 #include "beacon/components/System.Beacon.Wardling.Scene.Beacons.h"
 #include "beacon/components/System.Beacon.Wardling.Serializer.h"
@@ -151,40 +152,58 @@ void DrawPicture(TCustomBeaconMapWardling& AComponent, fmx::TControl& AControl, 
   Picture.SaveToFile(AFile);
 }
 
-int Usage() {
-  std::fprintf(stderr, "usage: mapwalk [--project FILE] [--world FILE] [--minutes N] [--out-dir DIR]\n");
-  return 2;
+const ovapp::TProgram Program{
+    "mapwalk",
+    "[options]",
+    "Runs the map component on a simulated random walk along the paths of every map of a stored\n"
+    "project, prints each zone event with the zones the device was truly in, and writes a picture per\n"
+    "map: mapwalk-<map>.png (true path blue, published estimates red, zones entered green).",
+    {{"--project <file>", "the stored project (object XML; default: the test project of the demo)"},
+     {"--world <file>", "the radio world's parameters (default: the demo's radio world)"},
+     {"--minutes <n>", "minutes walked per map, above 0 (default 2)"},
+     {"--out-dir <dir>", "the folder the pictures go to, which must exist (default: the current folder)"}},
+    "Exit code: 0 when every map was walked; 1 when a file could not be read or written; 2 for wrong\n"
+    "options.\n"};
+
+struct TOptions {
+  std::string ProjectFile = std::string(OV_MAPWALK_DEMO_DIR) + "/office-project.xml";
+  std::string WorldFile = std::string(OV_MAPWALK_DEMO_DIR) + "/radio-world.txt";
+  std::string OutDir = ".";
+  double Minutes = 2;
+};
+
+std::string Take(TOptions& O, const std::string& Name, const std::string& Value) {
+  if (Name == "--project")
+    O.ProjectFile = Value;
+  else if (Name == "--world")
+    O.WorldFile = Value;
+  else if (Name == "--minutes")
+    return ovapp::TakeMinutes(Value, O.Minutes);
+  else if (Name == "--out-dir")
+    O.OutDir = Value;
+  else
+    return "unexpected argument '" + Value + "'";
+  return {};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string Here = OV_MAPWALK_DEMO_DIR;
-  std::string ProjectFile = Here + "/office-project.xml", WorldFile = Here + "/radio-world.txt", OutDir = ".";
-  double Minutes = 2;
-  for (int I = 1; I < argc; ++I) {
-    const std::string A = argv[I];
-    if (I + 1 >= argc) return Usage();
-    const char* V = argv[++I];
-    if (A == "--project")
-      ProjectFile = V;
-    else if (A == "--world")
-      WorldFile = V;
-    else if (A == "--minutes")
-      Minutes = std::atof(V);
-    else if (A == "--out-dir")
-      OutDir = V;
-    else
-      return Usage();
-  }
-  if (!(Minutes > 0)) return Usage();
+  TOptions O;
+  if (const std::optional<int> Exit = ovapp::ParseCommandLine(
+          Program, argc, argv, [&](const std::string& Name, const std::string& Value) { return Take(O, Name, Value); }))
+    return *Exit;
+  if (!std::filesystem::is_directory(O.OutDir)) return ovapp::UsageError(Program, "there is no folder '" + O.OutDir + "'");
   const accuracy::TProjectUnits Units;
   InitializeSystemBeaconWardlingPositionCalculator();
   InitializeSystemBeaconWardling();
   int Status = 0;
   try {
-    const bluetooth::TRadioWorldConfig Config = bluetooth::LoadRadioWorld(WorldFile);
-    const std::string Text = BundleOf(LoadStringFromPath(ProjectFile));
+    const bluetooth::TRadioWorldConfig Config = bluetooth::LoadRadioWorld(O.WorldFile);
+    // The project is read as a list of lines, which takes a folder for an empty project.
+    if (const std::string Why = ovapp::UnreadableFileReason(O.ProjectFile, "project file"); !Why.empty())
+      throw rtl::Exception(Why);
+    const std::string Text = BundleOf(LoadStringFromPath(O.ProjectFile));
     for (int32_t M = 0;; ++M) {
       rtl::TManualClockScope Clock(1000);
       auto Component = std::make_unique<TBeaconMapWardling>();
@@ -212,7 +231,7 @@ int main(int argc, char** argv) {
       Component->OnZoneExit = rtl::MakeMethod(&Walk, &TWalk::ZoneExit);
       Component->OnPositionEstimated = rtl::MakeMethod(&Walk, &TWalk::Estimated);
       std::printf("Map %s: %.1f min random walk; zone events of the component, with the true zones\n",
-                  Walk.Map.Map->GetName().c_str(), Minutes);
+                  Walk.Map.Map->GetName().c_str(), O.Minutes);
       TBeaconZonesWardling Zones;
       FillZones(Zones, Walk.Map);
       std::printf("  zones component's zones (beacons in each, threshold Far):");
@@ -224,7 +243,7 @@ int main(int argc, char** argv) {
       Zones.OnZoneExit = rtl::MakeMethod(&Walk, &TWalk::ZonesExit);
       Component->SetEnabled(true);
       Zones.SetEnabled(true);
-      const auto Steps = static_cast<uint64_t>(Minutes * 60000 / 50);
+      const auto Steps = static_cast<uint64_t>(O.Minutes * 60000 / 50);
       for (uint64_t S = 0; S < Steps; ++S) {
         Clock.Advance(50);
         Settle();
@@ -234,7 +253,7 @@ int main(int argc, char** argv) {
       Zones.SetEnabled(false);
       Component->SetEnabled(false);
       Settle();
-      const std::string File = OutDir + "/mapwalk-" + Walk.Map.Map->GetName() + ".png";
+      const std::string File = O.OutDir + "/mapwalk-" + Walk.Map.Map->GetName() + ".png";
       DrawPicture(*Component, Control, M, Walk, File);
       std::printf("  %zu estimates on map %s (component on map %d); picture: %s\n", Walk.Estimates.size(),
                   Walk.Map.Map->GetName().c_str(), Component->GetMapIndex(), File.c_str());

@@ -1,6 +1,9 @@
 // The radio world's parameter file (format in RadioWorld.h).
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -208,10 +211,19 @@ TRadioWorldConfig ParseRadioWorld(const std::string& AText) {
 }
 
 TRadioWorldConfig LoadRadioWorld(const std::string& AFileName) {
+  // A folder opens as a stream that reads nothing, which would make an empty world.
+  std::error_code Error;
+  const std::filesystem::file_status Status = std::filesystem::status(AFileName, Error);
+  if (!Error && std::filesystem::is_directory(Status))
+    throw ERadioWorldError("'" + AFileName + "' is a folder, not a radio world file");
   std::ifstream File(AFileName, std::ios::binary);
-  if (!File) throw ERadioWorldError("cannot open the radio world file '" + AFileName + "'");
+  if (!File) {
+    if (Error || !std::filesystem::exists(Status)) throw ERadioWorldError("there is no radio world file '" + AFileName + "'");
+    throw ERadioWorldError("cannot read the radio world file '" + AFileName + "': " + std::strerror(errno));
+  }
   std::ostringstream Text;
   Text << File.rdbuf();
+  if (File.bad()) throw ERadioWorldError("cannot read the radio world file '" + AFileName + "'");
   return ParseRadioWorld(Text.str());
 }
 

@@ -96,7 +96,8 @@ struct TRadioWorldConfig {
 // Raises ERadioWorldError "line N: ..." for an unknown keyword, a missing or malformed value, a value
 // out of range or a duplicate beacon name.
 TRadioWorldConfig ParseRadioWorld(const std::string& AText);
-// Reads the file; ERadioWorldError also when it cannot be opened.
+// Reads the file; ERadioWorldError naming the file also when there is none, it is a folder or it
+// cannot be read.
 TRadioWorldConfig LoadRadioWorld(const std::string& AFileName);
 
 // One advertisement that reached the device's antenna.

@@ -1,8 +1,15 @@
 // The simulated radio world: its parameter file, the device's walks, and what the antenna receives.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <numeric>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "bluetooth/RadioWorld.h"
 
@@ -112,7 +119,29 @@ TEST(RadioWorldFile, RefusesBadLinesNamingThem) {
       EXPECT_EQ(E.Message(), C.Message) << C.Text;
     }
   }
-  EXPECT_THROW(LoadRadioWorld("/nonexistent/world.txt"), ERadioWorldError);
+}
+
+// A folder once read as a world with no beacons; each case names the file.
+TEST(RadioWorldFile, LoadRefusesWhatIsNoReadableFile) {
+  std::vector<std::pair<std::string, std::string>> Cases = {
+      {".", "'.' is a folder, not a radio world file"},
+      {"/nonexistent/world.txt", "there is no radio world file '/nonexistent/world.txt'"},
+  };
+  const std::string Locked = (std::filesystem::temp_directory_path() / "ov-radio-world-locked.txt").string();
+  if (::geteuid() != 0) {  // the superuser reads any file
+    std::ofstream(Locked) << "seed 3\n";
+    std::filesystem::permissions(Locked, std::filesystem::perms::none);
+    Cases.push_back({Locked, "cannot read the radio world file '" + Locked + "': Permission denied"});
+  }
+  for (const auto& [File, Message] : Cases) {
+    try {
+      LoadRadioWorld(File);
+      ADD_FAILURE() << File;
+    } catch (const rtl::Exception& E) {
+      EXPECT_EQ(E.Message(), Message);
+    }
+  }
+  std::filesystem::remove(Locked);
 }
 
 TEST(RadioWorld, ReceptionDoesNotDependOnHowTimeIsCut) {
