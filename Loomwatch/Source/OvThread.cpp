@@ -83,6 +83,7 @@ void TOvThread::AfterConstruction() {
 }
 
 TOvThread::~TOvThread() {
+  GiveBackOwnSuspends();
   FListeners.Clear();
   FCallStack.Reset();
   RemoveHostNotifier();
@@ -103,7 +104,17 @@ void TOvThread::AddListener(IThreadListener* Listener) { FListeners.Add(Listener
 
 void TOvThread::RemoveListener(IThreadListener* Listener) { FListeners.Remove(Listener); }
 
+void TOvThread::GiveBackOwnSuspends() {
+  // Counts the plug-in took must not outlive its model of the thread (the wizard released or the
+  // plug-in unloaded while the program is debugged): the thread would stay held with nobody left to
+  // thaw it. For a thread that has ended the resume just fails.
+  if (FHSAThread)
+    for (; FOwnSuspendCount > 0; --FOwnSuspendCount) win::ResumeThread(GetHandle());
+  FOwnSuspendCount = 0;
+}
+
 void TOvThread::ThreadDestroyed() {
+  GiveBackOwnSuspends();
   // Off the host thread before it is dropped, so that the host never calls a notifier whose thread
   // has gone.
   RemoveHostNotifier();
@@ -137,8 +148,9 @@ win::HANDLE TOvThread::GetHandle() {
 
 bool TOvThread::GetFrozen() {
   if (!FHSAThread) return false;
-  if (FFrozenState == TFrozenState::fsUnknown) return FHSAThread->GetFrozen();
-  return FFrozenState == TFrozenState::fsFrozen;
+  // The plug-in's own freeze, or a hold of the host or another tool (the host's flag: once the
+  // plug-in has given its count back, whatever count is left is somebody else's).
+  return FFrozenState == TFrozenState::fsFrozen || FHSAThread->GetFrozen();
 }
 
 void TOvThread::SetFrozen(bool Value) {
@@ -146,15 +158,21 @@ void TOvThread::SetFrozen(bool Value) {
   rtl::IPtr<IOvProcess> Process = GetProcess();
   const bool ThroughOS = Process && (Process->GetPlatform() == 0 || Process->GetPlatform() == 2) &&
                          Process->GetPersonality() == TPersonality::psOstrel;
-  if (!Value && FFrozenState == TFrozenState::fsUnknown) {
+  if (!Value && FFrozenState != TFrozenState::fsFrozen) {
     // Frozen, but not by the plug-in: the host (or another tool) holds the thread, and the suspend
-    // count is theirs to give back. The state stays unknown, so GetFrozen keeps following the host.
+    // count is theirs to give back. GetFrozen keeps following the host.
   } else if (!ThroughOS) {
     FFrozenState = Value ? TFrozenState::fsFrozen : TFrozenState::fsThawed;
   } else if (Value) {
-    if (win::SuspendThread(GetHandle()) != win::SUSPEND_FAILED) FFrozenState = TFrozenState::fsFrozen;
+    if (win::SuspendThread(GetHandle()) != win::SUSPEND_FAILED) {
+      FFrozenState = TFrozenState::fsFrozen;
+      ++FOwnSuspendCount;
+    }
   } else {
-    if (win::ResumeThread(GetHandle()) != win::SUSPEND_FAILED) FFrozenState = TFrozenState::fsThawed;
+    if (win::ResumeThread(GetHandle()) != win::SUSPEND_FAILED) {
+      FFrozenState = TFrozenState::fsThawed;
+      --FOwnSuspendCount;
+    }
   }
   NotifyUIDetailsChanged();
   if (TOvCPUMeasure* Measure = CPUMeasure()) Measure->ThreadFrozenOrThawed(GetHandle(), GetFrozen());
@@ -229,7 +247,8 @@ void TOvThread::NotifyUIDetailsChanged() {
 }
 
 void TOvThread::OnThreadNotify(int32_t Reason) {
-  if (!(Reason == ThreadNotifyStopped && State() == THSAThreadState::tsStopped)) ResetCallStack();
+  // A frozen thread stands where it stood while the others run: its call stack still holds.
+  if (!(Reason == ThreadNotifyStopped && State() == THSAThreadState::tsStopped) && !GetFrozen()) ResetCallStack();
   for (const auto& L : FListeners.Copy()) L->ThreadStateChanged(this, Reason);
 }
 

@@ -11,9 +11,10 @@
 //
 // Freezing goes through the operating system (SuspendThread, ResumeThread on the thread's handle) only
 // for a Pascal process on platform 0 or 2; otherwise only the state is recorded. A failed suspend or
-// resume leaves the recorded state as it was; the listeners are told in every case. A thread frozen by
-// somebody else (the host's own flag, while the plug-in has neither frozen nor thawed it) is never
-// thawed by the plug-in: it resumes only suspend counts it took itself.
+// resume leaves the recorded state as it was; the listeners are told in every case. Frozen means the
+// plug-in's own freeze or a hold of somebody else (the host's flag); a thread held by somebody else
+// is never thawed by the plug-in: it resumes only suspend counts it took itself, and gives back those
+// still taken when it goes.
 #include <cstdint>
 #include <vector>
 
@@ -67,6 +68,7 @@ public:
 
 private:
   void RemoveHostNotifier();
+  void GiveBackOwnSuspends();
   // Editor's cursor on column 1 of LineNum, the editor focused; false without a view for it.
   bool PlaceCursorForExecutionPoint(vcl::TWinControl* Editor, int32_t LineNum);
   void NotifyUIDetailsChanged();
@@ -81,6 +83,7 @@ private:
   rtl::IPtr<ICallStack> FCallStack;
   uint64_t FCreatedTickCount;
   TFrozenState FFrozenState = TFrozenState::fsUnknown;
+  int32_t FOwnSuspendCount = 0;  // suspends through the operating system not given back yet
 };
 
 // The host thread notifier of a TOvThread.
