@@ -4,6 +4,7 @@
 
 #include "Loomwatch/Source/OvCPUMeasure.h"
 #include "Loomwatch/Source/OvCallStackIDE.h"
+#include "Loomwatch/Source/OvLineTagList.h"
 #include "Loomwatch/Source/OvPenmarkLoader.h"
 #include "Loomwatch/Source/OvProcessList.h"
 #include "Loomwatch/Source/OvThreadDebugSettings.h"
@@ -12,6 +13,7 @@
 #include "rtl/ClassBuilder.h"
 #include "rtl/Clock.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Method.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Controls.h"
 #include "win/Threads.h"
@@ -80,9 +82,34 @@ void TOvThread::ReInitColor() {
 void TOvThread::AfterConstruction() {
   rtl::TInterfacedObject::AfterConstruction();
   FNotifierIndex = TThreadNotifier::AddNotifier(this, FNotifier);
+  FAddTagTimer = std::make_unique<vcl::TTimer>();
+  FAddTagTimer->SetEnabled(false);
+  FAddTagTimer->SetInterval(TagBuildIntervalMs);
+  FAddTagTimer->SetOnTimer(rtl::MakeMethod(this, &TOvThread::AddTagTimerTick));
+  if (rtl::IPtr<penmark::IOvEditorNotifier> Notifier = BoundEditorNotifier()) {
+    Notifier->GetOnEditView()->Add(rtl::IPtr<penmark::IOvEditorEditViewEvents>(static_cast<penmark::IOvEditorEditViewEvents*>(this)));
+    FEditViewSubscribed = true;
+  }
+}
+
+void TOvThread::UnsubscribeEditViews() {
+  // The library's list counts this thread: it leaves the list when its host thread goes, or the
+  // list would keep it alive. A library no longer bound is not asked.
+  if (!FEditViewSubscribed) return;
+  FEditViewSubscribed = false;
+  try {
+    if (rtl::IPtr<penmark::IOvEditorNotifier> Notifier = BoundEditorNotifier())
+      Notifier->GetOnEditView()->Remove(
+          rtl::IPtr<penmark::IOvEditorEditViewEvents>(static_cast<penmark::IOvEditorEditViewEvents*>(this)));
+  } catch (const std::exception&) {
+  }
 }
 
 TOvThread::~TOvThread() {
+  UnsubscribeEditViews();
+  FAddTagTimer.reset();
+  FAddTagTimerEditors.clear();
+  ClearAllTags();
   GiveBackOwnSuspends();
   FListeners.Clear();
   FCallStack.Reset();
@@ -114,6 +141,10 @@ void TOvThread::GiveBackOwnSuspends() {
 }
 
 void TOvThread::ThreadDestroyed() {
+  ClearAllTags();
+  if (FAddTagTimer) FAddTagTimer->SetEnabled(false);
+  FAddTagTimerEditors.clear();
+  UnsubscribeEditViews();
   GiveBackOwnSuspends();
   // Off the host thread before it is dropped, so that the host never calls a notifier whose thread
   // has gone.
@@ -204,6 +235,8 @@ bool TOvThread::CanSetCurrentExecutionPoint(vcl::TWinControl* Editor, const std:
 void TOvThread::SetCurrentExecutionPoint(vcl::TWinControl* Editor, const std::string& Filename, int32_t LineNum) {
   if (!CanSetCurrentExecutionPoint(Editor, Filename, LineNum)) return;
   penmark::ClickPopupMenuItem(Editor, EditorLocalMenu, DebugAction, SetNextStatement);
+  // The next tag build places the top entry at the host's new line.
+  FSetNextStatement = true;
   // Entries read before the move still show the old place. A stack not read yet (or read empty)
   // has no top entry to replace: its next reading asks the host, which knows the new place.
   rtl::IPtr<ICallStack> Stack = CallStack();
@@ -250,6 +283,160 @@ void TOvThread::OnThreadNotify(int32_t Reason) {
   // A frozen thread stands where it stood while the others run: its call stack still holds.
   if (!(Reason == ThreadNotifyStopped && State() == THSAThreadState::tsStopped) && !GetFrozen()) ResetCallStack();
   for (const auto& L : FListeners.Copy()) L->ThreadStateChanged(this, Reason);
+}
+
+// --- the editor tags -----------------------------------------------------------------------------
+
+void TOvThread::SetIsCurrentThread(bool Value) {
+  if (Value == FIsCurrentThread) return;
+  FIsCurrentThread = Value;
+  ClearAllTags();
+  UpdateTags();
+}
+
+void TOvThread::ClearAllTags() {
+  // Off the own lists first: removing a tag repaints its line, and that paint must not meet it.
+  const std::vector<rtl::IPtr<ITagBase>> Tags = std::move(FLocationTags);
+  const std::vector<rtl::IPtr<IMarker>> Markers = std::move(FMarkers);
+  FLocationTags.clear();
+  FMarkers.clear();
+  if (TCallStackTagList* List = CallStackTagList())
+    for (const auto& T : Tags) List->RemoveTag(T.Get());
+  if (TMarkerList* List = MarkerList())
+    for (const auto& M : Markers) List->RemoveTag(M.Get());
+}
+
+void TOvThread::UpdateTags() {
+  if (State() == THSAThreadState::tsStopped && FLocationTags.empty() && FMarkers.empty()) QueueTagEditor(nullptr);
+}
+
+void TOvThread::UpdateTagsForEditor(vcl::TWinControl* Editor, bool LinesAddedDeleted) {
+  ClearTagsForEditor(Editor);
+  QueueTagEditor(Editor);
+  if (LinesAddedDeleted)
+    if (rtl::IPtr<penmark::IOvEditorPainter> Painter = BoundEditorPainter()) Painter->RepaintEditor(Editor);
+}
+
+void TOvThread::SetEditView(vcl::TWinControl* Editor, IHSAEditView* View) {
+  ClearTagsForEditor(Editor);
+  if (View && View->GetBuffer()) QueueTagEditor(Editor);
+}
+
+bool TOvThread::TagTimerEnabled() const { return FAddTagTimer && FAddTagTimer->GetEnabled(); }
+
+void TOvThread::QueueTagEditor(vcl::TWinControl* Editor) {
+  if (std::find(FAddTagTimerEditors.begin(), FAddTagTimerEditors.end(), Editor) == FAddTagTimerEditors.end())
+    FAddTagTimerEditors.push_back(Editor);
+  if (FAddTagTimer) FAddTagTimer->SetEnabled(true);
+}
+
+void TOvThread::AddTagTimerTick(rtl::TObject*) {
+  // A tag build may run the host's code and free the last reference elsewhere.
+  const rtl::IPtr<IOvThread> Keep(static_cast<IOvThread*>(this));
+  if (FAddTagTimer) FAddTagTimer->SetEnabled(false);
+  for (size_t K = FAddTagTimerEditors.size(); K-- > 0;) {
+    if (K >= FAddTagTimerEditors.size()) continue;  // the queue was emptied meanwhile
+    vcl::TWinControl* Editor = FAddTagTimerEditors[K];
+    if (TryBuildTags(Editor)) {
+      auto It = std::find(FAddTagTimerEditors.begin(), FAddTagTimerEditors.end(), Editor);
+      if (It != FAddTagTimerEditors.end()) FAddTagTimerEditors.erase(It);
+    }
+    if (FAddTagTimerEditors.empty()) break;
+  }
+}
+
+bool TOvThread::TryBuildTags(vcl::TWinControl* Editor) {
+  if (!FHSAThread || State() == THSAThreadState::tsOther) return true;
+  rtl::IPtr<ICallStack> Stack = CallStack();
+  struct TEnd {
+    ICallStack* S;
+    ~TEnd() { S->EndAccess(); }
+  } End{Stack.Get()};
+  switch (Stack->StartAccess()) {
+    case THSACallStackState::csAccessible:
+      BuildTags(Editor);
+      return true;
+    case THSACallStackState::csFailed:
+      // Nothing to build until the next rebuild request.
+      if (FAddTagTimer) FAddTagTimer->SetEnabled(false);
+      FAddTagTimerEditors.clear();
+      return false;
+    case THSACallStackState::csWait:
+      QueueTagEditor(Editor);
+      return false;
+  }
+  return true;
+}
+
+bool TOvThread::HasTagOn(vcl::TWinControl* Editor, int32_t Line) const {
+  return std::any_of(FLocationTags.begin(), FLocationTags.end(),
+                     [&](const rtl::IPtr<ITagBase>& T) { return T->IsOnEditor(Editor) && T->GetLine() == Line; });
+}
+
+void TOvThread::BuildTags(vcl::TWinControl* Editor) {
+  rtl::IPtr<penmark::IOvEditorNotifier> Notifier = BoundEditorNotifier();
+  TCallStackTagList* Tags = CallStackTagList();
+  TMarkerList* Markers = MarkerList();
+  if (!Notifier || !Tags || !Markers || !FCallStack) return;
+  rtl::IPtr<IOvProcess> Process = GetProcess();
+  const std::string Text = GetUIDisplayName();
+  const uint32_t Id = GetThreadID();
+  std::vector<vcl::TWinControl*> Touched;
+  bool Top = true;
+  for (int32_t K = 0; K < FCallStack->GetCount(); ++K) {
+    rtl::IPtr<ICallStackEntry> Entry = FCallStack->GetItem(K);
+    if (!Entry || !Entry->IsDebuggableSource()) continue;
+    const bool IsTop = Top;
+    Top = false;
+    const std::string File = Entry->GetFilename();
+    int32_t Line = Entry->GetLine();
+    if (FSetNextStatement) {
+      FSetNextStatement = false;
+      Line = FHSAThread->GetCurrentLine();
+    }
+    if (Process) Line = Process->NewLineNumberForOrigLine(File, Line);
+    if (Line < 0) continue;
+    rtl::IPtr<penmark::IOvAPIReadOnlyList<vcl::TWinControl>> Editors = Notifier->GetEditorsForFilename(File);
+    for (int32_t E = 0; Editors && E < Editors->GetCount(); ++E) {
+      vcl::TWinControl* On = Editors->GetItem(E);
+      if ((Editor && On != Editor) || HasTagOn(On, Line)) continue;
+      rtl::IPtr<ITagBase> Tag;
+      CreateCallStackTag(On, Line, FUIColor, Tag, Id, FIsCurrentThread, IsTop, Text);
+      Tag->SetOwnerID(Id);
+      Tags->AddTag(Tag.Get());
+      FLocationTags.push_back(Tag);
+      if (IsTop && FIsCurrentThread) {
+        rtl::IPtr<IMarker> Marker;
+        CreateMarker(On, Line, FUIColor, Marker, Id);
+        Marker->SetOwnerID(Id);
+        FMarkers.push_back(Marker);
+        Markers->AddTag(Marker.Get());
+      }
+      if (std::find(Touched.begin(), Touched.end(), On) == Touched.end()) Touched.push_back(On);
+    }
+  }
+  if (rtl::IPtr<penmark::IOvEditorPainter> Painter = BoundEditorPainter())
+    for (vcl::TWinControl* On : Touched) Painter->RepaintEditor(On);
+}
+
+void TOvThread::ClearTagsForEditor(vcl::TWinControl* Editor) {
+  TCallStackTagList* Tags = CallStackTagList();
+  TMarkerList* Markers = MarkerList();
+  for (size_t K = FLocationTags.size(); K-- > 0;) {
+    if (!FLocationTags[K]->IsOnEditor(Editor)) continue;
+    const rtl::IPtr<ITagBase> T = FLocationTags[K];
+    FLocationTags.erase(FLocationTags.begin() + static_cast<std::ptrdiff_t>(K));
+    if (Tags) Tags->RemoveTag(T.Get());
+  }
+  for (size_t K = FMarkers.size(); K-- > 0;) {
+    if (!FMarkers[K]->IsOnEditor(Editor)) continue;
+    const rtl::IPtr<IMarker> M = FMarkers[K];
+    FMarkers.erase(FMarkers.begin() + static_cast<std::ptrdiff_t>(K));
+    if (Markers) Markers->RemoveTag(M.Get());
+  }
+  // Whatever the lists still hold of this thread there (kept past an earlier build) goes too.
+  if (Tags) Tags->ClearEditor(Editor, GetThreadID());
+  if (Markers) Markers->ClearEditor(Editor, GetThreadID());
 }
 
 }  // namespace loomwatch

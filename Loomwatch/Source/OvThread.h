@@ -9,6 +9,11 @@
 //
 // The call stack is the thread's own; it knows the thread without counting it.
 //
+// Editor tags: a thread that stands still puts a call-stack tag on every line of every editor where
+// it has a frame with source (lines mapped through the edits made since debugging began), and, when
+// it is the current thread, the execution-point marker at its top frame. Builds are queued per
+// editor and run on a 25 ms timer, again while the call stack is not available yet.
+//
 // Freezing goes through the operating system (SuspendThread, ResumeThread on the thread's handle) only
 // for a Pascal process on platform 0 or 2; otherwise only the state is recorded. A failed suspend or
 // resume leaves the recorded state as it was; the listeners are told in every case. Frozen means the
@@ -16,20 +21,26 @@
 // is never thawed by the plug-in: it resumes only suspend counts it took itself, and gives back those
 // still taken when it goes.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "Loomwatch/Source/OvLineTags.h"
 #include "Loomwatch/Source/OvListenerList.h"
 #include "Loomwatch/Source/OvProcessThreadIntf.h"
 #include "hostapi/HostDebugger.h"
 #include "rtl/InterfacedObject.h"
+#include "vcl/ExtCtrls.h"
 
 namespace loomwatch {
 
 class TThreadNotifier;
 
-class TOvThread : public rtl::TInterfacedObject, public IOvThread {
+// How often a waiting tag build tries again to read the call stack.
+inline constexpr uint32_t TagBuildIntervalMs = 25;
+
+class TOvThread : public rtl::TInterfacedObject, public IOvThread, public penmark::IOvEditorEditViewEvents {
   OV_CLASS(TOvThread, rtl::TInterfacedObject)
-  OV_INTERFACES(rtl::TInterfacedObject, IOvThread)
+  OV_INTERFACES(rtl::TInterfacedObject, IOvThread, penmark::IOvEditorEditViewEvents)
 public:
   enum class TFrozenState { fsUnknown, fsFrozen, fsThawed };
 
@@ -42,6 +53,9 @@ public:
   void ThreadDestroyed() override;
   rtl::IPtr<hostapi::IHSAThread> GetHSAThread() override { return FHSAThread; }
   void ReInitColor() override;
+  void ClearAllTags() override;
+  void UpdateTags() override;
+  void UpdateTagsForEditor(vcl::TWinControl* Editor, bool LinesAddedDeleted) override;
   bool CanSetCurrentExecutionPoint(vcl::TWinControl* Editor, const std::string& Filename, int32_t LineNum) override;
   void SetCurrentExecutionPoint(vcl::TWinControl* Editor, const std::string& Filename, int32_t LineNum) override;
   rtl::IPtr<ICallStack> CallStack() override;
@@ -52,7 +66,8 @@ public:
   std::string GetUIDisplayName() override;
   vcl::TColor GetUIColor() override { return FUIColor; }
   bool GetIsCurrentThread() override { return FIsCurrentThread; }
-  void SetIsCurrentThread(bool Value) override { FIsCurrentThread = Value; }
+  // On a change only the current thread has a marker: the tags are built anew.
+  void SetIsCurrentThread(bool Value) override;
   uint32_t GetThreadID() override;
   rtl::IPtr<IOvProcess> GetProcess() override;
   win::HANDLE GetHandle() override;
@@ -66,9 +81,28 @@ public:
   void OnThreadNotify(int32_t Reason);
   TFrozenState GetFrozenState() const { return FFrozenState; }
 
+  // IOvEditorEditViewEvents: a view shown in an editor gets this thread's tags.
+  void SetEditView(vcl::TWinControl* Editor, hostapi::IHSAEditView* View) override;
+  void EditorResized(vcl::TWinControl*) override {}
+
+  // The tag build waiting on its 25 ms timer: the editors queued (nil: every editor of the file).
+  const std::vector<vcl::TWinControl*>& QueuedTagEditors() const { return FAddTagTimerEditors; }
+  bool TagTimerEnabled() const;
+  // One tick of the tag timer (what the timer runs).
+  void AddTagTimerTick(rtl::TObject* Sender);
+  size_t TagCount() const { return FLocationTags.size(); }
+  size_t MarkerCount() const { return FMarkers.size(); }
+
 private:
   void RemoveHostNotifier();
+  void QueueTagEditor(vcl::TWinControl* Editor);
+  // Whether the editor is done with (false: the call stack is not available yet, try again).
+  bool TryBuildTags(vcl::TWinControl* Editor);
+  void BuildTags(vcl::TWinControl* Editor);
+  void ClearTagsForEditor(vcl::TWinControl* Editor);
+  bool HasTagOn(vcl::TWinControl* Editor, int32_t Line) const;
   void GiveBackOwnSuspends();
+  void UnsubscribeEditViews();
   // Editor's cursor on column 1 of LineNum, the editor focused; false without a view for it.
   bool PlaceCursorForExecutionPoint(vcl::TWinControl* Editor, int32_t LineNum);
   void NotifyUIDetailsChanged();
@@ -84,6 +118,12 @@ private:
   uint64_t FCreatedTickCount;
   TFrozenState FFrozenState = TFrozenState::fsUnknown;
   int32_t FOwnSuspendCount = 0;  // suspends through the operating system not given back yet
+  std::vector<rtl::IPtr<ITagBase>> FLocationTags;
+  std::vector<rtl::IPtr<IMarker>> FMarkers;
+  std::unique_ptr<vcl::TTimer> FAddTagTimer;
+  std::vector<vcl::TWinControl*> FAddTagTimerEditors;
+  bool FSetNextStatement = false;
+  bool FEditViewSubscribed = false;
 };
 
 // The host thread notifier of a TOvThread.
