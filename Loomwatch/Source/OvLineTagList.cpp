@@ -1,6 +1,7 @@
 #include "Loomwatch/Source/OvLineTagList.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "Loomwatch/Source/OvDebugGr32Painting.h"
 #include "Loomwatch/Source/OvPenmarkLoader.h"
@@ -89,12 +90,28 @@ void TTagListAbstract::AddTag(ITagBase* Tag) {
   RequestLayout(Tag->GetFilename(), Tag->GetLine());
 }
 
-void TTagListAbstract::RemoveTag(ITagBase* Tag) {
-  const IPtr<ITagBase> Hold(Tag);
-  std::erase_if(FTags, [&](const IPtr<ITagBase>& T) { return T.Get() == Tag; });
-  if (FMouseOverTag.Get() == Tag) FMouseOverTag.Reset();
-  if (FMouseDownOverTag.Get() == Tag) FMouseDownOverTag.Reset();
-  if (Tag) RequestLayout(Tag->GetFilename(), Tag->GetLine());
+void TTagListAbstract::RemoveTag(ITagBase* Tag) { RemoveTags({IPtr<ITagBase>(Tag)}); }
+
+void TTagListAbstract::RemoveTags(const TTagVector& Tags) {
+  // One pass over the list for all of them: a thread takes its tags away together.
+  std::unordered_set<ITagBase*> Gone;
+  for (const IPtr<ITagBase>& T : Tags)
+    if (T) Gone.insert(T.Get());
+  if (Gone.empty()) return;
+  std::erase_if(FTags, [&](const IPtr<ITagBase>& T) { return Gone.count(T.Get()) != 0; });
+  if (Gone.count(FMouseOverTag.Get())) FMouseOverTag.Reset();
+  if (Gone.count(FMouseDownOverTag.Get())) FMouseDownOverTag.Reset();
+  std::string LastFile;
+  vcl::TWinControl* LastEditor = nullptr;
+  for (const IPtr<ITagBase>& T : Tags) {
+    if (!T) continue;
+    // Tags of one editor share their file: it is asked for once.
+    if (T->GetEditor() != LastEditor || LastEditor == nullptr) {
+      LastEditor = T->GetEditor();
+      LastFile = T->GetFilename();
+    }
+    RequestLayout(LastFile, T->GetLine());
+  }
 }
 
 void TTagListAbstract::ClearEditor(vcl::TWinControl* Editor) {
@@ -434,6 +451,8 @@ void TCallStackTagList::PaintTagsOnLine(const TTagVector& Tags, vcl::TCanvas* Ca
   const rtl::TRect Code = LineState->GetCodeRect();
   int32_t RightEdge = Code.Right - 1;
   for (const auto& T : Sorted(Tags)) {
+    // Tags pushed past the code's left edge would paint over the gutter: they stay hidden.
+    if (RightEdge - T->GetWidth() < Code.Left) break;
     T->Paint(Canvas, Code, RightEdge, LineState);
     RightEdge -= T->GetWidth() + 1;
   }
@@ -442,8 +461,10 @@ void TCallStackTagList::PaintTagsOnLine(const TTagVector& Tags, vcl::TCanvas* Ca
 bool TCallStackTagList::HitTest(const TTagVector& Tags, const rtl::TPoint& Point, IPtr<ITagBase>& Tag, rtl::TRect& TagRect,
                                 IOvEditorLine* LineState) {
   if (!Active()) return false;
-  int32_t RightEdge = LineState->GetCodeRect().Right - 1;
+  const rtl::TRect Code = LineState->GetCodeRect();
+  int32_t RightEdge = Code.Right - 1;
   for (const auto& T : Sorted(Tags)) {
+    if (RightEdge - T->GetWidth() < Code.Left) break;  // hidden, as in painting
     rtl::TRect R = LineState->GetWholeRect();
     R.Left = RightEdge - T->GetWidth() - 1;
     R.Right = RightEdge;

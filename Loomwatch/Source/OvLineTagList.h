@@ -41,6 +41,7 @@ public:
 
   void AddTag(ITagBase* Tag);
   void RemoveTag(ITagBase* Tag);
+  void RemoveTags(const TTagVector& Tags);
   void ClearEditor(vcl::TWinControl* Editor);
   void ClearEditor(vcl::TWinControl* Editor, uint32_t Owner);
   bool TagExistsOnEditorLine(vcl::TWinControl* Editor, int32_t Line);

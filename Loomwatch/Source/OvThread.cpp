@@ -48,6 +48,70 @@ vcl::TColor NextThreadColor() {
 
 }  // namespace
 
+namespace {
+
+// The 25 ms timer of the tag builds, one for every thread: the builds that are due run in one
+// tick, so the editor repaints once for all of them (a timer per thread had the editor painted
+// after each thread's build). Created on the first build asked for, freed when a thread leaves it
+// empty (not from inside its own tick).
+class TTagBuildTimer {
+public:
+  TTagBuildTimer() {
+    FTimer.SetEnabled(false);
+    FTimer.SetInterval(TagBuildIntervalMs);
+    FTimer.SetOnTimer(rtl::MakeMethod(this, &TTagBuildTimer::Tick));
+  }
+  void Want(TOvThread* T) {
+    if (std::find(FWaiting.begin(), FWaiting.end(), T) == FWaiting.end()) FWaiting.push_back(T);
+    FTimer.SetEnabled(true);
+  }
+  void Drop(TOvThread* T) { std::erase(FWaiting, T); }
+  bool Waiting(const TOvThread* T) const { return std::find(FWaiting.begin(), FWaiting.end(), T) != FWaiting.end(); }
+  bool Empty() const { return FWaiting.empty(); }
+  bool Ticking() const { return FTicking; }
+
+private:
+  void Tick(rtl::TObject*);
+  vcl::TTimer FTimer;
+  std::vector<TOvThread*> FWaiting;
+  bool FTicking = false;
+};
+
+TTagBuildTimer* GTagBuildTimer = nullptr;
+
+void TTagBuildTimer::Tick(rtl::TObject*) {
+  FTimer.SetEnabled(false);
+  // A thread leaves the list before it goes, so every one is alive; each is held for its build.
+  std::vector<rtl::IPtr<IOvThread>> Due;
+  for (TOvThread* T : FWaiting) Due.emplace_back(static_cast<IOvThread*>(T));
+  FWaiting.clear();
+  FTicking = true;
+  struct TDone {
+    bool& Flag;
+    ~TDone() { Flag = false; }
+  } Done{FTicking};
+  for (const auto& T : Due) static_cast<TOvThread*>(rtl::GetObjectOf(T.Get()))->AddTagTimerTick(nullptr);
+}
+
+}  // namespace
+
+void WantTagBuild(TOvThread* T) {
+  if (!GTagBuildTimer) GTagBuildTimer = new TTagBuildTimer();
+  GTagBuildTimer->Want(T);
+}
+
+void DropTagBuild(TOvThread* T) {
+  if (!GTagBuildTimer) return;
+  GTagBuildTimer->Drop(T);
+  if (GTagBuildTimer->Empty() && !GTagBuildTimer->Ticking()) {
+    TTagBuildTimer* Timer = GTagBuildTimer;
+    GTagBuildTimer = nullptr;
+    delete Timer;
+  }
+}
+
+bool TagBuildWaiting(const TOvThread* T) { return GTagBuildTimer && GTagBuildTimer->Waiting(T); }
+
 void ResetThreadColors() { GNextHue = ColorFirst() / 100.0; }
 
 rtl::IPtr<IOvThread> CreateOvThread(IHSAThread* HSAThread) { return rtl::IPtr<IOvThread>(rtl::New<TOvThread>(HSAThread).Get()); }
@@ -82,10 +146,6 @@ void TOvThread::ReInitColor() {
 void TOvThread::AfterConstruction() {
   rtl::TInterfacedObject::AfterConstruction();
   FNotifierIndex = TThreadNotifier::AddNotifier(this, FNotifier);
-  FAddTagTimer = std::make_unique<vcl::TTimer>();
-  FAddTagTimer->SetEnabled(false);
-  FAddTagTimer->SetInterval(TagBuildIntervalMs);
-  FAddTagTimer->SetOnTimer(rtl::MakeMethod(this, &TOvThread::AddTagTimerTick));
   if (rtl::IPtr<penmark::IOvEditorNotifier> Notifier = BoundEditorNotifier()) {
     Notifier->GetOnEditView()->Add(rtl::IPtr<penmark::IOvEditorEditViewEvents>(static_cast<penmark::IOvEditorEditViewEvents*>(this)));
     FEditViewSubscribed = true;
@@ -107,7 +167,7 @@ void TOvThread::UnsubscribeEditViews() {
 
 TOvThread::~TOvThread() {
   UnsubscribeEditViews();
-  FAddTagTimer.reset();
+  DropTagBuild(this);
   FAddTagTimerEditors.clear();
   ClearAllTags();
   GiveBackOwnSuspends();
@@ -142,7 +202,7 @@ void TOvThread::GiveBackOwnSuspends() {
 
 void TOvThread::ThreadDestroyed() {
   ClearAllTags();
-  if (FAddTagTimer) FAddTagTimer->SetEnabled(false);
+  DropTagBuild(this);
   FAddTagTimerEditors.clear();
   UnsubscribeEditViews();
   GiveBackOwnSuspends();
@@ -300,10 +360,8 @@ void TOvThread::ClearAllTags() {
   const std::vector<rtl::IPtr<IMarker>> Markers = std::move(FMarkers);
   FLocationTags.clear();
   FMarkers.clear();
-  if (TCallStackTagList* List = CallStackTagList())
-    for (const auto& T : Tags) List->RemoveTag(T.Get());
-  if (TMarkerList* List = MarkerList())
-    for (const auto& M : Markers) List->RemoveTag(M.Get());
+  if (TCallStackTagList* List = CallStackTagList()) List->RemoveTags(Tags);
+  if (TMarkerList* List = MarkerList()) List->RemoveTags(TTagVector(Markers.begin(), Markers.end()));
 }
 
 void TOvThread::UpdateTags() {
@@ -322,18 +380,18 @@ void TOvThread::SetEditView(vcl::TWinControl* Editor, IHSAEditView* View) {
   if (View && View->GetBuffer()) QueueTagEditor(Editor);
 }
 
-bool TOvThread::TagTimerEnabled() const { return FAddTagTimer && FAddTagTimer->GetEnabled(); }
+bool TOvThread::TagTimerEnabled() const { return TagBuildWaiting(this); }
 
 void TOvThread::QueueTagEditor(vcl::TWinControl* Editor) {
   if (std::find(FAddTagTimerEditors.begin(), FAddTagTimerEditors.end(), Editor) == FAddTagTimerEditors.end())
     FAddTagTimerEditors.push_back(Editor);
-  if (FAddTagTimer) FAddTagTimer->SetEnabled(true);
+  WantTagBuild(this);
 }
 
 void TOvThread::AddTagTimerTick(rtl::TObject*) {
   // A tag build may run the host's code and free the last reference elsewhere.
   const rtl::IPtr<IOvThread> Keep(static_cast<IOvThread*>(this));
-  if (FAddTagTimer) FAddTagTimer->SetEnabled(false);
+  DropTagBuild(this);
   for (size_t K = FAddTagTimerEditors.size(); K-- > 0;) {
     if (K >= FAddTagTimerEditors.size()) continue;  // the queue was emptied meanwhile
     vcl::TWinControl* Editor = FAddTagTimerEditors[K];
@@ -358,7 +416,7 @@ bool TOvThread::TryBuildTags(vcl::TWinControl* Editor) {
       return true;
     case THSACallStackState::csFailed:
       // Nothing to build until the next rebuild request.
-      if (FAddTagTimer) FAddTagTimer->SetEnabled(false);
+      DropTagBuild(this);
       FAddTagTimerEditors.clear();
       return false;
     case THSACallStackState::csWait:

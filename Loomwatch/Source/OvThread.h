@@ -12,7 +12,8 @@
 // Editor tags: a thread that stands still puts a call-stack tag on every line of every editor where
 // it has a frame with source (lines mapped through the edits made since debugging began), and, when
 // it is the current thread, the execution-point marker at its top frame. Builds are queued per
-// editor and run on a 25 ms timer, again while the call stack is not available yet.
+// editor and run on a 25 ms timer that all threads share (one repaint for all builds that are due),
+// again while the call stack is not available yet.
 //
 // Freezing goes through the operating system (SuspendThread, ResumeThread on the thread's handle) only
 // for a Pascal process on platform 0 or 2; otherwise only the state is recorded. A failed suspend or
@@ -37,6 +38,11 @@ class TThreadNotifier;
 
 // How often a waiting tag build tries again to read the call stack.
 inline constexpr uint32_t TagBuildIntervalMs = 25;
+class TOvThread;
+// The tag builds' timer, shared by the threads: Thread's build runs at the next tick.
+void WantTagBuild(TOvThread* Thread);
+void DropTagBuild(TOvThread* Thread);
+bool TagBuildWaiting(const TOvThread* Thread);
 
 class TOvThread : public rtl::TInterfacedObject, public IOvThread, public penmark::IOvEditorEditViewEvents {
   OV_CLASS(TOvThread, rtl::TInterfacedObject)
@@ -88,7 +94,7 @@ public:
   // The tag build waiting on its 25 ms timer: the editors queued (nil: every editor of the file).
   const std::vector<vcl::TWinControl*>& QueuedTagEditors() const { return FAddTagTimerEditors; }
   bool TagTimerEnabled() const;
-  // One tick of the tag timer (what the timer runs).
+  // This thread's part of a tick of the tag timer.
   void AddTagTimerTick(rtl::TObject* Sender);
   size_t TagCount() const { return FLocationTags.size(); }
   size_t MarkerCount() const { return FMarkers.size(); }
@@ -120,7 +126,6 @@ private:
   int32_t FOwnSuspendCount = 0;  // suspends through the operating system not given back yet
   std::vector<rtl::IPtr<ITagBase>> FLocationTags;
   std::vector<rtl::IPtr<IMarker>> FMarkers;
-  std::unique_ptr<vcl::TTimer> FAddTagTimer;
   std::vector<vcl::TWinControl*> FAddTagTimerEditors;
   bool FSetNextStatement = false;
   bool FEditViewSubscribed = false;
