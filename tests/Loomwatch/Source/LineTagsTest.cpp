@@ -354,6 +354,24 @@ TEST_F(LineTagsTest, AStopBuildsTheTagsOfEveryThreadAndARunClearsThem) {
     for (int Y = G.Top; Y < G.Bottom; ++Y) Badge |= PixelAt(X, Y) == vcl::ColorToARGB(A->GetUIColor());
   EXPECT_TRUE(Badge);
 
+  // A double click on Worker B's top tag makes B the current thread: the marker follows it.
+  IOvThread* WorkerB = Process()->GetThreadByName("Worker B").Get();
+  IPtr<TCallStackTag> BTop;
+  for (const auto& T : CallStackTagList()->Tags()) {
+    auto* C = static_cast<TCallStackTag*>(rtl::GetObjectOf(T.Get()));
+    if (C->GetThreadID() == WorkerB->GetThreadID() && C->GetTopOfStack()) BTop = IPtr<TCallStackTag>(C);
+  }
+  ASSERT_TRUE(BTop);
+  const int32_t BLine = BTop->GetLine();
+  const rtl::TRect R = HitRect(static_cast<ICallStackTag*>(BTop.Get()), BLine);
+  ASSERT_FALSE(R.IsEmpty());
+  win::SendMouseClick(MainEditor()->GetHandle(), TMouseButtonId::Left, {R.Left + 4, R.Top + 5}, true);
+  Pump(30);
+  EXPECT_EQ(Process()->GetCurrentThread().Get(), WorkerB);
+  ASSERT_EQ(MarkerList()->Tags().size(), 1u);
+  EXPECT_EQ(MarkerList()->Tags()[0]->GetLine(), BLine);
+  EXPECT_EQ(MarkerList()->Tags()[0]->GetOwnerID(), WorkerB->GetThreadID());
+
   Process()->Run();
   EXPECT_TRUE(CallStackTagList()->Tags().empty());
   EXPECT_TRUE(MarkerList()->Tags().empty());
