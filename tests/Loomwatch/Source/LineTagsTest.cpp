@@ -210,10 +210,35 @@ TEST_F(LineTagsTest, TagsCollapseWhereTheTextReachesTheirArea) {
   EXPECT_TRUE(Long1->GetCollapsed());
   EXPECT_FALSE(Long2->GetCollapsed());
   EXPECT_FALSE(Short1->GetCollapsed());
-  // The threshold: text right + 20 against the code right less the tags' open widths.
-  IPtr<penmark::IOvEditorLine> L7 = LineState(7);
-  const int32_t Room = L7->GetCodeRect().Right - Short1->GetWidthUncollapsed() - (L7->GetVisibleTextRect().Right + 20);
-  EXPECT_GT(Room, 0);
+}
+
+// The threshold to the pixel: text typed until its right edge reaches 20 pixels before where the open
+// tags would start collapses them; one character less leaves them open.
+TEST_F(LineTagsTest, TheCollapseThresholdIsTwentyPixelsBeforeTheTags) {
+  IPtr<TCallStackTag> A = Tag(20, 1, false), Bt = Tag(21, 1, false);
+  HitRect(B(A), 20);
+  HitRect(B(Bt), 21);
+  ASSERT_FALSE(A->GetCollapsed());
+  IPtr<penmark::IOvEditorState> State = Hub()->GetEditorState(MainEditor());
+  const int32_t CW = State->GetCharacterPosPx(2, 20).Left - State->GetCharacterPosPx(1, 20).Left;
+  ASSERT_GT(CW, 0);
+  IPtr<penmark::IOvEditorLine> L = LineState(20);
+  const int32_t Limit = L->GetCodeRect().Right - A->GetWidthUncollapsed() - 20;
+  const int32_t Right = L->GetVisibleTextRect().Right;
+  const int32_t Extra = (Limit - Right + CW - 1) / CW;
+  ASSERT_GT(Extra, 1);
+  host::TEditView* View = ViewOf(Source);
+  View->SetCursorPos({1, 20});
+  View->InsertText(std::string(static_cast<size_t>(Extra), 'z'));
+  View->SetCursorPos({1, 21});
+  View->InsertText(std::string(static_cast<size_t>(Extra - 1), 'z'));
+  Pump(50);
+  EXPECT_GE(LineState(20)->GetVisibleTextRect().Right, Limit);
+  EXPECT_LT(LineState(21)->GetVisibleTextRect().Right, Limit);
+  HitRect(B(A), 20);
+  HitRect(B(Bt), 21);
+  EXPECT_TRUE(A->GetCollapsed());
+  EXPECT_FALSE(Bt->GetCollapsed());
 }
 
 TEST_F(LineTagsTest, ACollapsedTagShowsItsThreadsNameAfter400msOfHovering) {
