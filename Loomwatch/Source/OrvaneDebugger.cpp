@@ -2,14 +2,16 @@
 //
 // Loading runs the units' initializations in their order: the editor library is bound first (a
 // failure is kept and raised by the wizard entry, so the host refuses the plug-in with its message:
-// a load routine cannot make the library's load fail), then the settings are read and the process
-// list's and the wizard's globals cleared. The plug-in also
+// a load routine cannot make the library's load fail), then the settings are read, the process
+// list's, the tag lists' and the wizard's globals cleared and the marker's cursors loaded. The plug-in also
 // carries the editor library's code and its six exports, whose units it initializes as the library
 // does. Unloading runs the finalizations in reverse: the settings are saved, and the editor library
 // is released last.
 #include <exception>
 #include <string>
 
+#include "Loomwatch/Source/OvLineTagList.h"
+#include "Loomwatch/Source/OvLineTags.h"
 #include "Loomwatch/Source/OvLoomwatchWizard.h"
 #include "Loomwatch/Source/OvPenmarkLoader.h"
 #include "Loomwatch/Source/OvProcessList.h"
@@ -28,6 +30,8 @@ __attribute__((constructor)) void LoadOrvaneDebugger() {
     loomwatch::InitializeOvPenmarkLoader();
     loomwatch::InitializeOvThreadDebugSettings();
     loomwatch::InitializeOvProcessList();
+    loomwatch::LoadTagCursors();
+    loomwatch::InitializeOvLineTagList();
     loomwatch::InitializeOvLoomwatchWizard();
   } catch (const std::exception& E) {
     GLoadError = new std::string(E.what());
@@ -38,6 +42,7 @@ __attribute__((destructor)) void UnloadOrvaneDebugger() {
   // The finalizations swallow their errors. By now the host has released the wizard, which freed
   // what it made, so the process list's finds nothing left.
   loomwatch::FinalizeOvLoomwatchWizard();
+  loomwatch::FinalizeOvLineTagList();
   loomwatch::FinalizeOvProcessList();
   loomwatch::FinalizeOvThreadDebugSettings();
   loomwatch::FinalizeOvPenmarkLoader();

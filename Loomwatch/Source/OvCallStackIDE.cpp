@@ -125,13 +125,25 @@ THSACallStackState TCallStackIDE::LoadItems() {
   const int32_t Count = Host->GetCallCount();
   for (int32_t N = 1; N <= Count; ++N) {
     const std::string Text = Host->GetCallHeader(N);
-    Items->push_back(rtl::New<TCallStackIDEEntry>(this, N - 1, Text, IsDebuggableSourceLine(Text, Personality, Platform)));
+    rtl::IPtr<TCallStackIDEEntry> Entry =
+        rtl::New<TCallStackIDEEntry>(this, N - 1, Text, IsDebuggableSourceLine(Text, Personality, Platform));
+    std::string File;
+    int32_t Line = -1;
+    Host->GetCallPos(N, File, Line);
+    Entry->SetLocation(std::move(File), Line);
+    Items->push_back(Entry);
   }
   FItems = std::move(Items);
   return THSACallStackState::csAccessible;
 }
 
 // --- TCallStackIDEEntry --------------------------------------------------------------------------
+
+void TCallStackIDEEntry::SetLocation(std::string AFilename, int32_t ALine) {
+  FFilename = std::move(AFilename);
+  FLine = ALine;
+  FResolved = true;
+}
 
 void TCallStackIDEEntry::ResolveLocation() {
   TCallStackBase* Owner = GetOwnerCallStack();
@@ -142,16 +154,18 @@ void TCallStackIDEEntry::ResolveLocation() {
   OV_ASSERT(Host);
   if (!Host) return;
   THostAccess Access(Host.Get());
-  if (Access.State() == THSACallStackState::csAccessible) Host->GetCallPos(FOriginalHSAIndex + 1, FFilename, FLine);
+  if (Access.State() != THSACallStackState::csAccessible) return;
+  Host->GetCallPos(FOriginalHSAIndex + 1, FFilename, FLine);
+  FResolved = true;
 }
 
 std::string TCallStackIDEEntry::GetFilename() {
-  if (FFilename.empty()) ResolveLocation();
+  if (!FResolved) ResolveLocation();
   return FFilename;
 }
 
 int32_t TCallStackIDEEntry::GetLine() {
-  if (FLine < 0) ResolveLocation();
+  if (!FResolved) ResolveLocation();
   return FLine;
 }
 

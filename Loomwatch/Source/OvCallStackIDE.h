@@ -50,11 +50,15 @@ public:
   int32_t GetLine() override;
   void GoToLocation() override;
   void GoToNonSourceLocation() override;
+  // The place as the host gave it when the stack was read; an entry kept past a later reading keeps
+  // it. Entries made without one ask the host on first use.
+  void SetLocation(std::string AFilename, int32_t ALine);
 
 private:
   void ResolveLocation();
   std::string FFilename;
   int32_t FLine = -1;
+  bool FResolved = false;
 };
 
 // Stands for the top source entry after the execution point was moved to another line.

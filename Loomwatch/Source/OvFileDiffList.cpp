@@ -60,7 +60,8 @@ void TFileDiffList::EditLineBeginDiff(const std::string& Filename) {
 
 void TFileDiffList::EditLineEndDiff(const std::string& Filename) {
   Append(Filename, dkEndDiff, -1, -1);
-  if (FOnFileChanged) FOnFileChanged(Filename, FLinesDeletedAddedDuringDiff);
+  // Every file's list hears every file's diffs: only its own file's end is news.
+  if (Filename == FFilename && FOnFileChanged) FOnFileChanged(Filename, FLinesDeletedAddedDuringDiff);
 }
 
 void TFileDiffList::EditLineAdded(const std::string& Filename, int32_t AtLine) {

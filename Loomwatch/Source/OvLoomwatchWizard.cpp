@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Loomwatch/Source/OvCPUMeasure.h"
+#include "Loomwatch/Source/OvLineTagList.h"
 #include "Loomwatch/Source/OvPenmarkLoader.h"
 #include "Loomwatch/Source/OvProcessList.h"
 #include "Loomwatch/Source/OvWizardHelpers.h"
@@ -64,9 +65,10 @@ std::string WizardDescription() {
 
 void TLoomwatchWizard::AfterConstruction() {
   TNotifierObjectFor<IHSAWizard>::AfterConstruction();
-  // The long-lived objects, in their order; the tag lists, the two windows and the options page join
-  // here (between these two) as they are built.
+  // The long-lived objects, in their order; the two windows and the options page join here (before
+  // the CPU measurer) as they are built.
   if (!ProcessList()) CreateProcessList();
+  CreateTagLists();
   if (!CPUMeasure()) CreateCPUMeasure();
   FAboutBoxIndex = -1;
   LoadOnce(GAboutBitmap, AboutBitmapResource);
@@ -89,6 +91,11 @@ TLoomwatchWizard::~TLoomwatchWizard() {
   }
   try {
     FreeProcessList();
+  } catch (const std::exception&) {
+  }
+  // After the threads, which take their tags out of the lists as they go.
+  try {
+    FreeTagLists();
   } catch (const std::exception&) {
   }
   RemoveAboutBoxEntry();

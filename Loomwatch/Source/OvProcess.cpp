@@ -82,6 +82,9 @@ TOvProcess::TOvProcess(IHSAProcess* AHSAProcess, TPersonality APersonality)
 void TOvProcess::AfterConstruction() {
   rtl::TInterfacedObject::AfterConstruction();
   FFileDiffWatcher = CreateFileDiffWatcher();
+  FFileDiffWatcher->SetOnFileChanged([this](const std::string& Filename, bool LinesAddedDeleted) {
+    FileDiffChanged(Filename, LinesAddedDeleted);
+  });
   if (FHSAProcess)
     for (int32_t K = 0; K < FHSAProcess->GetThreadCount(); ++K) AddThread(FHSAProcess->GetThread(K).Get());
   FNotifierIndex = TProcessNotifier::AddNotifier(this, FNotifier);
@@ -90,7 +93,10 @@ void TOvProcess::AfterConstruction() {
 TOvProcess::~TOvProcess() {
   RemoveHostNotifier();
   ProcessDestroyed();
-  if (FFileDiffWatcher) FFileDiffWatcher->StopWatching();
+  if (FFileDiffWatcher) {
+    FFileDiffWatcher->SetOnFileChanged(nullptr);
+    FFileDiffWatcher->StopWatching();
+  }
   FFileDiffWatcher.Reset();
   FListeners.Clear();
   FFrozenThreadsSnapshot.reset();
@@ -172,11 +178,34 @@ void TOvProcess::RemoveThread(IHSAThread* HSAThread) {
 
 void TOvProcess::SelectCurrentThread(IHSAThread* HSAThread) {
   rtl::IPtr<IOvThread> T = FindThread(HSAThread);
-  if (Same(T.Get(), FCurrentThread.Get())) return;
-  FCurrentThread = T;
-  for (const auto& L : ListenersCopy()) L->CurrentThreadChanged(T.Get());
+  if (!Same(T.Get(), FCurrentThread.Get())) {
+    FCurrentThread = T;
+    for (const auto& L : ListenersCopy()) L->CurrentThreadChanged(T.Get());
+    const std::vector<rtl::IPtr<IOvThread>> Threads = FThreads;
+    for (const auto& X : Threads) X->SetIsCurrentThread(Same(X.Get(), T.Get()));
+  }
+  RebuildThreadTags();
+}
+
+void TOvProcess::RebuildThreadTags() {
   const std::vector<rtl::IPtr<IOvThread>> Threads = FThreads;
-  for (const auto& X : Threads) X->SetIsCurrentThread(Same(X.Get(), T.Get()));
+  for (const auto& X : Threads) {
+    X->ClearAllTags();
+    X->UpdateTags();
+  }
+}
+
+void TOvProcess::ClearAllThreadTags() {
+  const std::vector<rtl::IPtr<IOvThread>> Threads = FThreads;
+  for (const auto& X : Threads) X->ClearAllTags();
+}
+
+void TOvProcess::FileDiffChanged(const std::string& Filename, bool LinesAddedDeleted) {
+  rtl::IPtr<penmark::IOvEditorNotifier> Notifier = BoundEditorNotifier();
+  rtl::IPtr<penmark::IOvAPIReadOnlyList<vcl::TWinControl>> Editors = Notifier ? Notifier->GetEditorsForFilename(Filename) : nullptr;
+  const std::vector<rtl::IPtr<IOvThread>> Threads = FThreads;
+  for (int32_t K = 0; Editors && K < Editors->GetCount(); ++K)
+    for (const auto& X : Threads) X->UpdateTagsForEditor(Editors->GetItem(K), LinesAddedDeleted);
 }
 
 rtl::IPtr<IOvThread> TOvProcess::GetThreadById(uint32_t ID) {
@@ -351,6 +380,7 @@ void TOvProcess::ApplyStateChange() {
   for (const auto& T : FThreads)
     if (T->GetFrozen()) FrozenIds.push_back(T->GetThreadID());
   if (FFrozenThreadsSnapshot && IsPausedState(S)) RestoreFrozenThreadsSnapshot();
+  if (S == PS::psRunning) ClearAllThreadTags();
   if (IsPausedState(S)) {
     // Threads that stayed frozen stand where they stood: their call stacks still hold.
     const std::vector<rtl::IPtr<IOvThread>> Threads = FThreads;
@@ -405,7 +435,11 @@ rtl::IPtr<IOvThread> TOvProcess::FindThreadAtBreakpoint() {
   return nullptr;
 }
 
-void TOvProcess::ThreadStateChanged(IOvThread*, int32_t) {
+void TOvProcess::ThreadStateChanged(IOvThread*, int32_t Reason) {
+  if (Reason == ThreadNotifyRunning)
+    ClearAllThreadTags();
+  else
+    RebuildThreadTags();
   if (rtl::IPtr<penmark::IOvEditorPainter> Painter = BoundEditorPainter()) Painter->RepaintTopEditor();
 }
 

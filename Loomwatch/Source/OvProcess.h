@@ -71,7 +71,12 @@ public:
   // The process notifier's events.
   void AddThread(hostapi::IHSAThread* HSAThread);
   void RemoveThread(hostapi::IHSAThread* HSAThread);
+  // Follows the host's current thread; every thread's tags are built anew.
   void SelectCurrentThread(hostapi::IHSAThread* HSAThread);
+  void RebuildThreadTags();
+  void ClearAllThreadTags();
+  // The watcher's event: every thread builds its tags anew on each editor of the file.
+  void FileDiffChanged(const std::string& Filename, bool LinesAddedDeleted);
 
   hostapi::THSAProcessState State() const;
   IFileDiffWatcher* GetFileDiffWatcher() const { return FFileDiffWatcher.Get(); }

@@ -5,9 +5,8 @@
 // Host values are the host's numbers (hostapi/HostDebugger.h): process states 0 to 8 ("paused" is 3,
 // 4, 5 or 7), thread states (0 stopped, 1 running, 3 and 4 without a usable call stack), platforms.
 //
-// IOvThread lists, in slot order, the thread's identity, colour, execution point, call stack, state,
-// freezing and current-thread operations; its tag operations take their slots when the editor tags
-// are built. Call stacks (ICallStack) are made by OvCallStackIDE; the process maps lines through
+// IOvThread lists, in slot order, the thread's identity, colour, editor tags, execution point, call
+// stack, state, freezing and current-thread operations. Call stacks (ICallStack) are made by OvCallStackIDE; the process maps lines through
 // edits (OvFileDiffList).
 #include <cstdint>
 #include <string>
@@ -95,6 +94,13 @@ struct IOvThread : rtl::IInterface {
   virtual rtl::IPtr<hostapi::IHSAThread> GetHSAThread() = 0;
   // The next thread colour becomes the thread's; its listeners hear ThreadUIDetailsChanged.
   virtual void ReInitColor() = 0;
+  // Takes every own tag and marker out of the editor's tag lists.
+  virtual void ClearAllTags() = 0;
+  // While the thread stands still (state 0) and has no tags yet: builds them on every editor, once
+  // its call stack can be read (tried every 25 ms).
+  virtual void UpdateTags() = 0;
+  // Builds the tags on Editor anew; LinesAddedDeleted repaints the editor.
+  virtual void UpdateTagsForEditor(vcl::TWinControl* Editor, bool LinesAddedDeleted) = 0;
   // Puts Editor's cursor on column 1 of LineNum and focuses the editor; whether the host's "Set Next
   // Statement" (in the editor's local menu) can move the execution point there. False for an editor
   // the editor library knows no view of.

@@ -290,12 +290,15 @@ TDebuggee::TStop TDebuggee::RunQuantum() {
     const TDebuggeeThreadSpec& Spec = FProgram.Threads[static_cast<size_t>(T.Spec)];
     // A thread that has just arrived is tested before it runs its statement.
     if (T.Arrived) {
-      T.Arrived = false;
       const TDebuggeeFrame& Top = T.Frames.back();
       if (RoutineOf(Top).HasSource() && BreakpointTest && BreakpointTest(RoutineOf(Top).FileName, LineOf(Top), T)) {
+        // After a step ended in this quantum the thread stays where it arrived, to be tested again.
+        if (Stop.Reason != TStopReason::None) continue;
+        T.Arrived = false;
         Stop = {TStopReason::Breakpoint, K};
         return Stop;
       }
+      T.Arrived = false;
     }
     win::ChargeSimulatedThreadTimes(T.Id, Quantum * TicksPerMs * Spec.KernelPercent / 100,
                                     Quantum * TicksPerMs * Spec.UserPercent / 100);
@@ -309,19 +312,18 @@ TDebuggee::TStop TDebuggee::RunQuantum() {
       }
       continue;
     }
+    // A step that ends here ends the run only once the quantum is over: the threads after the
+    // stepping one run their statement of this quantum as well.
     if (K == FStepThread && FStepKind != TDebuggeeStepKind::None) {
       const TDebuggeeFrame& Top = T.Frames.back();
       // A breakpoint where the step ends is reported as the breakpoint.
       if (BreakpointTest && RoutineOf(Top).HasSource() && BreakpointTest(RoutineOf(Top).FileName, LineOf(Top), T)) {
         T.Arrived = false;
         Stop = {TStopReason::Breakpoint, K};
-        return Stop;
-      }
-      if (StepDone(T)) {
+      } else if (StepDone(T)) {
         T.Arrived = false;
         FStepKind = TDebuggeeStepKind::None;
         Stop = {TStopReason::StepDone, K};
-        return Stop;
       }
     }
   }

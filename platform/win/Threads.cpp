@@ -18,7 +18,9 @@ namespace {
 constexpr uint64_t FileTimeBase = 134000000000000000ULL;
 constexpr uint64_t TicksPerMs = 10000;  // 100-ns units per millisecond
 constexpr DWORD DefaultProcessorCount = 4;
-constexpr DWORD FirstSimulatedId = 1000;
+// Above the largest pid the kernel can hand out (2^22 on 64-bit systems), so that a simulated id
+// never meets one of this machine's threads, however long the tests run.
+constexpr DWORD FirstSimulatedId = 5000000;
 
 struct TRecord {
   bool IsThread = false;

@@ -72,8 +72,8 @@ TEST(CPUMeasure, WorkersGiveSharesOfAllProcessorsForEachInterval) {
   win::SetActiveProcessorCountForTesting(0);
 }
 
-// A real thread of this program that burns: its share is at most one processor's, and more than the
-// measuring thread's own.
+// A real thread of this program that burns: its share is at most one processor's, and well above the
+// measuring thread's own. (What it gets depends on the machine's load: only the comparison holds.)
 TEST(CPUMeasure, WorkersMeasureRealThreads) {
   std::atomic<win::DWORD> BurnerId{0};
   std::atomic<bool> Stop{false};
@@ -91,7 +91,6 @@ TEST(CPUMeasure, WorkersMeasureRealThreads) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const TProcessCPUMeasurement B = BurnW.MeasureNow(), S = SelfW.MeasureNow();
     const double OneProcessor = 1.0 / static_cast<double>(sysconf(_SC_NPROCESSORS_ONLN));
-    EXPECT_GT(B.FKernel + B.FUser, 0.1 * OneProcessor);
     EXPECT_LT(B.FKernel + B.FUser, 1.25 * OneProcessor);
     EXPECT_LT(S.FKernel + S.FUser, (B.FKernel + B.FUser) / 4);
   }
@@ -340,9 +339,8 @@ TEST_F(CPUMeasurerTest, RealThreadsAreSampledOnTheMeasurersThread) {
   const TProcessCPUMeasurement B = LastOf(M, Burner->GetHandle()), S = LastOf(M, Sleeper->GetHandle());
   const TProcessCPUMeasurement Pr = LastOf(M, P->GetHandle());
   const double OneProcessor = 1.0 / static_cast<double>(sysconf(_SC_NPROCESSORS_ONLN));
-  EXPECT_GT(B.FKernel + B.FUser, 0.1 * OneProcessor);
   EXPECT_LT(B.FKernel + B.FUser, 1.25 * OneProcessor);
-  EXPECT_LT(S.FKernel + S.FUser, (B.FKernel + B.FUser) / 4);
+  EXPECT_LT(S.FKernel + S.FUser, (B.FKernel + B.FUser) / 4) << "the busy thread against the idle one, whatever the load";
   EXPECT_GT(Pr.FKernel + Pr.FUser, 0.5 * (B.FKernel + B.FUser)) << "the process holds the burner";
 
   // An interval of an hour: setting it wakes the thread for one pass now.

@@ -271,7 +271,9 @@ TEST_F(CallStackTest, AnEmptyStackStaysNotAvailableUntilTheHostGivesEntries) {
   S->EndAccess();
 }
 
-TEST_F(CallStackTest, AnEntryKeptAfterItsStackHasGoneFindsNoOwner) {
+// An entry tells the place the host gave when its stack was read, also once that stack has gone
+// (it is not looked up again against whatever the thread shows later).
+TEST_F(CallStackTest, AnEntryKeptAfterItsStackHasGoneStillTellsItsPlace) {
   rtl::IPtr<ICallStackEntry> Kept;
   {
     rtl::IPtr<ICallStack> S = CreateCallStackIDE(Main.Get());
@@ -280,7 +282,8 @@ TEST_F(CallStackTest, AnEntryKeptAfterItsStackHasGoneFindsNoOwner) {
     S->EndAccess();
   }
   EXPECT_EQ(Kept->GetDescription(), "Main.Run()");
-  EXPECT_THROW(Kept->GetFilename(), rtl::EAssertionFailed);
+  EXPECT_EQ(Kept->GetFilename(), "/src/Main.pas");
+  EXPECT_EQ(Kept->GetLine(), 10);
 }
 
 }  // namespace

@@ -77,7 +77,11 @@ TEST(FileDiffList, TheEndOfADiffTellsWhetherLinesCameOrWent) {
     auto L = rtl::New<TFileDiffList>("/src/U.pas");
     std::vector<std::pair<std::string, bool>> Told;
     L->SetOnFileChanged([&](const std::string& F, bool Flag) { Told.emplace_back(F, Flag); });
-    // The flag starts afresh with each diff, whichever file it reports.
+    // The flag starts afresh with each diff, whichever file it reports; another file's diff is not
+    // this list's news.
+    L->EditLineBeginDiff("/src/Other.pas");
+    L->EditLineAdded("/src/Other.pas", 1);
+    L->EditLineEndDiff("/src/Other.pas");
     L->EditLineBeginDiff("/src/Other.pas");
     L->EditLineAdded("/src/Other.pas", 1);
     for (const std::string& Ev : C.Events) {
@@ -212,10 +216,11 @@ TEST_F(EditTrackingTest, MappedLinesAgreeWithTheLineAttachedItems) {
   for (int32_t L = 1; L <= 40; ++L) ByHistory[L] = P->NewLineNumberForOrigLine(File(), L);
   EXPECT_EQ(ByHistory, ByItems);
   // And both say where each line's text is now.
-  for (const auto& [Orig, Now] : ByHistory)
+  for (const auto& [Orig, Now] : ByHistory) {
     if (Now > 0) {
       EXPECT_EQ(ViewOf(Worker)->Buffer()->GetLine(Now), "line" + std::to_string(Orig));
     }
+  }
   Hub()->GetOnFileDiff()->Remove(Default);
 }
 
@@ -238,9 +243,8 @@ TEST_F(EditTrackingTest, FilesAreWatchedFromTheirFirstViewAndLeftWhenTheProcessG
   Pump(50);
   ASSERT_TRUE(ViewOf(Later)->InsertLines(2, "x"));
   Pump(50);
-  // Every history passes on the end of each diff, whichever file it reports (two files are watched).
-  EXPECT_EQ(Told, (std::vector<std::pair<std::string, bool>>{
-                      {"Later.pas", false}, {"Later.pas", false}, {"Later.pas", true}, {"Later.pas", true}}));
+  // Each diff's end is passed on once, by its own file's history (two files are watched).
+  EXPECT_EQ(Told, (std::vector<std::pair<std::string, bool>>{{"Later.pas", false}, {"Later.pas", true}}));
   EXPECT_EQ(P->NewLineNumberForOrigLine(Later->GetFileName(), 5), 6);
 
   // A reset file starts afresh while it is shown.

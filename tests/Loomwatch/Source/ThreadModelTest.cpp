@@ -181,6 +181,9 @@ TEST_F(ThreadModelTest, AThreadTheHostHoldsIsNeverResumedByThePlugin) {
   EXPECT_EQ(Suspended(A.Get()), 2);
   A->SetFrozen(false);
   EXPECT_EQ(Suspended(A.Get()), 1);
+  EXPECT_TRUE(A->GetFrozen()) << "thawed by the plug-in, still held by the host";
+  A->SetFrozen(false);
+  EXPECT_EQ(Suspended(A.Get()), 1) << "nothing of the plug-in's left to give back";
 
   // Once the host lets B go, the plug-in freezes and thaws it as any other.
   win::ResumeThread(HostB);
@@ -193,6 +196,29 @@ TEST_F(ThreadModelTest, AThreadTheHostHoldsIsNeverResumedByThePlugin) {
   win::CloseHandle(HostA);
   win::CloseHandle(HostB);
   B->RemoveListener(L.Get());
+}
+
+// Counts the plug-in took go back when its model goes while the program is debugged (the wizard
+// released, the plug-in unloaded); a hold of the host stays.
+TEST_F(ThreadModelTest, SuspendCountsOfThePluginAreGivenBackWhenItsModelGoes) {
+  host::THostProcess* HP = Launch();
+  rtl::IPtr<IOvThread> A = Thread(1), B = Thread(2);
+  const win::DWORD AId = A->GetThreadID(), BId = B->GetThreadID();
+  const win::HANDLE HostB = win::OpenThread(win::THREAD_SUSPEND_RESUME, 0, BId);
+  win::SuspendThread(HostB);
+  A->SetFrozen(true);
+  B->SetFrozen(true);  // held already: the plug-in takes no count
+  ASSERT_EQ(win::GetSimulatedThreadSuspendCount(AId), 1u);
+  A.Reset();
+  B.Reset();
+  Process.Reset();
+  FreeProcessList();
+  EXPECT_EQ(win::GetSimulatedThreadSuspendCount(AId), 0u);
+  EXPECT_EQ(win::GetSimulatedThreadSuspendCount(BId), 1u);
+  win::ResumeThread(HostB);
+  win::CloseHandle(HostB);
+  HP->Terminate();
+  CreateProcessList();
 }
 
 class TEndWatcher : public rtl::TInterfacedObject, public IProcessListener {
@@ -348,16 +374,28 @@ TEST_F(ThreadModelTest, CallStacksAreKeptOnlyWhileTheirThreadStandsStill) {
   Process->InvalidateCallStacks();
   EXPECT_FALSE(Held(A.Get()));
 
-  // Running drops what was read; a stop keeps what the thread reads then.
+  // Running drops what was read; a stop keeps what the thread reads then. A thread the host holds
+  // stands still through the run, and keeps its stack.
   A->SetFrozen(false);
   Read(A.Get());
+  const rtl::IPtr<ICallStackEntry> EntryOfFirstStop = A->CallStack()->GetItem(0);  // its place not asked yet
+  const int32_t LineOfFirstStop = Line(A.Get());
+  const win::HANDLE HostB = win::OpenThread(win::THREAD_SUSPEND_RESUME, 0, B->GetThreadID());
+  win::SuspendThread(HostB);
+  EXPECT_EQ(Read(B.Get()), 1);
   Host->GetDebugger()->Breakpoints(0)->SetEnabled(false);
   Process->Run();
   EXPECT_FALSE(Held(A.Get()));
   EXPECT_EQ(Read(A.Get()), -1) << "not while running";
+  EXPECT_TRUE(Held(B.Get())) << "the run notification leaves a frozen thread's stack";
+  HP->Advance(10);
   HP->Pause();
+  ASSERT_NE(Line(A.Get()), LineOfFirstStop);
   EXPECT_EQ(Read(A.Get()), 1);
   EXPECT_TRUE(Held(A.Get()));
+  EXPECT_EQ(EntryOfFirstStop->GetLine(), LineOfFirstStop) << "a kept entry tells where its stack was read";
+  win::ResumeThread(HostB);
+  win::CloseHandle(HostB);
 
   // A thread that has gone keeps its call stack object, empty.
   rtl::IPtr<ICallStack> Kept = A->CallStack();
