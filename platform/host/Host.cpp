@@ -7,6 +7,7 @@
 
 #include "detours/Detours.h"
 #include "host/Debugger.h"
+#include "host/DesignSession.h"
 #include "host/IDEForms.h"
 #include "host/IDEResources.h"
 #include "host/OptionsDialog.h"
@@ -92,8 +93,15 @@ void THost::Start() {
   SetVantrellIDEServices(GetServices());
 }
 
+TDesignSession& THost::GetDesignSession() {
+  if (!FDesignSession) FDesignSession = std::make_unique<TDesignSession>();
+  return *FDesignSession;
+}
+
 void THost::Stop() {
   if (FDebugger) FDebugger->TerminateAll();
+  // The designed form and the design packages go first: the form's components are the packages'.
+  FDesignSession.reset();
   while (!FModules.empty()) {
     rtl::IPtr<TModule> M = FModules.front();
     FileNotification(THSAFileNotification::fnFileClosing, M->GetFileName());  // no cancelling now

@@ -45,7 +45,7 @@ namespace {
 // The tables of other areas, consulted after this file's own commands.
 // The form commands come before the editor's: their 'screenshot' also takes the editor's one-argument form.
 TScenarioCommandTable (*const CommandTables[])() = {FormScenarioCommands, InputScenarioCommands, DebugScenarioCommands,
-                                                    ResourceScenarioCommands};
+                                                    ResourceScenarioCommands, DesignScenarioCommands};
 
 const char* BaseHelp() {
   return R"(Scenario files hold one command per line. Blank lines and lines starting with '#' are

@@ -1,6 +1,7 @@
 #include "vcl/ComCtrls.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "ComponentRef.h"
 #include "rtl/ClassBuilder.h"
@@ -20,6 +21,7 @@ OV_DEFINE_CLASS(TPageControl, "Vcl.ComCtrls") {}
 OV_DEFINE_CLASS(TTabSet, "Vcl.Tabs") {}
 
 namespace {
+constexpr uint16_t VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24;
 constexpr uint16_t VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28;
 constexpr int ThumbSize = 10;  // track bar thumb, pixels along the track
 constexpr int TrackMargin = 8;  // space before the first and after the last position
@@ -32,6 +34,7 @@ constexpr int SeparatorWidth = 6;
 TTrackBar::TTrackBar(rtl::TComponent* AOwner) : TCustomControl(AOwner) {
   SetBounds(0, 0, 150, 45);
   SetTabStop(true);
+  SetParentBackground(true);
 }
 
 void TTrackBar::SetMin(int Value) {
@@ -56,6 +59,21 @@ void TTrackBar::SetPosition(int Value) {
   if (OnChange) OnChange(this);
 }
 
+void TTrackBar::SetTickStyle(TTickStyle Value) {
+  FTickStyle = Value;
+  Invalidate();
+}
+
+void TTrackBar::SetTick(int Value) {
+  FTicks.push_back(Value);
+  Invalidate();
+}
+
+void TTrackBar::ClearTicks() {
+  FTicks.clear();
+  Invalidate();
+}
+
 void TTrackBar::SetOrientation(TTrackBarOrientation Value) {
   if (Value == FOrientation) return;
   FOrientation = Value;
@@ -71,11 +89,23 @@ int TTrackBar::PositionAt(int X, int Y) const {
   return FMin + static_cast<int>(Fraction * (FMax - FMin) + 0.5);
 }
 
+int TTrackBar::ThumbAt() const {
+  const bool H = FOrientation == TTrackBarOrientation::trHorizontal;
+  const int Length = (H ? GetWidth() : GetHeight()) - 2 * TrackMargin;
+  return TrackMargin + (FMax == FMin ? 0 : static_cast<int>(static_cast<int64_t>(FPosition - FMin) * Length / (FMax - FMin)));
+}
+
 void TTrackBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   inherited::MouseDown(Button, Shift, X, Y);
   if (Button != TMouseButton::mbLeft) return;
-  FTracking = true;
-  SetPosition(PositionAt(X, Y));
+  // On the thumb the drag starts; elsewhere on the channel the thumb steps a page towards the point.
+  const int At = FOrientation == TTrackBarOrientation::trHorizontal ? X : Y, Thumb = ThumbAt();
+  if (std::abs(At - Thumb) <= ThumbSize / 2) {
+    FTracking = true;
+    return;
+  }
+  const int Target = PositionAt(X, Y);
+  SetPosition(At < Thumb ? std::max(Target, FPosition - FPageSize) : std::min(Target, FPosition + FPageSize));
 }
 
 void TTrackBar::MouseMove(TShiftState Shift, int X, int Y) {
@@ -88,19 +118,24 @@ void TTrackBar::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TTrackBar::KeyDown(uint16_t& Key, TShiftState Shift) {
   inherited::KeyDown(Key, Shift);
-  if (Key == VK_LEFT || Key == VK_UP) {
-    SetPosition(FPosition - 1);
-    Key = 0;
-  } else if (Key == VK_RIGHT || Key == VK_DOWN) {
-    SetPosition(FPosition + 1);
-    Key = 0;
+  int To = FPosition;
+  switch (Key) {
+    case VK_LEFT: case VK_UP: To = FPosition - 1; break;
+    case VK_RIGHT: case VK_DOWN: To = FPosition + 1; break;
+    case VK_PRIOR: To = FPosition - FPageSize; break;
+    case VK_NEXT: To = FPosition + FPageSize; break;
+    case VK_HOME: To = FMin; break;
+    case VK_END: To = FMax; break;
+    default: return;
   }
+  SetPosition(To);
+  Key = 0;
 }
 
 void TTrackBar::Paint() {
   TCanvas* C = GetCanvas();
   const rtl::TRect R = GetClientRect();
-  C->GetBrush()->SetColor(GetColor());
+  C->GetBrush()->SetColor(BackgroundColor());
   C->FillRect(R);
   const bool H = FOrientation == TTrackBarOrientation::trHorizontal;
   const int Length = (H ? R.Width() : R.Height()) - 2 * TrackMargin;
@@ -115,7 +150,16 @@ void TTrackBar::Paint() {
   else
     C->Rectangle(Mid - 2, TrackMargin, Mid + 2, TrackMargin + Length);
   C->GetPen()->SetColor(clBtnText);
-  for (int P = FMin; P <= FMax; P += FFrequency) {
+  // Ticks: every Frequency positions (tsAuto), the ends and the ones set (tsManual), none (tsNone).
+  std::vector<int> Ticks;
+  if (FTickStyle == TTickStyle::tsAuto)
+    for (int P = FMin; P <= FMax && Ticks.size() <= 1000; P += FFrequency) Ticks.push_back(P);
+  else if (FTickStyle == TTickStyle::tsManual) {
+    Ticks = {FMin, FMax};
+    for (int P : FTicks)
+      if (P > FMin && P < FMax) Ticks.push_back(P);
+  }
+  for (int P : Ticks) {
     const int A = Along(P);
     if (H) {
       C->MoveTo(A, Mid + 10);
@@ -124,7 +168,6 @@ void TTrackBar::Paint() {
       C->MoveTo(Mid + 10, A);
       C->LineTo(Mid + 14, A);
     }
-    if (FMax - FMin > 1000) break;
   }
   const int T = Along(FPosition);
   C->GetBrush()->SetColor(clHighlight);
@@ -154,6 +197,8 @@ void TToolButton::SetStyle(TToolButtonStyle Value) {
 void TToolButton::SetImageIndex(int Value) {
   if (Value == FImageIndex) return;
   FImageIndex = Value;
+  // With captions the image is part of the width a button needs.
+  if (TToolBar* B = GetToolBar(); B && B->GetShowCaptions()) B->ArrangeButtons();
   Invalidate();
 }
 
@@ -202,7 +247,9 @@ void TToolButton::ActionChange(TBasicAction* Sender) {
   inherited::ActionChange(Sender);
   if (auto* A = dynamic_cast<TCustomAction*>(Sender)) {
     SetImageIndex(A->GetImageIndex());
-    if (FStyle == TToolButtonStyle::tbsCheck || A->GetChecked()) SetDown(A->GetChecked());
+    // Down follows Checked whatever the style: a plain button of a grouped auto-check action rises
+    // when another action of the group is checked.
+    SetDown(A->GetChecked());
   }
 }
 
@@ -226,7 +273,9 @@ int TToolButton::LayoutWidth() const {
   TToolBar* B = GetToolBar();
   if (!B) return GetWidth();
   if (FAutoSize && B->GetShowCaptions()) return B->CaptionedWidth(this);
-  int W = B->GetButtonWidth();
+  // With captions the buttons that do not size themselves share the width of the widest caption, so
+  // no caption is cut.
+  int W = B->GetShowCaptions() ? B->CommonButtonWidth() : B->GetButtonWidth();
   if (FStyle == TToolButtonStyle::tbsDropDown) W += 12;
   return W;
 }
@@ -355,6 +404,17 @@ int TToolBar::CaptionedWidth(const TToolButton* Button) {
   int W = FList ? Image + Text : std::max(Image, Text);
   if (Button->GetStyle() == TToolButtonStyle::tbsDropDown) W += 12;
   return std::max(W, 8);
+}
+
+int TToolBar::CommonButtonWidth() {
+  int W = FButtonWidth;
+  for (int I = 0; I < ButtonCount(); ++I) {
+    TToolButton* B = Buttons(I);
+    const bool Sep = B->GetStyle() == TToolButtonStyle::tbsSeparator || B->GetStyle() == TToolButtonStyle::tbsDivider;
+    if (!Sep && B->GetVisible() && !B->GetAutoSize())
+      W = std::max(W, CaptionedWidth(B) - (B->GetStyle() == TToolButtonStyle::tbsDropDown ? 12 : 0));
+  }
+  return W;
 }
 
 void TToolBar::AlignControls(rtl::TRect& Rect) {

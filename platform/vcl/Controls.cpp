@@ -11,8 +11,18 @@
 #include "vcl/ActnList.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"
 
 namespace vcl {
+
+// Drag and drop (Drag.cpp).
+bool DragMouseMessage(TControl* Control, win::UINT Msg, const rtl::TPoint& Client);
+void ForgetDragControl(TControl* Control);
+bool DragKey(uint16_t Key);
+
+// The control the mouse is over, for the cursor (ScreenAndMouse.cpp).
+void ForgetCursorControl(TControl* Control);
+void CursorChanged(TControl* Control);
 
 OV_DEFINE_CLASS(TControlCanvas, "Vcl.Controls") {}
 OV_DEFINE_CLASS(TMargins, "Vcl.Controls") {}
@@ -85,6 +95,8 @@ TControl::TControl(rtl::TComponent* AOwner)
   FMargins->OnChange = [this] {
     if (FParent && FAlignWithMargins && FAlign != TAlign::alNone) FParent->Realign();
   };
+  FConstraints = rtl::Create<TSizeConstraints>();
+  FConstraints->OnChange = [this] { SetBounds(FLeft, FTop, FWidth, FHeight); };
 }
 
 // Tells the control of every change of its action.
@@ -108,9 +120,12 @@ TControl::~TControl() {
     FActionLink = nullptr;
   }
   SetPopupMenu(nullptr);
+  ForgetCursorControl(this);
+  ForgetDragControl(this);
   if (FParent) FParent->RemoveControl(this);
   FFont->Free();
   FMargins->Free();
+  FConstraints->Free();
 }
 
 void TMargins::Assign(rtl::TPersistent* Source) {
@@ -151,17 +166,21 @@ void TControl::SetParent(TWinControl* AParent) {
   }
   if (FParent) FParent->RemoveControl(this);
   if (AParent) AParent->InsertControl(this);
+  UpdateAnchorRules();
+  if (FParentColor) Invalidate();
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   AWidth = std::max(0, AWidth);
   AHeight = std::max(0, AHeight);
+  FConstraints->Constrain(AWidth, AHeight);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
   rtl::TRect Old = GetBoundsRect();
   FLeft = ALeft;
   FTop = ATop;
   FWidth = AWidth;
   FHeight = AHeight;
+  if (!FAnchoring) UpdateAnchorRules();
   BoundsChanged(Old);
   // The class library reports moves as well as sizes through OnResize; callers lay out from it.
   Resize();
@@ -252,10 +271,44 @@ void TControl::SetText(const std::string& Value) {
   TextChanged();
 }
 
+TColor TControl::GetColor() const { return FParentColor && FParent ? FParent->GetColor() : FColor; }
+
+namespace {
+// Children that show a colour from up the chain paint again when it changes.
+void InvalidateFollowers(TControl* Control) {
+  auto* W = dynamic_cast<TWinControl*>(Control);
+  if (!W) return;
+  for (int I = 0; I < W->ControlCount(); ++I) {
+    TControl* C = W->Controls(I);
+    auto* CW = dynamic_cast<TWinControl*>(C);
+    if (C->GetParentColor() || (CW && CW->GetParentBackground())) {
+      C->Invalidate();
+      InvalidateFollowers(C);
+    }
+  }
+}
+}  // namespace
+
 void TControl::SetColor(TColor Value) {
-  if (Value == FColor) return;
+  // A colour set is one to be seen: it no longer follows the parent's colour or background.
+  if (auto* W = dynamic_cast<TWinControl*>(this)) W->FParentBackground = false;
+  if (Value == FColor && !FParentColor) return;
   FColor = Value;
+  FParentColor = false;
   Invalidate();
+  InvalidateFollowers(this);
+}
+
+void TControl::SetParentColor(bool Value) {
+  if (Value == FParentColor) return;
+  FParentColor = Value;
+  Invalidate();
+  InvalidateFollowers(this);
+}
+
+void TControl::SetCursor(TCursor Value) {
+  FCursor = Value;
+  CursorChanged(this);
 }
 
 void TControl::SetPopupMenu(TPopupMenu* Value) {
@@ -441,8 +494,11 @@ void TControl::HandleMouseMessage(win::TMessage& Message) {
     }
     MouseDown(B, S, X, Y);
   };
+  if (DragMouseMessage(this, Message.Msg, rtl::TPoint(X, Y))) return;
   switch (Message.Msg) {
     case win::WM_MOUSEMOVE:
+      // The cursor goes first, as WM_SETCURSOR comes before the move.
+      ShowControlCursor(this);
       MouseMove(Shift, X, Y);
       break;
     case win::WM_LBUTTONDOWN:
@@ -630,6 +686,8 @@ void TWinControl::Realign() {
   if (FAlignLevel > 0) return;
   ++FAlignLevel;
   try {
+    for (TControl* C : std::vector<TControl*>(FControls))
+      if (C->FAlign == TAlign::alNone) C->ApplyAnchors();
     rtl::TRect R = GetClientRect();
     AlignControls(R);
   } catch (...) {
@@ -744,6 +802,25 @@ void TWinControl::Update() {
 
 void TWinControl::SetParent(TWinControl* AParent) { TControl::SetParent(AParent); }
 
+void TWinControl::SetParentBackground(bool Value) {
+  if (Value == FParentBackground) return;
+  FParentBackground = Value;
+  Invalidate();
+}
+
+TColor TWinControl::BackgroundColor() const {
+  const TWinControl* C = this;
+  while (C->FParentBackground && C->FParent) C = C->FParent;
+  return C->GetColor();
+}
+
+void TWinControl::RecreateWnd() {
+  if (!FHandle) return;
+  DestroyHandle();
+  HandleNeeded();
+  Invalidate();
+}
+
 void TWinControl::DoEnter() {
   if (OnEnter) OnEnter(this);
 }
@@ -775,6 +852,7 @@ void TWinControl::KeyPress(char16_t& Key) {
 bool TWinControl::DoKeyDown(win::TMessage& Message) {
   uint16_t Key = static_cast<uint16_t>(Message.WParam);
   TShiftState Shift = KeyboardStateToShiftState();
+  if (DragKey(Key)) return true;
   TCustomForm* Form = GetParentForm(this);
   if (Form) {
     // Action shortcuts come before the form's key preview, as the class library dispatches them.
@@ -786,6 +864,10 @@ bool TWinControl::DoKeyDown(win::TMessage& Message) {
     if (TMainMenu* Menu = Form->GetMenu(); Menu && Menu->IsShortCut(ShortCut(Key, Shift))) return true;
   }
   KeyDown(Key, Shift);
+  // What the control left goes to the dialog: Enter and Escape press its buttons.
+  if (Key != 0 && Form && !Shift.Contains(TShiftStateItem::ssAlt) && !Shift.Contains(TShiftStateItem::ssCtrl) &&
+      PressDialogButton(Form, Key))
+    return true;
   return Key == 0;
 }
 
@@ -836,7 +918,7 @@ void TWinControl::PaintInto(gfx::TImage& Image, const rtl::TPoint& Origin, const
       P.SetAntialias(false);
       gfx::TPath Area;
       Area.AddRect(Origin.X + Rect.Left, Origin.Y + Rect.Top, Rect.Width(), Rect.Height());
-      P.Fill(Area, gfx::TPaint::Solid(ColorToARGB(GetColor())), gfx::TFillRule::NonZero);
+      P.Fill(Area, gfx::TPaint::Solid(ColorToARGB(BackgroundColor())), gfx::TFillRule::NonZero);
     }
     PaintWindow(Rect);
     PaintControls(Rect);

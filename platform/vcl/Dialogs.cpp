@@ -7,6 +7,7 @@ namespace vcl {
 OV_DEFINE_CLASS(TCommonDialog, "Vcl.Dialogs") {}
 OV_DEFINE_CLASS(TOpenDialog, "Vcl.Dialogs") {}
 OV_DEFINE_CLASS(TSaveDialog, "Vcl.Dialogs") {}
+OV_DEFINE_CLASS(TFileOpenDialog, "Vcl.Dialogs") {}
 OV_DEFINE_CLASS(TColorDialog, "Vcl.Dialogs") {}
 
 namespace {
@@ -169,6 +170,17 @@ int MessageBox(const std::string& Text, const std::string& Caption, uint32_t Fla
   return AskDialog(R).Result;
 }
 
+namespace {
+// A chosen name without an extension gets the default one (none when Ext is empty).
+std::string WithDefaultExt(std::string Name, const std::string& Ext) {
+  if (Ext.empty() || Name.empty()) return Name;
+  const size_t Slash = Name.find_last_of('/');
+  const size_t Dot = Name.find_last_of('.');
+  if (Dot == std::string::npos || (Slash != std::string::npos && Dot < Slash)) Name += "." + Ext;
+  return Name;
+}
+}  // namespace
+
 bool TOpenDialog::Execute() {
   TDialogRequest R;
   R.Kind = Kind();
@@ -177,12 +189,53 @@ bool TOpenDialog::Execute() {
   R.Value = FFileName;
   const TDialogAnswer A = AskDialog(R);
   if (A.Result != mrOk) return false;
-  FFileName = A.Value;
-  if (!FDefaultExt.empty()) {
-    const size_t Slash = FFileName.find_last_of('/');
-    const size_t Dot = FFileName.find_last_of('.');
-    if (Dot == std::string::npos || (Slash != std::string::npos && Dot < Slash)) FFileName += "." + FDefaultExt;
+  FFileName = WithDefaultExt(A.Value, FDefaultExt);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TFileOpenDialog
+
+TFileOpenDialog::TFileOpenDialog(rtl::TComponent* AOwner) : TCommonDialog(AOwner), FFiles(rtl::Create<rtl::TStringList>()) {}
+
+TFileOpenDialog::~TFileOpenDialog() { FFiles->Free(); }
+
+void TFileOpenDialog::AddFileType(const std::string& DisplayName, const std::string& FileMask) {
+  FFileTypes.push_back({DisplayName, FileMask});
+}
+
+std::string TFileOpenDialog::FilterText() const {
+  std::string F;
+  for (const TFileTypeItem& T : FFileTypes) {
+    if (!F.empty()) F += "|";
+    F += T.DisplayName + "|" + T.FileMask;
   }
+  return F;
+}
+
+bool TFileOpenDialog::Execute() {
+  TDialogRequest R;
+  R.Kind = TDialogKind::dkOpenFile;
+  R.Caption = FTitle;
+  R.Text = FilterText();
+  R.Value = FFileName;
+  const TDialogAnswer A = AskDialog(R);
+  if (A.Result != mrOk) return false;
+  // The user's choice: one name a line; without multiple selection only the first counts.
+  std::vector<std::string> Chosen;
+  size_t Start = 0;
+  while (Start <= A.Value.size()) {
+    const size_t End = A.Value.find('\n', Start);
+    std::string Name = A.Value.substr(Start, End == std::string::npos ? std::string::npos : End - Start);
+    if (!Name.empty()) Chosen.push_back(WithDefaultExt(std::move(Name), FDefaultExtension));
+    if (End == std::string::npos) break;
+    Start = End + 1;
+  }
+  if (Chosen.empty()) return false;
+  if (!FOptions.Contains(TFileDialogOption::fdoAllowMultiSelect)) Chosen.resize(1);
+  FFiles->Clear();
+  for (const std::string& N : Chosen) FFiles->Add(N);
+  FFileName = Chosen.front();
   return true;
 }
 

@@ -64,7 +64,11 @@ bool TApplicationEvents::FCanceled = false;
 // ---------------------------------------------------------------------------------------------------
 // TCustomForm
 
-TCustomForm::TCustomForm(rtl::TComponent* AOwner) : TWinControl(AOwner), FCanvas(rtl::Create<TControlCanvas>()) {
+TCustomForm::TCustomForm(rtl::TComponent* AOwner)
+    : TWinControl(AOwner),
+      FHorzScrollBar(rtl::Create<TControlScrollBar>(this, TScrollBarKind::sbHorizontal)),
+      FVertScrollBar(rtl::Create<TControlScrollBar>(this, TScrollBarKind::sbVertical)),
+      FCanvas(rtl::Create<TControlCanvas>()) {
   FCanvas->SetControl(this);
   SetVisible(false);
   SetBounds(0, 0, 320, 240);
@@ -86,6 +90,34 @@ TCustomForm::~TCustomForm() {
   if (Screen) Screen->RemoveForm(this);
   FCanvas->Free();
   FCanvas = nullptr;
+  FHorzScrollBar->Free();
+  FVertScrollBar->Free();
+}
+
+namespace {
+void CollectTabOrder(TWinControl* Parent, std::vector<TWinControl*>& Out) {
+  for (int I = 0; I < Parent->ControlCount(); ++I)
+    if (auto* W = dynamic_cast<TWinControl*>(Parent->Controls(I))) {
+      Out.push_back(W);
+      CollectTabOrder(W, Out);
+    }
+}
+}  // namespace
+
+void TCustomForm::SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop) {
+  std::vector<TWinControl*> Order;
+  CollectTabOrder(this, Order);
+  const int N = static_cast<int>(Order.size());
+  const int Cur = static_cast<int>(std::find(Order.begin(), Order.end(), CurControl) - Order.begin());
+  for (int Step = 1; Step <= N; ++Step) {
+    const int I = ((Cur == N ? (GoForward ? -1 : 0) : Cur) + (GoForward ? Step : -Step) + 2 * N) % N;
+    TWinControl* W = Order[static_cast<size_t>(I)];
+    if (W == CurControl) break;
+    if ((!CheckTabStop || W->GetTabStop()) && W->CanFocus()) {
+      W->SetFocus();
+      return;
+    }
+  }
 }
 
 void TCustomForm::AfterConstruction() {
@@ -364,11 +396,19 @@ TCustomForm* ValidParentForm(TControl* Control, bool TopForm) {
 // ---------------------------------------------------------------------------------------------------
 // TScreen
 
-TScreen::TScreen(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {}
+TScreen::TScreen(rtl::TComponent* AOwner)
+    : rtl::TComponent(AOwner), FMessageFont(rtl::Create<TFont>()), FCaptionFont(rtl::Create<TFont>()) {
+  for (TFont* F : {FMessageFont, FCaptionFont}) {
+    F->SetName("Segoe UI");
+    F->SetSize(9);
+  }
+}
 
 TScreen::~TScreen() {
   if (Screen == this) Screen = nullptr;
   if (FFonts) FFonts->Free();
+  FMessageFont->Free();
+  FCaptionFont->Free();
 }
 
 TForm* TScreen::Forms(int Index) const {

@@ -34,9 +34,9 @@ void TControlScrollBar::SetPosition(int Value) {
   const int Delta = FPosition - Value;
   FPosition = Value;
   if (FKind == TScrollBarKind::sbHorizontal)
-    FControl->ScrollBy(Delta, 0);
+    ScrollControlsBy(FControl, Delta, 0);
   else
-    FControl->ScrollBy(0, Delta);
+    ScrollControlsBy(FControl, 0, Delta);
 }
 
 void TControlScrollBar::SetVisible(bool Value) {
@@ -62,22 +62,24 @@ TScrollingWinControl::~TScrollingWinControl() {
   FVertScrollBar->Free();
 }
 
-void TScrollingWinControl::ScrollBy(int DeltaX, int DeltaY) {
+void ScrollControlsBy(TWinControl* Control, int DeltaX, int DeltaY) {
   if (DeltaX == 0 && DeltaY == 0) return;
-  DisableAlign();
+  Control->DisableAlign();
   try {
-    for (int I = 0; I < ControlCount(); ++I) {
-      TControl* C = Controls(I);
+    for (int I = 0; I < Control->ControlCount(); ++I) {
+      TControl* C = Control->Controls(I);
       C->SetBounds(C->GetLeft() + DeltaX, C->GetTop() + DeltaY, C->GetWidth(), C->GetHeight());
     }
   } catch (...) {
-    EnableAlign();
+    Control->EnableAlign();
     throw;
   }
   // Aligned children keep their place: only the freely placed ones scroll.
-  EnableAlign();
-  Invalidate();
+  Control->EnableAlign();
+  Control->Invalidate();
 }
+
+void TScrollingWinControl::ScrollBy(int DeltaX, int DeltaY) { ScrollControlsBy(this, DeltaX, DeltaY); }
 
 void TScrollingWinControl::ScrollInView(TControl* AControl) {
   if (!AControl || AControl->GetParent() != this) return;

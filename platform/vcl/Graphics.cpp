@@ -4,13 +4,18 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 #include "gfx/Image.h"
 #include "gfx/Painter.h"
 #include "rtl/ClassBuilder.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
+#include "win/Gdi.h"
 #include "win/Resources.h"
+#include "win/Windows.h"
 
 namespace vcl {
 
@@ -137,10 +142,15 @@ gfx::TColor ToPixel(TColor Value) { return Value == clNone ? 0 : ColorToARGB(Val
 
 // --- fonts, pens, brushes ------------------------------------------------------------------------
 
+int32_t TFont::GetSize() const { return -win::MulDiv(FHeight, 72, FPixelsPerInch); }
+
+void TFont::SetSize(int32_t Value) { FHeight = -win::MulDiv(Value, FPixelsPerInch, 72); }
+
 void TFont::Assign(rtl::TPersistent* Source) {
   if (auto* F = dynamic_cast<TFont*>(Source)) {
     FName = F->FName;
-    FSize = F->FSize;
+    FHeight = F->FHeight;
+    FPixelsPerInch = F->FPixelsPerInch;
     FColor = F->FColor;
     FStyle = F->FStyle;
     return;
@@ -191,12 +201,29 @@ struct TCanvasPainter {
   }
 };
 
+// The em of a face per pixel of its cell (ascent plus descent), measured once per face and style.
+double CellToEm(gfx::TFont Font) {
+  static std::mutex Lock;
+  static std::map<std::tuple<std::string, bool, bool>, double>* Known = new std::map<std::tuple<std::string, bool, bool>, double>;
+  std::lock_guard<std::mutex> G(Lock);
+  const auto Key = std::make_tuple(Font.Family, Font.Bold, Font.Italic);
+  if (auto It = Known->find(Key); It != Known->end()) return It->second;
+  Font.Size = 100;
+  gfx::TImage Scratch(1, 1);
+  gfx::TPainter P(Scratch);
+  const double Cell = P.MeasureText("X", Font).Height();
+  const double Ratio = Cell > 0 ? 100.0 / Cell : 1.0;
+  Known->emplace(Key, Ratio);
+  return Ratio;
+}
+
 gfx::TFont ToGfxFont(const TFont* F) {
   gfx::TFont R;
   R.Family = F->GetName();
-  // Points at 96 pixels per inch; a negative size is a height in pixels, as on the platform.
-  const int32_t Size = F->GetSize();
-  R.Size = Size < 0 ? -Size : Size * 96.0 / 72.0;
+  // The canvas draws at the font's own resolution: a negative height is the em in pixels; a positive
+  // one is the cell, of which the em takes the share the face's ascent and descent leave.
+  const int32_t Height = F->GetHeight();
+  R.Size = Height < 0 ? -Height : Height * CellToEm(R);
   R.Bold = F->GetStyle().Contains(TFontStyle::fsBold);
   R.Italic = F->GetStyle().Contains(TFontStyle::fsItalic);
   return R;
@@ -244,14 +271,32 @@ TCanvas::TCanvas()
     : FFont(rtl::Create<TFont>()), FPen(rtl::Create<TPen>()), FBrush(rtl::Create<TBrush>()) {}
 
 TCanvas::~TCanvas() {
+  FreeHandle();
   FFont->Free();
   FPen->Free();
   FBrush->Free();
 }
 
 void TCanvas::SetTarget(gfx::TImage* Image, const rtl::TPoint& Origin) {
+  if (Image != FTarget) FreeHandle();
   FTarget = Image;
   FOrigin = Origin;
+}
+
+void TCanvas::FreeHandle() {
+  if (FHandle) win::DeleteDC(FHandle);
+  FHandle = nullptr;
+}
+
+win::HDC TCanvas::GetHandle() {
+  gfx::TImage& Image = Target();
+  if (!FHandle) FHandle = win::CreateImageDC(&Image);
+  // Origin and clip as they are now: a control's canvas changes both from one paint to the next.
+  win::SelectClipRgn(FHandle, nullptr);
+  win::SetViewportOrgEx(FHandle, FOrigin.X, FOrigin.Y, nullptr);
+  if (FClipRect != rtl::TRect())
+    win::IntersectClipRect(FHandle, FClipRect.Left, FClipRect.Top, FClipRect.Right, FClipRect.Bottom);
+  return FHandle;
 }
 
 gfx::TImage& TCanvas::Target() const {
@@ -300,6 +345,36 @@ void TCanvas::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
     gfx::TPath Outline;
     Outline.AddRect(X1 + Half, Y1 + Half, X2 - X1 - 2 * Half, Y2 - Y1 - 2 * Half);
     C.P.Stroke(Outline, PenStroke(FPen), Solid(FPen->GetColor()));
+  }
+}
+
+void TCanvas::RoundRect(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3) {
+  TCanvasPainter C(Target(), FOrigin, FClipRect, false);
+  if (X2 <= X1 || Y2 <= Y1) return;
+  // Corner ellipses of X3 x Y3, never more than the rectangle holds.
+  auto Rounded = [](double L, double T, double R, double B, double RX, double RY) {
+    RX = std::clamp(RX, 0.0, (R - L) / 2);
+    RY = std::clamp(RY, 0.0, (B - T) / 2);
+    constexpr double K = 0.5522847498;  // a quarter circle as one cubic
+    gfx::TPath P;
+    P.MoveTo(L + RX, T);
+    P.LineTo(R - RX, T);
+    P.CurveTo(R - RX + K * RX, T, R, T + RY - K * RY, R, T + RY);
+    P.LineTo(R, B - RY);
+    P.CurveTo(R, B - RY + K * RY, R - RX + K * RX, B, R - RX, B);
+    P.LineTo(L + RX, B);
+    P.CurveTo(L + RX - K * RX, B, L, B - RY + K * RY, L, B - RY);
+    P.LineTo(L, T + RY);
+    P.CurveTo(L, T + RY - K * RY, L + RX - K * RX, T, L + RX, T);
+    P.Close();
+    return P;
+  };
+  if (BrushVisible(FBrush))
+    C.P.Fill(Rounded(X1, Y1, X2, Y2, X3 / 2.0, Y3 / 2.0), Solid(FBrush->GetColor()), gfx::TFillRule::NonZero);
+  if (PenVisible(FPen)) {
+    const double Half = FPen->GetWidth() / 2.0;
+    C.P.Stroke(Rounded(X1 + Half, Y1 + Half, X2 - Half, Y2 - Half, X3 / 2.0 - Half, Y3 / 2.0 - Half), PenStroke(FPen),
+               Solid(FPen->GetColor()));
   }
 }
 

@@ -153,6 +153,19 @@ int TVirtualImageList::GetIndexByName(const std::string& Name) const {
   return -1;
 }
 
+void TVirtualImageList::Delete(int Index) {
+  // The items go before the picture, so that the change the list reports already sees them gone; a
+  // bad index changes nothing (the list's own check raises).
+  if (Index == -1) {
+    FItems.clear();
+    FAlpha.clear();
+  } else if (Index >= 0 && Index < GetCount()) {
+    if (Index < ItemCount()) FItems.erase(FItems.begin() + Index);
+    if (Index < static_cast<int>(FAlpha.size())) FAlpha.erase(FAlpha.begin() + Index);
+  }
+  TCustomImageList::Delete(Index);
+}
+
 void TVirtualImageList::UpdateImageList() {
   FAlpha.clear();
   Clear();

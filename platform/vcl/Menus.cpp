@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ComponentRef.h"
 #include "rtl/ClassBuilder.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ImgList.h"
@@ -130,6 +131,7 @@ bool TMenuActionLink::IsOnExecuteLinked() const {
 TMenuItem::TMenuItem(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {}
 
 TMenuItem::~TMenuItem() {
+  SetSubMenuImages(nullptr);
   if (FParent) FParent->Remove(this);
   while (!FItems.empty()) FItems.back()->Free();
   if (FActionLink) {
@@ -273,8 +275,18 @@ void TMenuItem::InitiateActions() {
     if (IndexOf(I) >= 0) I->InitiateAction();
 }
 
+void TMenuItem::SetSubMenuImages(TCustomImageList* Value) { ReplaceReference(this, FSubMenuImages, Value); }
+
+TCustomImageList* TMenuItem::GetImageList() const {
+  for (const TMenuItem* P = FParent; P; P = P->FParent)
+    if (P->FSubMenuImages) return P->FSubMenuImages;
+  const TMenu* Menu = GetParentMenu();
+  return Menu ? Menu->GetImages() : nullptr;
+}
+
 void TMenuItem::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
   inherited::Notification(AComponent, Operation);
+  if (Operation == rtl::TOperation::opRemove && AComponent == FSubMenuImages) FSubMenuImages = nullptr;
   if (Operation == rtl::TOperation::opRemove && FActionLink && AComponent == FActionLink->GetAction())
     SetAction(nullptr);
 }

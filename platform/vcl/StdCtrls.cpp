@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "ComponentRef.h"
+#include "TypedText.h"
 #include "rtl/ClassBuilder.h"
 #include "vcl/ActnList.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
 #include "vcl/TextFormat.h"
@@ -24,17 +26,7 @@ void DrawListImage(TCanvas* Canvas, TCustomImageList* Images, int Index, int X, 
 }
 
 namespace {
-// A 3D-looking frame: light on the top and left, shadow on the bottom and right.
-void Frame3D(TCanvas* C, const rtl::TRect& R, TColor TopLeft, TColor BottomRight) {
-  if (R.IsEmpty()) return;
-  C->GetPen()->SetColor(TopLeft);
-  C->MoveTo(R.Left, R.Bottom - 1);
-  C->LineTo(R.Left, R.Top);
-  C->LineTo(R.Right - 1, R.Top);
-  C->GetPen()->SetColor(BottomRight);
-  C->LineTo(R.Right - 1, R.Bottom - 1);
-  C->LineTo(R.Left, R.Bottom - 1);
-}
+void Frame3D(TCanvas* C, rtl::TRect R, TColor TopLeft, TColor BottomRight) { vcl::Frame3D(C, R, TopLeft, BottomRight, 1); }
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -174,6 +166,28 @@ void TButton::Click() {
   inherited::Click();
 }
 
+namespace {
+TButton* FindDialogButton(TWinControl* Parent, bool Cancel) {
+  for (int I = 0; I < Parent->ControlCount(); ++I) {
+    auto* W = dynamic_cast<TWinControl*>(Parent->Controls(I));
+    if (!W || !W->GetVisible() || !W->GetEnabled()) continue;
+    if (auto* B = dynamic_cast<TButton*>(W); B && (Cancel ? B->GetCancel() : B->GetDefault())) return B;
+    if (TButton* B = FindDialogButton(W, Cancel)) return B;
+  }
+  return nullptr;
+}
+}  // namespace
+
+bool PressDialogButton(TCustomForm* Form, uint16_t Key) {
+  if (!Form || (Key != win::VK_RETURN && Key != win::VK_ESCAPE)) return false;
+  TButton* B = nullptr;
+  if (Key == win::VK_RETURN) B = dynamic_cast<TButton*>(Form->GetActiveControl());
+  if (!B) B = FindDialogButton(Form, Key == win::VK_ESCAPE);
+  if (!B || !B->IsShowing() || !B->IsEnabledChain()) return false;
+  B->Click();
+  return true;
+}
+
 rtl::TPoint TButton::ImagePosition() const {
   const int IW = FImages ? FImages->GetWidth() : 0, IH = FImages ? FImages->GetHeight() : 0;
   const rtl::TRect R = GetClientRect();
@@ -194,9 +208,7 @@ rtl::TPoint TButton::ImagePosition() const {
   }
 }
 
-void TButton::Paint() {
-  TCanvas* C = GetCanvas();
-  rtl::TRect R = GetClientRect();
+void TButton::PaintFace(TCanvas* C, const rtl::TRect& R) {
   C->GetBrush()->SetColor(clBtnFace);
   C->FillRect(R);
   Frame3D(C, R, clBtnHighlight, cl3DDkShadow);
@@ -204,6 +216,15 @@ void TButton::Paint() {
     C->GetBrush()->SetColor(clWindowFrame);
     C->FrameRect(rtl::TRect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1));
   }
+  C->GetBrush()->SetStyle(TBrushStyle::bsClear);
+  C->SetFont(GetFont());
+  C->GetFont()->SetColor(IsEnabledChain() ? clBtnText : clGrayText);
+}
+
+void TButton::Paint() {
+  TCanvas* C = GetCanvas();
+  rtl::TRect R = GetClientRect();
+  PaintFace(C, R);
   rtl::TRect Text = R;
   const bool HasImage = FImages && FImageIndex >= 0 && FImageIndex < FImages->Count();
   if (HasImage) {
@@ -217,9 +238,6 @@ void TButton::Paint() {
       case TImageAlignment::iaCenter: break;
     }
   }
-  C->GetBrush()->SetStyle(TBrushStyle::bsClear);
-  C->SetFont(GetFont());
-  C->GetFont()->SetColor(IsEnabledChain() ? clBtnText : clGrayText);
   DrawText(C, GetCaption(), Text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
 }
 
@@ -238,33 +256,43 @@ void TCustomEdit::TextChanged() {
   if (OnChange) OnChange(this);
 }
 
+size_t CodePointCount(const std::string& Text) {
+  return static_cast<size_t>(
+      std::count_if(Text.begin(), Text.end(), [](char C) { return (static_cast<unsigned char>(C) & 0xC0) != 0x80; }));
+}
+
+void DropLastCodePoint(std::string& Text) {
+  // Continuation bytes first, then the lead byte.
+  while (!Text.empty() && (static_cast<unsigned char>(Text.back()) & 0xC0) == 0x80) Text.pop_back();
+  if (!Text.empty()) Text.pop_back();
+}
+
+bool ApplyTypedKey(std::string& Text, char16_t Key, int MaxLength) {
+  if (Key == 8) {
+    DropLastCodePoint(Text);
+    return true;
+  }
+  if (Key < 32) return false;
+  if (MaxLength > 0 && CodePointCount(Text) >= static_cast<size_t>(MaxLength)) return false;
+  const char32_t K = Key;
+  if (K < 0x80) {
+    Text += static_cast<char>(K);
+  } else if (K < 0x800) {
+    Text += static_cast<char>(0xC0 | (K >> 6));
+    Text += static_cast<char>(0x80 | (K & 0x3F));
+  } else {
+    Text += static_cast<char>(0xE0 | (K >> 12));
+    Text += static_cast<char>(0x80 | ((K >> 6) & 0x3F));
+    Text += static_cast<char>(0x80 | (K & 0x3F));
+  }
+  return true;
+}
+
 void TCustomEdit::KeyPress(char16_t& Key) {
   inherited::KeyPress(Key);
   if (Key == 0 || FReadOnly) return;
   std::string T = GetText();
-  if (Key == 8) {
-    // Backspace: the last code point (continuation bytes first).
-    while (!T.empty() && (static_cast<unsigned char>(T.back()) & 0xC0) == 0x80) T.pop_back();
-    if (!T.empty()) T.pop_back();
-  } else if (Key >= 32) {
-    const size_t Points = static_cast<size_t>(
-        std::count_if(T.begin(), T.end(), [](char C) { return (static_cast<unsigned char>(C) & 0xC0) != 0x80; }));
-    if (FMaxLength > 0 && Points >= static_cast<size_t>(FMaxLength)) return;
-    const char32_t K = Key;
-    if (K < 0x80) {
-      T += static_cast<char>(K);
-    } else if (K < 0x800) {
-      T += static_cast<char>(0xC0 | (K >> 6));
-      T += static_cast<char>(0x80 | (K & 0x3F));
-    } else {
-      T += static_cast<char>(0xE0 | (K >> 12));
-      T += static_cast<char>(0x80 | ((K >> 6) & 0x3F));
-      T += static_cast<char>(0x80 | (K & 0x3F));
-    }
-  } else {
-    return;
-  }
-  SetText(T);
+  if (ApplyTypedKey(T, Key, FMaxLength)) SetText(T);
 }
 
 void TCustomEdit::Paint() {
@@ -275,8 +303,13 @@ void TCustomEdit::Paint() {
   Frame3D(C, R, clBtnShadow, clBtnHighlight);
   C->GetBrush()->SetStyle(TBrushStyle::bsClear);
   C->SetFont(GetFont());
-  rtl::TRect T(R.Left + 3, R.Top, R.Right - 3, R.Bottom);
+  rtl::TRect T = TextArea();
   DrawText(C, GetText(), T, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+rtl::TRect TCustomEdit::TextArea() const {
+  const rtl::TRect R = GetClientRect();
+  return rtl::TRect(R.Left + 3, R.Top, R.Right - 3, R.Bottom);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -285,6 +318,7 @@ void TCustomEdit::Paint() {
 TCheckBox::TCheckBox(rtl::TComponent* AOwner) : TCustomControl(AOwner) {
   SetBounds(0, 0, 97, 17);
   SetTabStop(true);
+  SetParentBackground(true);
   // The box toggles itself on a release inside; its Click is the state change.
   FControlStyle.Exclude(TControlStyleItem::csClickEvents);
 }
@@ -323,7 +357,7 @@ void TCheckBox::KeyPress(char16_t& Key) {
 void TCheckBox::Paint() {
   TCanvas* C = GetCanvas();
   const rtl::TRect R = GetClientRect();
-  C->GetBrush()->SetColor(GetColor());
+  C->GetBrush()->SetColor(BackgroundColor());
   C->FillRect(R);
   const int Side = 13, Top = (R.Height() - Side) / 2;
   const rtl::TRect Box(1, Top, 1 + Side, Top + Side);
@@ -386,6 +420,73 @@ void TComboBox::SetDroppedDown(bool Value) {
   if (!Value && OnCloseUp) OnCloseUp(this);
 }
 
+bool TComboBox::IsEditable() const { return FStyle == TComboBoxStyle::csDropDown || FStyle == TComboBoxStyle::csSimple; }
+
+void TComboBox::KeyPress(char16_t& Key) {
+  inherited::KeyPress(Key);
+  if (Key == 0) return;
+  if (!IsEditable()) {
+    // A list: a letter chooses the next item that starts with it, from the one after the current.
+    if (Key < 32) return;
+    std::string Typed;
+    ApplyTypedKey(Typed, Key);
+    const int N = FItems->GetCount();
+    for (int Step = 1; Step <= N; ++Step) {
+      const int I = (FItemIndex + Step + N) % N;
+      if (rtl::StartsText(Typed, FItems->Get(I))) {
+        if (I != FItemIndex) SelectItem(I);
+        break;
+      }
+    }
+    Key = 0;
+    return;
+  }
+  // The selected part (an auto-completion) is what a key replaces; backspace takes the selection
+  // alone when there is one.
+  std::string T = GetText().substr(0, static_cast<size_t>(FSelStart));
+  const bool Backspace = Key == 8;
+  if (Backspace && FSelLength > 0) {
+    // only the completion goes
+  } else if (!ApplyTypedKey(T, Key)) {
+    return;
+  }
+  Key = 0;
+  FSelStart = static_cast<int>(T.size());
+  FSelLength = 0;
+  FItemIndex = -1;
+  if (FAutoDropDown && !FDroppedDown) SetDroppedDown(true);
+  if (FAutoComplete && !T.empty() && !Backspace) {
+    for (int I = 0; I < FItems->GetCount(); ++I) {
+      const std::string& Item = FItems->Get(I);
+      if (rtl::StartsText(T, Item)) {
+        // The typed part keeps the user's letters; the rest is the item's, selected.
+        FSelLength = static_cast<int>(Item.size() - T.size());
+        T += Item.substr(T.size());
+        FItemIndex = I;
+        break;
+      }
+    }
+  }
+  SetText(T);
+  Invalidate();
+  if (OnChange) OnChange(this);
+}
+
+std::string TComboBox::GetSelText() const {
+  const std::string& T = GetText();
+  const size_t Start = std::min(static_cast<size_t>(FSelStart), T.size());
+  return T.substr(Start, static_cast<size_t>(FSelLength));
+}
+
+void TComboBox::TextChanged() {
+  inherited::TextChanged();
+  // A text from code puts the caret at its end.
+  if (FSelStart + FSelLength != static_cast<int>(GetText().size())) {
+    FSelStart = static_cast<int>(GetText().size());
+    FSelLength = 0;
+  }
+}
+
 void TComboBox::KeyDown(uint16_t& Key, TShiftState Shift) {
   inherited::KeyDown(Key, Shift);
   // Up and down arrows choose the neighbouring item, as the user's choice.
@@ -414,6 +515,20 @@ void TComboBox::Paint() {
   C->GetBrush()->SetStyle(TBrushStyle::bsClear);
   C->SetFont(GetFont());
   rtl::TRect T(R.Left + 3, R.Top, Button.Left - 2, R.Bottom);
+  // The selected part of the text (an auto-completion) shows highlighted while the box has the focus.
+  if (Focused() && FSelLength > 0 && IsEditable()) {
+    const std::string Text = GetText();
+    const int From = T.Left + C->TextWidth(Text.substr(0, static_cast<size_t>(FSelStart)));
+    const int To = std::min(T.Right, From + C->TextWidth(GetSelText()));
+    C->GetBrush()->SetColor(clHighlight);
+    C->FillRect(rtl::TRect(From, T.Top + 3, To, T.Bottom - 3));
+    C->GetBrush()->SetStyle(TBrushStyle::bsClear);
+    DrawText(C, Text.substr(0, static_cast<size_t>(FSelStart)), T, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    C->GetFont()->SetColor(clHighlightText);
+    rtl::TRect Selected(From, T.Top, T.Right, T.Bottom);
+    DrawText(C, GetSelText(), Selected, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    return;
+  }
   DrawText(C, GetText(), T, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 

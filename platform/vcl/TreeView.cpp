@@ -108,6 +108,47 @@ bool TTreeNode::IsVisible() const {
 
 void TTreeNode::Delete() { FOwner->Delete(this); }
 
+bool TTreeNode::HasAsParent(const TTreeNode* Node) const {
+  for (const TTreeNode* P = FParent; P; P = P->FParent)
+    if (P == Node) return true;
+  return false;
+}
+
+void TTreeNode::MoveTo(TTreeNode* Destination, TNodeAttachMode Mode) {
+  if (Destination == this || (Destination && Destination->HasAsParent(this))) return;
+  // Where the node goes: the new parent and the place among its children.
+  TTreeNode* NewParent = nullptr;
+  size_t At = 0;
+  auto Siblings = [&](TTreeNode* Parent) -> std::vector<TTreeNode*>& { return FOwner->SiblingsOf(Parent); };
+  std::erase(Siblings(FParent), this);
+  switch (Mode) {
+    case TNodeAttachMode::naAdd:
+      NewParent = Destination ? Destination->FParent : nullptr;
+      At = Siblings(NewParent).size();
+      break;
+    case TNodeAttachMode::naAddFirst:
+      NewParent = Destination ? Destination->FParent : nullptr;
+      break;
+    case TNodeAttachMode::naAddChild:
+      NewParent = Destination;
+      At = Siblings(NewParent).size();
+      break;
+    case TNodeAttachMode::naAddChildFirst:
+      NewParent = Destination;
+      break;
+    case TNodeAttachMode::naInsert: {
+      NewParent = Destination ? Destination->FParent : nullptr;
+      auto& S = Siblings(NewParent);
+      At = Destination ? static_cast<size_t>(std::find(S.begin(), S.end(), Destination) - S.begin()) : S.size();
+      break;
+    }
+  }
+  auto& Target = Siblings(NewParent);
+  Target.insert(Target.begin() + static_cast<std::ptrdiff_t>(std::min(At, Target.size())), this);
+  FParent = NewParent;
+  if (TCustomTreeView* T = GetTreeView()) T->Invalidate();
+}
+
 void TTreeNode::DeleteChildren() {
   for (TTreeNode* C : std::vector<TTreeNode*>(FItems)) FOwner->Delete(C);
 }
@@ -139,7 +180,7 @@ TTreeNode* TTreeNodes::Root(int Index) const {
 }
 
 TTreeNode* TTreeNodes::Insert(TTreeNode* Parent, const std::string& S, void* Ptr) {
-  TTreeNode* N = FOwner ? FOwner->CreateNode() : rtl::Create<TTreeNode>(this);
+  TTreeNode* N = FOwner ? FOwner->MakeNode() : rtl::Create<TTreeNode>(this);
   N->FOwner = this;
   N->FParent = Parent;
   N->FText = S;
@@ -194,6 +235,41 @@ TCustomTreeView::~TCustomTreeView() {
 }
 
 TTreeNode* TCustomTreeView::CreateNode() { return rtl::Create<TTreeNode>(FItems); }
+
+TTreeNode* TCustomTreeView::MakeNode() {
+  if (!OnCreateNodeClass) return CreateNode();
+  TTreeNodeClass NodeClass = nullptr;
+  OnCreateNodeClass(this, NodeClass);
+  return NodeClass ? NodeClass(FItems) : CreateNode();
+}
+
+void TCustomTreeView::SetHideSelection(bool Value) {
+  FHideSelection = Value;
+  Invalidate();
+}
+
+void TCustomTreeView::DoEnter() {
+  inherited::DoEnter();
+  Invalidate();
+}
+
+void TCustomTreeView::DoExit() {
+  inherited::DoExit();
+  Invalidate();
+}
+
+void TCustomTreeView::DragOver(rtl::TObject* Source, int X, int Y, TDragState State, bool& Accept) {
+  FDropTarget = State == TDragState::dsDragLeave ? nullptr : GetNodeAt(X, Y);
+  inherited::DragOver(Source, X, Y, State, Accept);
+  Invalidate();
+}
+
+void TCustomTreeView::DragDrop(rtl::TObject* Source, int X, int Y) {
+  FDropTarget = GetNodeAt(X, Y);
+  inherited::DragDrop(Source, X, Y);
+  FDropTarget = nullptr;
+  Invalidate();
+}
 
 void TCustomTreeView::SetSelected(TTreeNode* Value) {
   if (Value == FSelected) return;
@@ -255,6 +331,7 @@ void TCustomTreeView::Collapse(TTreeNode* Node) {
 
 void TCustomTreeView::Delete(TTreeNode* Node) {
   if (Node == FSelected) FSelected = nullptr;
+  if (Node == FDropTarget) FDropTarget = nullptr;
   if (OnDeletion) OnDeletion(this, Node);
 }
 
@@ -335,10 +412,13 @@ void TCustomTreeView::Paint() {
     }
     C->SetFont(GetFont());
     rtl::TRect T(X, Y, X + C->TextWidth(N->GetText()) + 4, Y + FItemHeight);
-    if (N == FSelected) {
-      C->GetBrush()->SetColor(clHighlight);
+    // The selection shows fully while the tree has the focus, greyed without it unless hidden; a
+    // drop target shows as a selection while something is dragged over it.
+    if (N == FDropTarget || (N == FSelected && (Focused() || !FHideSelection))) {
+      const bool Active = N == FDropTarget || Focused();
+      C->GetBrush()->SetColor(Active ? clHighlight : clBtnFace);
       C->FillRect(T);
-      C->GetFont()->SetColor(clHighlightText);
+      C->GetFont()->SetColor(Active ? clHighlightText : clWindowText);
     }
     C->GetBrush()->SetStyle(TBrushStyle::bsClear);
     T.Left += 2;

@@ -17,6 +17,9 @@ struct HDC__ {
   gfx::TImage* Target = nullptr;  // image contexts
   HGDIOBJ Selected = nullptr;     // memory contexts
   bool IsMemory = false;
+  rtl::TPoint Origin;             // the viewport origin, in image pixels
+  bool Clipped = false;
+  rtl::TRect Clip;                // logical coordinates, while Clipped
 };
 
 struct HGDIOBJ__ {
@@ -141,19 +144,111 @@ BOOL DeleteObject(HGDIOBJ Object) {
   return 1;
 }
 
+namespace {
+
+// The part of the image a context may draw into, in image pixels.
+rtl::TRect DrawableArea(const HDC__& DC, const gfx::TImage& Image) {
+  rtl::TRect R(0, 0, Image.Width(), Image.Height());
+  if (DC.Clipped) {
+    rtl::TRect C = DC.Clip;
+    C.Offset(DC.Origin.X, DC.Origin.Y);
+    R = rtl::TRect(std::max(R.Left, C.Left), std::max(R.Top, C.Top), std::min(R.Right, C.Right), std::min(R.Bottom, C.Bottom));
+  }
+  return R;
+}
+
+int ClipAnswer(HDC__& DC, rtl::TRect* Box) {
+  rtl::TRect R;
+  if (gfx::TImage* Image = ImageOf(&DC)) {
+    R = DrawableArea(DC, *Image);
+    R.Offset(-DC.Origin.X, -DC.Origin.Y);
+  } else if (DC.Clipped) {
+    R = DC.Clip;
+  }
+  if (R.Right < R.Left) R.Right = R.Left;
+  if (R.Bottom < R.Top) R.Bottom = R.Top;
+  if (Box) *Box = R;
+  return R.Width() > 0 && R.Height() > 0 ? SIMPLEREGION : NULLREGION;
+}
+
+}  // namespace
+
+BOOL SetViewportOrgEx(HDC DC, int X, int Y, rtl::TPoint* Old) {
+  std::lock_guard<std::mutex> G(S().Lock);
+  HDC__* D = FindDC(DC);
+  if (!D) {
+    SetLastError(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    return 0;
+  }
+  if (Old) *Old = D->Origin;
+  // The clip stays where it is on the device, as a clip region does.
+  if (D->Clipped) D->Clip.Offset(D->Origin.X - X, D->Origin.Y - Y);
+  D->Origin = rtl::TPoint(X, Y);
+  return 1;
+}
+
+BOOL GetViewportOrgEx(HDC DC, rtl::TPoint* Point) {
+  std::lock_guard<std::mutex> G(S().Lock);
+  HDC__* D = FindDC(DC);
+  if (!D || !Point) {
+    SetLastError(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    return 0;
+  }
+  *Point = D->Origin;
+  return 1;
+}
+
+int IntersectClipRect(HDC DC, int Left, int Top, int Right, int Bottom) {
+  std::lock_guard<std::mutex> G(S().Lock);
+  HDC__* D = FindDC(DC);
+  if (!D) return ERROR;
+  const rtl::TRect R(Left, Top, std::max(Left, Right), std::max(Top, Bottom));
+  if (!D->Clipped) {
+    D->Clip = R;
+    D->Clipped = true;
+  } else {
+    D->Clip = rtl::TRect(std::max(D->Clip.Left, R.Left), std::max(D->Clip.Top, R.Top), std::min(D->Clip.Right, R.Right),
+                         std::min(D->Clip.Bottom, R.Bottom));
+  }
+  return ClipAnswer(*D, nullptr);
+}
+
+int SelectClipRgn(HDC DC, void* Region) {
+  std::lock_guard<std::mutex> G(S().Lock);
+  HDC__* D = FindDC(DC);
+  if (!D || Region) return ERROR;
+  D->Clipped = false;
+  return ClipAnswer(*D, nullptr);
+}
+
+int GetClipBox(HDC DC, rtl::TRect* Rect) {
+  std::lock_guard<std::mutex> G(S().Lock);
+  HDC__* D = FindDC(DC);
+  if (!D) return ERROR;
+  return ClipAnswer(*D, Rect);
+}
+
 BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int SX, int SY, int SWidth, int SHeight,
                 DWORD Rop) {
   std::lock_guard<std::mutex> G(S().Lock);
-  gfx::TImage* D = ImageOf(FindDC(Dest));
-  gfx::TImage* Src = ImageOf(FindDC(Source));
+  HDC__* DestDC = FindDC(Dest);
+  HDC__* SourceDC = FindDC(Source);
+  gfx::TImage* D = ImageOf(DestDC);
+  gfx::TImage* Src = ImageOf(SourceDC);
   if (!D || !Src || Rop != SRCCOPY) {
     SetLastError(static_cast<DWORD>(ERROR_INVALID_HANDLE));
     return 0;
   }
   if (Width <= 0 || Height <= 0 || SWidth <= 0 || SHeight <= 0) return 1;
-  const int X0 = std::max(0, X), Y0 = std::max(0, Y);
-  const int X1 = static_cast<int>(std::min<int64_t>(D->Width(), int64_t{X} + Width));
-  const int Y1 = static_cast<int>(std::min<int64_t>(D->Height(), int64_t{Y} + Height));
+  // Logical coordinates of both contexts become image pixels.
+  X += DestDC->Origin.X;
+  Y += DestDC->Origin.Y;
+  SX += SourceDC->Origin.X;
+  SY += SourceDC->Origin.Y;
+  const rtl::TRect Area = DrawableArea(*DestDC, *D);
+  const int X0 = std::max(Area.Left, X), Y0 = std::max(Area.Top, Y);
+  const int X1 = static_cast<int>(std::min<int64_t>(Area.Right, int64_t{X} + Width));
+  const int Y1 = static_cast<int>(std::min<int64_t>(Area.Bottom, int64_t{Y} + Height));
   for (int DY = Y0; DY < Y1; ++DY) {
     const int64_t PY = SY + (int64_t{DY - Y} * SHeight) / Height;
     if (PY < 0 || PY >= Src->Height()) continue;

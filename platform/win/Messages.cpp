@@ -32,6 +32,12 @@ LRESULT SendMessageW(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam) {
     TWindow* W = Find(Window);
     if (!W) return 0;
     Handler = W->Handler;
+    // The default window procedure's part: redraw switched off keeps the window's paints back
+    // (invalid parts wait); switched on, they come with the next paint pass.
+    if (Msg == WM_SETREDRAW) {
+      W->NoRedraw = WParam == 0;
+      if (!W->NoRedraw) Wake();
+    }
   }
   if (HasHooks(WH_CALLWNDPROC)) {
     CWPSTRUCT Cwp{LParam, WParam, Msg, Window};
@@ -125,7 +131,7 @@ BOOL PeekMessageW(MSG* Msg, HWND Window, UINT FilterMin, UINT FilterMax, UINT Re
       if (InRange(WM_PAINT, FilterMin, FilterMax)) {
         for (auto& [Id, W] : St.Windows) {
           HWND H = HwndOf(Id);
-          if (!W.HasUpdate || (Window && H != Window) || !IsVisibleChain(H)) continue;
+          if (!W.HasUpdate || (Window && H != Window) || !IsPaintableChain(H)) continue;
           W.Painting = true;
           W.PaintRect = W.Update;
           W.HasUpdate = false;
@@ -245,7 +251,7 @@ bool WaitMessage(DWORD TimeoutMs) {
     }
     if (!St.Queue.empty()) return true;
     for (auto& [Id, W] : St.Windows)
-      if (W.HasUpdate && IsVisibleChain(HwndOf(Id))) return true;
+      if (W.HasUpdate && IsPaintableChain(HwndOf(Id))) return true;
     uint64_t T = Now();
     uint64_t Next = UINT64_MAX;
     for (const TTimer& Tm : St.Timers) Next = std::min(Next, Tm.Due);

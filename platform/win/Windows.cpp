@@ -37,6 +37,15 @@ bool IsVisibleChain(HWND W) {
   return true;
 }
 
+bool IsPaintableChain(HWND W) {
+  while (W) {
+    TWindow* P = Find(W);
+    if (!P || !P->Visible || P->NoRedraw) return false;
+    W = P->Parent;
+  }
+  return true;
+}
+
 rtl::TPoint ScreenOrigin(HWND W) {
   rtl::TPoint P{0, 0};
   while (W) {
@@ -358,7 +367,7 @@ BOOL UpdateWindow(HWND Window) {
     std::lock_guard<std::recursive_mutex> G(S().Lock);
     TWindow* W = Find(Window);
     if (!W) return 0;
-    if (!W->HasUpdate || !IsVisibleChain(Window)) return 1;
+    if (!W->HasUpdate || !IsPaintableChain(Window)) return 1;
     W->Painting = true;
     W->PaintRect = W->Update;
     W->HasUpdate = false;

@@ -26,6 +26,7 @@ struct TWindow {
   bool Erase = false;
   rtl::TRect Update;
   bool Painting = false;  // a WM_PAINT carrying PaintRect is being handled
+  bool NoRedraw = false;  // WM_SETREDRAW FALSE: no paints for it and its children until TRUE
   rtl::TRect PaintRect;
   std::shared_ptr<TWindowHandler> Handler;
   std::string Text;
@@ -83,6 +84,8 @@ inline uintptr_t IdOf(HWND W) { return reinterpret_cast<uintptr_t>(W); }
 inline HWND HwndOf(uintptr_t Id) { return reinterpret_cast<HWND>(Id); }
 TWindow* Find(HWND W);
 bool IsVisibleChain(HWND W);
+// Visible along its parents and none of them has its redraw switched off.
+bool IsPaintableChain(HWND W);
 rtl::TPoint ScreenOrigin(HWND W);
 inline bool InRange(UINT Msg, UINT Min, UINT Max) { return (Min == 0 && Max == 0) || (Msg >= Min && Msg <= Max); }
 uint64_t Now();

@@ -42,6 +42,7 @@ class TMainMenu;
 
 namespace host {
 
+class TDesignSession;
 class TEditWindowForm;
 class THostDebugger;
 class TIDEResources;
@@ -193,6 +194,9 @@ public:
   // Every registered wizard, by plug-in in loading order.
   std::vector<hostapi::IHSAWizard*> Wizards() const;
 
+  // --- the form designer and its design packages (host/DesignSession.h), made on first use ---
+  TDesignSession& GetDesignSession();
+
 private:
   friend THost& StartHost();
   friend void StopHost();
@@ -211,6 +215,7 @@ private:
   rtl::IPtr<TIDEServices> FServices;
   std::unique_ptr<THostDebugger> FDebugger;
   std::unique_ptr<TIDEResources> FResources;
+  std::unique_ptr<TDesignSession> FDesignSession;
   TIDEMainForm* FMainForm = nullptr;
   TEditWindowForm* FEditWindowForm = nullptr;
   rtl::IPtr<TEditWindow> FEditWindow;

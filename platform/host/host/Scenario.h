@@ -77,6 +77,8 @@ TScenarioCommandTable DebugScenarioCommands();
 TScenarioCommandTable FormScenarioCommands();
 // Plug-ins' about-box entries and splash-screen lines, and their pictures (ResourceScenario.cpp).
 TScenarioCommandTable ResourceScenarioCommands();
+// The form designer: design packages, placed components and their editors' verbs (DesignScenario.cpp).
+TScenarioCommandTable DesignScenarioCommands();
 
 // For commands: a failing line, and a number argument (EScenarioError naming What when it is none).
 [[noreturn]] void ScenarioFail(const std::string& Why);

@@ -21,6 +21,7 @@ class TCustomImageList;
 class TPopupMenu;
 
 enum class TTrackBarOrientation { trHorizontal, trVertical };
+enum class TTickStyle { tsNone, tsAuto, tsManual };
 
 class TTrackBar : public TCustomControl {
   OV_CLASS(TTrackBar, TCustomControl)
@@ -34,9 +35,21 @@ public:
   int GetPosition() const { return FPosition; }
   void SetPosition(int Value);
   int GetFrequency() const { return FFrequency; }
-  void SetFrequency(int Value) { FFrequency = Value < 1 ? 1 : Value; }
+  void SetFrequency(int Value) {
+    FFrequency = Value < 1 ? 1 : Value;
+    Invalidate();
+  }
   TTrackBarOrientation GetOrientation() const { return FOrientation; }
   void SetOrientation(TTrackBarOrientation Value);
+  // Page Up and Page Down, and a click on the channel beside the thumb, move by PageSize; Home and
+  // End go to the ends; the arrows move by one.
+  int GetPageSize() const { return FPageSize; }
+  void SetPageSize(int Value) { FPageSize = Value < 0 ? 0 : Value; }
+  TTickStyle GetTickStyle() const { return FTickStyle; }
+  void SetTickStyle(TTickStyle Value);
+  // A tick of the manual style (positions inside the range only).
+  void SetTick(int Value);
+  void ClearTicks();
   rtl::TNotifyEvent OnChange;
 
 protected:
@@ -47,7 +60,10 @@ protected:
 
 private:
   int PositionAt(int X, int Y) const;
-  int FMin = 0, FMax = 10, FPosition = 0, FFrequency = 1;
+  int ThumbAt() const;
+  int FMin = 0, FMax = 10, FPosition = 0, FFrequency = 1, FPageSize = 2;
+  TTickStyle FTickStyle = TTickStyle::tsAuto;
+  std::vector<int> FTicks;
   TTrackBarOrientation FOrientation = TTrackBarOrientation::trHorizontal;
   bool FTracking = false;
 };
@@ -133,6 +149,9 @@ public:
   void ArrangeButtons();
   // What a button with a caption needs: image plus caption width in list mode.
   int CaptionedWidth(const TToolButton* Button);
+  // The width buttons that do not size themselves take while captions show: ButtonWidth, or what the
+  // widest caption needs.
+  int CommonButtonWidth();
 
 protected:
   void Paint() override;
@@ -274,6 +293,18 @@ private:
 
 class TTreeNodes;
 class TCustomTreeView;
+class TTreeNode;
+
+// A tree node class as the tree's node-class event answers it: what makes a node of that class.
+using TTreeNodeClass = TTreeNode* (*)(TTreeNodes* Owner);
+template <class T>
+TTreeNodeClass TreeNodeClassOf() {
+  return [](TTreeNodes* Owner) -> TTreeNode* { return rtl::Create<T>(Owner); };
+}
+
+// Where MoveTo puts a node: after the destination's last sibling, before its first one, as its last
+// or first child, or just before the destination.
+enum class TNodeAttachMode { naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert };
 
 class TTreeNode : public rtl::TPersistent {
   OV_CLASS(TTreeNode, rtl::TPersistent)
@@ -316,6 +347,12 @@ public:
   TCustomTreeView* GetTreeView() const;
   void Delete();
   void DeleteChildren();
+  // Whether Node is a parent of this node, at any depth.
+  bool HasAsParent(const TTreeNode* Node) const;
+  // Moves the node with its whole subtree (nodes, texts, data, expanded states stay) to the place
+  // Mode gives relative to Destination (nullptr: the top level). Nothing happens when Destination is
+  // the node itself or lies inside its subtree.
+  void MoveTo(TTreeNode* Destination, TNodeAttachMode Mode);
 
 private:
   friend class TTreeNodes;
@@ -369,6 +406,7 @@ using TTVChangingEvent = rtl::TMethod<void(rtl::TObject* Sender, TTreeNode* Node
 using TTVExpandingEvent = rtl::TMethod<void(rtl::TObject* Sender, TTreeNode* Node, bool& AllowExpansion)>;
 using TTVExpandedEvent = rtl::TMethod<void(rtl::TObject* Sender, TTreeNode* Node)>;
 using TTVDeletionEvent = TTVExpandedEvent;
+using TTVCreateNodeClassEvent = rtl::TMethod<void(rtl::TObject* Sender, TTreeNodeClass& NodeClass)>;
 
 class TCustomTreeView : public TCustomControl {
   OV_CLASS(TCustomTreeView, TCustomControl)
@@ -394,7 +432,16 @@ public:
   TTreeNode* GetNodeAt(int X, int Y) const;
   // The visible nodes, top to bottom.
   std::vector<TTreeNode*> VisibleNodes() const;
+  // On (the default): the selected node shows as selected only while the tree has the focus; off,
+  // it shows greyed while the focus is elsewhere.
+  bool GetHideSelection() const { return FHideSelection; }
+  void SetHideSelection(bool Value);
+  // The node under the mouse while something is dragged over the tree (nullptr otherwise).
+  TTreeNode* GetDropTarget() const { return FDropTarget; }
 
+  // Asked for the class of every node the tree makes (it starts as TTreeNode, or the class
+  // CreateNode of a descendant makes).
+  TTVCreateNodeClassEvent OnCreateNodeClass;
   TTVChangedEvent OnChange;
   TTVChangingEvent OnChanging;
   TTVExpandingEvent OnExpanding;
@@ -417,10 +464,17 @@ protected:
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void DblClick() override;
   void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
+  void DragOver(rtl::TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+  void DragDrop(rtl::TObject* Source, int X, int Y) override;
+  void DoEnter() override;
+  void DoExit() override;
 
 private:
+  TTreeNode* MakeNode();
   TTreeNodes* FItems;
   TTreeNode* FSelected = nullptr;
+  TTreeNode* FDropTarget = nullptr;
+  bool FHideSelection = true;
   TCustomImageList* FImages = nullptr;
   bool FReadOnly = false;
   int FIndent = 19;

@@ -70,6 +70,15 @@ inline constexpr TCursor crSizeAll = -22;
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 
+// The sides of its parent a control keeps its distance to when the parent is resized: anchored left
+// and right it stretches, right only it moves, neither left nor right it stays centred (the same
+// for top and bottom). Aligned controls follow their alignment instead.
+enum class TAnchorKind { akLeft, akTop, akRight, akBottom };
+using TAnchors = rtl::TSet<TAnchorKind>;
+
+// The resolution the stand-in's screens have, and that sizes in code are given for.
+inline constexpr int DefaultPixelsPerInch = 96;
+
 enum class TControlStyleItem { csAcceptsControls, csCaptureMouse, csClickEvents, csOpaque, csDoubleClicks };
 using TControlStyle = rtl::TSet<TControlStyleItem>;
 
@@ -77,6 +86,19 @@ using TControlStyle = rtl::TSet<TControlStyleItem>;
 inline constexpr win::UINT CM_BASE = 0xB000;
 inline constexpr win::UINT CM_MOUSEENTER = CM_BASE + 19;
 inline constexpr win::UINT CM_MOUSELEAVE = CM_BASE + 20;
+
+// Drag and drop inside the application: a control with DragMode dmAutomatic starts a drag when the
+// left button goes down on it and the mouse then moves more than the drag threshold (BeginDrag does it
+// from code). While the button is held, the control under the mouse is asked with DragOver whether it
+// accepts the source (dsDragEnter on arrival, dsDragMove while moving, dsDragLeave when the mouse moves
+// on); releasing over a control that accepted drops there (DragDrop), then the source hears OnEndDrag
+// with the target (nullptr when nothing accepted). Escape cancels.
+enum class TDragMode { dmManual, dmAutomatic };
+enum class TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+using TDragOverEvent =
+    rtl::TMethod<void(rtl::TObject* Sender, rtl::TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = rtl::TMethod<void(rtl::TObject* Sender, rtl::TObject* Source, int X, int Y)>;
+using TEndDragEvent = rtl::TMethod<void(rtl::TObject* Sender, rtl::TObject* Target, int X, int Y)>;
 
 using TWndMethod = rtl::TMethod<void(win::TMessage& Message)>;
 using TMouseEvent = rtl::TMethod<void(rtl::TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
@@ -125,6 +147,29 @@ private:
   int FLeft = 3, FTop = 3, FRight = 3, FBottom = 3;
 };
 
+// The smallest and largest size a control takes (0: no limit); SetBounds keeps within them.
+class TSizeConstraints : public rtl::TPersistent {
+  OV_CLASS(TSizeConstraints, rtl::TPersistent)
+public:
+  void Assign(rtl::TPersistent* Source) override;
+  int GetMinWidth() const { return FMinWidth; }
+  int GetMinHeight() const { return FMinHeight; }
+  int GetMaxWidth() const { return FMaxWidth; }
+  int GetMaxHeight() const { return FMaxHeight; }
+  void SetMinWidth(int Value) { Set(FMinWidth, Value); }
+  void SetMinHeight(int Value) { Set(FMinHeight, Value); }
+  void SetMaxWidth(int Value) { Set(FMaxWidth, Value); }
+  void SetMaxHeight(int Value) { Set(FMaxHeight, Value); }
+  // Width and height as the limits allow (a maximum below the minimum gives way to the minimum).
+  void Constrain(int& Width, int& Height) const;
+  // The owning control applies the new limits.
+  std::function<void()> OnChange;
+
+private:
+  void Set(int& Field, int Value);
+  int FMinWidth = 0, FMinHeight = 0, FMaxWidth = 0, FMaxHeight = 0;
+};
+
 class TControl : public rtl::TComponent {
   OV_CLASS(TControl, rtl::TComponent)
 public:
@@ -170,6 +215,15 @@ public:
   void SetMargins(TMargins* Value) { FMargins->Assign(Value); }
   bool GetAlignWithMargins() const { return FAlignWithMargins; }
   void SetAlignWithMargins(bool Value);
+  TAnchors GetAnchors() const { return FAnchors; }
+  // The distances kept are the ones the control has to its parent's sides now.
+  void SetAnchors(TAnchors Value);
+  TSizeConstraints* GetConstraints() const { return FConstraints; }
+  void SetConstraints(TSizeConstraints* Value) { FConstraints->Assign(Value); }
+
+  // The resolution of the screen the control is on, and a size given for 96 pixels per inch at it.
+  int GetCurrentPPI() const { return DefaultPixelsPerInch; }
+  int ScaleValue(int Value) const { return win::MulDiv(Value, GetCurrentPPI(), DefaultPixelsPerInch); }
 
   bool GetVisible() const { return FVisible; }
   virtual void SetVisible(bool Value);
@@ -191,12 +245,17 @@ public:
   void SetHint(const std::string& Value) { FHint = Value; }
   bool GetShowHint() const { return FShowHint; }
   void SetShowHint(bool Value) { FShowHint = Value; }
-  TColor GetColor() const { return FColor; }
+  // With ParentColor the control shows its parent's colour (and follows it); setting Color turns
+  // ParentColor off, and a windowed control's ParentBackground too.
+  TColor GetColor() const;
   void SetColor(TColor Value);
+  bool GetParentColor() const { return FParentColor; }
+  void SetParentColor(bool Value);
   TFont* GetFont() const { return FFont; }
   void SetFont(TFont* Value) { FFont->Assign(Value); }
   TCursor GetCursor() const { return FCursor; }
-  void SetCursor(TCursor Value) { FCursor = Value; }
+  // Shows at once when the mouse is over the control (ShowControlCursor).
+  void SetCursor(TCursor Value);
   TControlStyle GetControlStyle() const { return FControlStyle; }
   void SetControlStyle(TControlStyle Value) { FControlStyle = Value; }
 
@@ -228,6 +287,18 @@ public:
   virtual void Click();
   virtual void DblClick();
 
+  TDragMode GetDragMode() const { return FDragMode; }
+  void SetDragMode(TDragMode Value) { FDragMode = Value; }
+  // Starts dragging this control now (Immediate) or once the mouse moves Threshold pixels (-1: the
+  // system's drag distance) with the left button down.
+  void BeginDrag(bool Immediate, int Threshold = -1);
+  // Ends the drag this control started: drops on the accepting target when Drop, else cancels.
+  void EndDrag(bool Drop);
+  bool Dragging() const;
+  // Asks OnDragOver (Accept starts true when there is a handler, false without one).
+  virtual void DragOver(rtl::TObject* Source, int X, int Y, TDragState State, bool& Accept);
+  virtual void DragDrop(rtl::TObject* Source, int X, int Y);
+
   rtl::TNotifyEvent OnClick;
   rtl::TNotifyEvent OnDblClick;
   rtl::TNotifyEvent OnResize;
@@ -238,6 +309,9 @@ public:
   TContextPopupEvent OnContextPopup;
   rtl::TNotifyEvent OnMouseEnter;
   rtl::TNotifyEvent OnMouseLeave;
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TEndDragEvent OnEndDrag;
 
   // The message handling behind WindowProc.
   virtual void WndProc(win::TMessage& Message);
@@ -273,6 +347,16 @@ private:
   TAlign FAlign = TAlign::alNone;
   TMargins* FMargins = nullptr;
   bool FAlignWithMargins = false;
+  TAnchors FAnchors{TAnchorKind::akLeft, TAnchorKind::akTop};
+  TSizeConstraints* FConstraints = nullptr;
+  bool FParentColor = false;
+  // The bounds and the parent's client size the anchors keep distances from; FAnchoring while the
+  // parent moves the control for them.
+  rtl::TRect FAnchorBounds;
+  rtl::TPoint FAnchorParentSize;
+  bool FAnchoring = false;
+  void UpdateAnchorRules();
+  void ApplyAnchors();
   bool FVisible = true;
   bool FEnabled = true;
   bool FShowHint = false;
@@ -282,6 +366,7 @@ private:
   TColor FColor = clBtnFace;
   TFont* FFont = nullptr;
   TCursor FCursor = crDefault;
+  TDragMode FDragMode = TDragMode::dmManual;
   TPopupMenu* FPopupMenu = nullptr;
   TControlActionLink* FActionLink = nullptr;
   TWndMethod FWindowProc;
@@ -329,6 +414,19 @@ public:
   void Invalidate() override;
   void Update() override;
   void SetParent(TWinControl* AParent) override;
+
+  // With ParentBackground the control's background is its parent's (a panel on a white page is
+  // white), not its own colour; setting Color switches it off.
+  bool GetParentBackground() const { return FParentBackground; }
+  void SetParentBackground(bool Value);
+  // The colour the background is filled with (ParentBackground followed up the parents).
+  TColor BackgroundColor() const;
+  // Painting happens off screen first; the pictures are the same either way, only the flag is kept.
+  bool GetDoubleBuffered() const { return FDoubleBuffered; }
+  void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
+  // Makes the window again (a new handle, children's too), as a change of window style needs; the
+  // control is painted anew. Nothing while it has no window.
+  void RecreateWnd();
 
   // The window's pixels as last painted (client size), nil before the first paint. Windowed children
   // have pixels of their own.
@@ -394,6 +492,8 @@ private:
   rtl::TPoint FPaintOrigin;
   std::vector<TControl*> FControls;
   bool FTabStop = false;
+  bool FParentBackground = false;
+  bool FDoubleBuffered = false;
   bool FDestroyingHandle = false;
   int FAlignLevel = 0;
 };
@@ -440,5 +540,10 @@ TControl* FindDragTarget(const rtl::TPoint& Pos, bool AllowDisabled);
 
 // The control whose window has the focus (nullptr when a window outside the class library has it).
 TWinControl* FindFocusedControl();
+
+// Shows the cursor the platform shows over Control (what its WM_SETCURSOR does): Screen->Cursor unless
+// it is crDefault, else the control's own Cursor, else the nearest parent's that is not crDefault,
+// else the arrow. Mouse moves over a control call it; Control is remembered as the one under the mouse.
+void ShowControlCursor(TControl* Control);
 
 }  // namespace vcl

@@ -15,6 +15,7 @@
 #include "rtl/Classes.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Set.h"
+#include "rtl/StringList.h"
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 
@@ -162,6 +163,53 @@ public:
 
 protected:
   TDialogKind Kind() const override { return TDialogKind::dkSaveFile; }
+};
+
+// The new-style file open dialog: file types as (display name, mask) pairs, a default extension
+// without its dot, one or several chosen files. The responder sees the filter as
+// "Name|mask|Name|mask" and answers the chosen names one a line.
+struct TFileTypeItem {
+  std::string DisplayName;
+  std::string FileMask;
+};
+enum class TFileDialogOption { fdoOverwritePrompt, fdoStrictFileTypes, fdoNoChangeDir, fdoPickFolders,
+                               fdoForceFileSystem, fdoAllNonStorageItems, fdoNoValidate, fdoAllowMultiSelect,
+                               fdoPathMustExist, fdoFileMustExist, fdoCreatePrompt, fdoShareAware };
+using TFileDialogOptions = rtl::TSet<TFileDialogOption>;
+
+class TFileOpenDialog : public TCommonDialog {
+  OV_CLASS(TFileOpenDialog, TCommonDialog)
+public:
+  explicit TFileOpenDialog(rtl::TComponent* AOwner = nullptr);
+  ~TFileOpenDialog() override;
+  const std::vector<TFileTypeItem>& GetFileTypes() const { return FFileTypes; }
+  void AddFileType(const std::string& DisplayName, const std::string& FileMask);
+  void ClearFileTypes() { FFileTypes.clear(); }
+  // 1-based, as the platform counts it.
+  int GetFileTypeIndex() const { return FFileTypeIndex; }
+  void SetFileTypeIndex(int Value) { FFileTypeIndex = Value; }
+  const std::string& GetDefaultExtension() const { return FDefaultExtension; }
+  void SetDefaultExtension(const std::string& Value) { FDefaultExtension = Value; }
+  const std::string& GetFileName() const { return FFileName; }
+  void SetFileName(const std::string& Value) { FFileName = Value; }
+  const std::string& GetTitle() const { return FTitle; }
+  void SetTitle(const std::string& Value) { FTitle = Value; }
+  TFileDialogOptions GetOptions() const { return FOptions; }
+  void SetOptions(TFileDialogOptions Value) { FOptions = Value; }
+  // The chosen files (one unless fdoAllowMultiSelect), each with the default extension when it has
+  // none; FileName is the first.
+  rtl::TStrings* GetFiles() const { return FFiles; }
+  // What the filter shows the user.
+  std::string FilterText() const;
+  // True for OK with at least one name.
+  bool Execute() override;
+
+private:
+  std::vector<TFileTypeItem> FFileTypes;
+  int FFileTypeIndex = 1;
+  std::string FDefaultExtension, FFileName, FTitle;
+  TFileDialogOptions FOptions{TFileDialogOption::fdoPathMustExist, TFileDialogOption::fdoFileMustExist};
+  rtl::TStringList* FFiles;
 };
 
 class TColorDialog : public TCommonDialog {

@@ -11,6 +11,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Method.h"
 #include "vcl/Controls.h"
+#include "vcl/StdCtrls.h"
 #include "win/Windows.h"
 
 namespace vcl {
@@ -60,27 +61,112 @@ protected:
   void Paint() override;
 };
 
-enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+// Width nested frames, TopColor on the top and left, BottomColor on the bottom and right (the
+// right and bottom edges of Rect excluded); Rect comes back inset by Width.
+void Frame3D(TCanvas* Canvas, rtl::TRect& Rect, TColor TopColor, TColor BottomColor, int Width);
 
-// A windowed container control.
+enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+enum class TPanelBorderStyle { bsNone, bsSingle };
+
+// A windowed container control. It paints its bevels (raised: light top-left, shadow bottom-right;
+// lowered the other way round; each BevelWidth wide, BorderWidth apart), a single border line
+// with BorderStyle bsSingle, and its caption centred. Like the themed platform it takes its parent's
+// background (ParentBackground) unless told otherwise; its children are aligned inside the bevels.
 class TCustomPanel : public TCustomControl {
   OV_CLASS(TCustomPanel, TCustomControl)
 public:
   explicit TCustomPanel(rtl::TComponent* AOwner = nullptr);
   TBevelCut GetBevelOuter() const { return FBevelOuter; }
-  void SetBevelOuter(TBevelCut Value) { FBevelOuter = Value; }
+  void SetBevelOuter(TBevelCut Value);
   TBevelCut GetBevelInner() const { return FBevelInner; }
-  void SetBevelInner(TBevelCut Value) { FBevelInner = Value; }
+  void SetBevelInner(TBevelCut Value);
+  int GetBevelWidth() const { return FBevelWidth; }
+  void SetBevelWidth(int Value);
+  int GetBorderWidth() const { return FBorderWidth; }
+  void SetBorderWidth(int Value);
+  TPanelBorderStyle GetBorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TPanelBorderStyle Value);
+  bool GetShowCaption() const { return FShowCaption; }
+  void SetShowCaption(bool Value);
+  // The client area less the border and bevels: where aligned children go.
+  rtl::TRect InnerRect() const;
+
+protected:
+  void Paint() override;
+  void AlignControls(rtl::TRect& Rect) override;
 
 private:
+  void Changed();
   TBevelCut FBevelOuter = TBevelCut::bvRaised;
   TBevelCut FBevelInner = TBevelCut::bvNone;
+  int FBevelWidth = 1;
+  int FBorderWidth = 0;
+  TPanelBorderStyle FBorderStyle = TPanelBorderStyle::bsNone;
+  bool FShowCaption = true;
 };
 
 class TPanel : public TCustomPanel {
   OV_CLASS(TPanel, TCustomPanel)
 public:
   explicit TPanel(rtl::TComponent* AOwner = nullptr) : TCustomPanel(AOwner) {}
+};
+
+class TCustomImageList;
+class TButtonedEdit;
+
+// One of the two buttons inside a buttoned edit: an image of the edit's Images at one end.
+class TEditButton : public rtl::TPersistent {
+  OV_CLASS(TEditButton, rtl::TPersistent)
+public:
+  TEditButton(TButtonedEdit* AEditControl, bool ALeft) : FEditControl(AEditControl), FLeft(ALeft) {}
+  bool GetVisible() const { return FVisible; }
+  void SetVisible(bool Value);
+  bool GetEnabled() const { return FEnabled; }
+  void SetEnabled(bool Value);
+  int GetImageIndex() const { return FImageIndex; }
+  void SetImageIndex(int Value);
+  const std::string& GetHint() const { return FHint; }
+  void SetHint(const std::string& Value) { FHint = Value; }
+  // The button's place in the edit's client area (empty while hidden or without images).
+  rtl::TRect BoundsRect() const;
+
+private:
+  TButtonedEdit* FEditControl;
+  bool FLeft;
+  bool FVisible = false;
+  bool FEnabled = true;
+  int FImageIndex = -1;
+  std::string FHint;
+};
+
+// An edit box with a button at either end: the buttons show images of Images, keep the text out of
+// their place, and a left click on a visible, enabled button runs OnLeftButtonClick or
+// OnRightButtonClick (the text and the caret stay as they are).
+class TButtonedEdit : public TCustomEdit {
+  OV_CLASS(TButtonedEdit, TCustomEdit)
+public:
+  explicit TButtonedEdit(rtl::TComponent* AOwner = nullptr);
+  ~TButtonedEdit() override;
+  TEditButton* GetLeftButton() const { return FLeftButton; }
+  TEditButton* GetRightButton() const { return FRightButton; }
+  TCustomImageList* GetImages() const { return FImages; }
+  void SetImages(TCustomImageList* Value);
+  rtl::TNotifyEvent OnLeftButtonClick;
+  rtl::TNotifyEvent OnRightButtonClick;
+
+protected:
+  void Paint() override;
+  rtl::TRect TextArea() const override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
+
+private:
+  TEditButton* ButtonAt(int X, int Y) const;
+  TEditButton* FLeftButton;
+  TEditButton* FRightButton;
+  TEditButton* FPressed = nullptr;
+  TCustomImageList* FImages = nullptr;
 };
 
 enum class TResizeStyle { rsNone, rsLine, rsUpdate, rsPattern };

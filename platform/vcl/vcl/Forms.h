@@ -28,6 +28,8 @@
 #include "rtl/Method.h"
 #include "rtl/StringList.h"
 #include "vcl/Controls.h"
+#include "vcl/Frames.h"
+#include "win/Cursors.h"
 #include "win/Windows.h"
 
 namespace vcl {
@@ -53,6 +55,9 @@ inline constexpr TModalResult mrIgnore = 5;
 inline constexpr TModalResult mrYes = 6;
 inline constexpr TModalResult mrNo = 7;
 inline constexpr TModalResult mrClose = 8;
+
+enum class TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = rtl::TSet<TBorderIcon>;
 
 using TCloseEvent = rtl::TMethod<void(rtl::TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = rtl::TMethod<void(rtl::TObject* Sender, bool& CanClose)>;
@@ -94,6 +99,16 @@ public:
   void SetWindowState(TWindowState Value) { FWindowState = Value; }
   TPosition GetPosition() const { return FPosition; }
   void SetPosition(TPosition Value) { FPosition = Value; }
+  // The caption bar's buttons (there is no caption bar to draw them on; the value is kept).
+  TBorderIcons GetBorderIcons() const { return FBorderIcons; }
+  void SetBorderIcons(TBorderIcons Value) { FBorderIcons = Value; }
+  // The form's scroll bars: Range and Position scroll its freely placed controls.
+  TControlScrollBar* GetHorzScrollBar() const { return FHorzScrollBar; }
+  TControlScrollBar* GetVertScrollBar() const { return FVertScrollBar; }
+  // Focuses the next (or previous) control of the form after CurControl in tab order (children in
+  // their order, depth first), wrapping; with CheckTabStop only controls with TabStop. Nothing when
+  // no other control can take the focus.
+  void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
   bool GetKeyPreview() const { return FKeyPreview; }
   // The form sees its controls' key messages first (OnKeyDown etc. of the form).
   void SetKeyPreview(bool Value) { FKeyPreview = Value; }
@@ -158,6 +173,9 @@ private:
   TWindowState FWindowState = TWindowState::wsNormal;
   TPosition FPosition = TPosition::poDefaultPosOnly;
   bool FKeyPreview = false;
+  TBorderIcons FBorderIcons{TBorderIcon::biSystemMenu, TBorderIcon::biMinimize, TBorderIcon::biMaximize};
+  TControlScrollBar* FHorzScrollBar;
+  TControlScrollBar* FVertScrollBar;
   bool FActive = false;
   bool FModal = false;
   TModalResult FModalResult = mrNone;
@@ -181,8 +199,8 @@ TCustomForm* ValidParentForm(TControl* Control, bool TopForm = true);
 
 class TDataModule;
 
-// A cursor's handle: an opaque token (there is no display to show it).
-using HCURSOR = const void*;
+// A cursor's handle: the win layer's (win/Cursors.h).
+using HCURSOR = win::HCURSOR;
 
 class TScreen : public rtl::TComponent {
   OV_CLASS(TScreen, rtl::TComponent)
@@ -202,14 +220,22 @@ public:
   TWinControl* GetActiveControl() const { return FActiveControl; }
   TCustomForm* GetFocusedForm() const { return FFocusedForm; }
 
-  // The application-wide cursor (crDefault: each control's own).
+  // The application-wide cursor (crDefault: each control's own). Setting it shows its cursor at once
+  // (crDefault: the cursor of the control under the mouse).
   TCursor GetCursor() const { return FCursor; }
-  void SetCursor(TCursor Value) { FCursor = Value; }
+  void SetCursor(TCursor Value);
   int GetWidth() const;
   int GetHeight() const;
+  // The screen's resolution: 96 pixels per inch (the 100 % scale the pictures are made at).
+  int GetPixelsPerInch() const { return 96; }
+  // The system's message-box and caption fonts ("Segoe UI", 9 points, at the screen's resolution);
+  // callers copy them (Assign) and may change the copies.
+  TFont* GetMessageFont() const { return FMessageFont; }
+  TFont* GetCaptionFont() const { return FCaptionFont; }
 
-  // The cursor table: a cursor number's handle (the stock numbers answer a handle of their own
-  // until replaced; numbers nobody set answer crDefault's). Plug-ins put theirs under numbers above 0.
+  // The cursor table: a cursor number's handle. The stock numbers answer the system's stock cursors
+  // (win/Cursors.h; crNone answers nullptr) until replaced; numbers nobody set answer crDefault's.
+  // Plug-ins put theirs under numbers above 0 (LoadCursorW from their module's resources).
   HCURSOR GetCursors(TCursor Index) const;
   void SetCursors(TCursor Index, HCURSOR Value);
   // The installed font families, sorted (read once).
@@ -241,6 +267,8 @@ private:
   TCursor FCursor = crDefault;
   std::vector<std::pair<TCursor, HCURSOR>> FCursors;
   rtl::TStringList* FFonts = nullptr;
+  TFont* FMessageFont = nullptr;
+  TFont* FCaptionFont = nullptr;
 };
 
 using TIdleEvent = rtl::TMethod<void(rtl::TObject* Sender, bool& Done)>;

@@ -10,14 +10,16 @@
 
 namespace vcl {
 
-class TScrollingWinControl;
-
 enum class TScrollBarKind { sbHorizontal, sbVertical };
+
+// Moves every child of Control by (DeltaX, DeltaY), as scrolling does (aligned children keep their
+// place), and repaints it.
+void ScrollControlsBy(TWinControl* Control, int DeltaX, int DeltaY);
 
 class TControlScrollBar : public rtl::TPersistent {
   OV_CLASS(TControlScrollBar, rtl::TPersistent)
 public:
-  TControlScrollBar(TScrollingWinControl* AControl, TScrollBarKind AKind) : FControl(AControl), FKind(AKind) {}
+  TControlScrollBar(TWinControl* AControl, TScrollBarKind AKind) : FControl(AControl), FKind(AKind) {}
   TScrollBarKind GetKind() const { return FKind; }
   int GetRange() const { return FRange; }
   // Position is kept inside 0 .. Range - the visible extent.
@@ -37,7 +39,7 @@ public:
   int MaxPosition() const;
 
 private:
-  TScrollingWinControl* FControl;
+  TWinControl* FControl;
   TScrollBarKind FKind;
   int FRange = 0;
   int FPosition = 0;

@@ -21,6 +21,7 @@ class TImage;
 
 namespace win {
 struct HINSTANCE__;
+struct HDC__;
 }
 
 namespace vcl {
@@ -104,16 +105,24 @@ uint32_t ColorToARGB(TColor Color);
 enum class TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = rtl::TSet<TFontStyle>;
 
+// A font keeps its height in pixels at its pixels per inch (96 unless set): a negative height is the
+// character height (the em), a positive one the cell height (em plus internal leading). Size is the
+// height in points at that resolution, as the platform converts them (MulDiv, rounding halves away).
 class TFont : public rtl::TPersistent {
   OV_CLASS(TFont, rtl::TPersistent)
 public:
-  // Copies name, size, colour and style from another font.
+  // Copies name, height, resolution, colour and style from another font.
   void Assign(rtl::TPersistent* Source) override;
 
   const std::string& GetName() const { return FName; }
   void SetName(const std::string& Value) { FName = Value; }
-  int32_t GetSize() const { return FSize; }  // points
-  void SetSize(int32_t Value) { FSize = Value; }
+  int32_t GetSize() const;  // points
+  void SetSize(int32_t Value);
+  int32_t GetHeight() const { return FHeight; }
+  void SetHeight(int32_t Value) { FHeight = Value; }
+  // Changing the resolution keeps the height in pixels (so Size reads differently).
+  int32_t GetPixelsPerInch() const { return FPixelsPerInch; }
+  void SetPixelsPerInch(int32_t Value) { FPixelsPerInch = Value > 0 ? Value : 96; }
   TColor GetColor() const { return FColor; }
   void SetColor(TColor Value) { FColor = Value; }
   TFontStyles GetStyle() const { return FStyle; }
@@ -121,7 +130,8 @@ public:
 
 private:
   std::string FName = "Tahoma";
-  int32_t FSize = 8;
+  int32_t FHeight = -11;  // 8 points at 96 pixels per inch
+  int32_t FPixelsPerInch = 96;
   TColor FColor = clWindowText;
   TFontStyles FStyle;
 };
@@ -188,6 +198,11 @@ public:
   gfx::TImage* GetTarget() const { return FTarget; }
   rtl::TPoint GetOrigin() const { return FOrigin; }
   bool HandleAllocated() const { return FTarget != nullptr; }
+  // A device context on the canvas's pixels (win/Gdi.h), for code that draws through GDI calls: its
+  // viewport origin is the canvas's origin and its clip box the canvas's clip, so what it draws lands
+  // where the canvas would draw it. The context lives until the canvas is pointed elsewhere or dies;
+  // EInvalidOperation "Canvas does not allow drawing" when the canvas draws nowhere.
+  win::HDC__* GetHandle();
 
   // --- drawing ---
   void FillRect(const rtl::TRect& Rect);
@@ -196,6 +211,12 @@ public:
   // Outlined with the pen, filled with the brush (unless bsClear).
   void Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
   void Rectangle(const rtl::TRect& Rect) { Rectangle(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom); }
+  // A rectangle with rounded corners (ellipses of X3 x Y3 in the corners), outlined and filled like
+  // Rectangle.
+  void RoundRect(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3);
+  void RoundRect(const rtl::TRect& Rect, int32_t CX, int32_t CY) {
+    RoundRect(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, CX, CY);
+  }
   // The ellipse inscribed in the rectangle, outlined and filled like Rectangle.
   void Ellipse(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
   void Ellipse(const rtl::TRect& Rect) { Ellipse(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom); }
@@ -237,9 +258,12 @@ private:
   TPen* FPen;
   TBrush* FBrush;
   rtl::TRect FClipRect;
+  void FreeHandle();
+
   gfx::TImage* FTarget = nullptr;
   rtl::TPoint FOrigin;
   rtl::TPoint FPenPos;
+  win::HDC__* FHandle = nullptr;
 };
 
 // A raster image in memory: Width x Height pixels of plain colours, black when made or grown. Its

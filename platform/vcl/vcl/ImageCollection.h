@@ -70,6 +70,9 @@ public:
   std::string GetItemName(int Index) const;
   // -1 when none.
   int GetIndexByName(const std::string& Name) const;
+  // Takes the item out with its picture (the items after it move up); -1 takes them all. Errors as
+  // the image list's.
+  void Delete(int Index) override;
   bool GetDisabledGrayscale() const { return FDisabledGrayscale; }
   void SetDisabledGrayscale(bool Value) { FDisabledGrayscale = Value; }
   // Image Index at the list's size, with alpha (empty for an index out of range).

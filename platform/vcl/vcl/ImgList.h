@@ -37,7 +37,7 @@ public:
   int AddImages(TCustomImageList* Value);
   void Replace(int Index, TBitmap* Image, TBitmap* Mask = nullptr);
   // EListError "Image index out of range" outside 0 .. Count - 1 (Delete(-1) clears the list).
-  void Delete(int Index);
+  virtual void Delete(int Index);
   void Clear();
   void Move(int CurIndex, int NewIndex);
   // Copies image Index into Image (sized Width x Height); transparent pixels take the bitmap's

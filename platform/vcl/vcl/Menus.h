@@ -124,6 +124,12 @@ public:
   void SetGroupIndex(int Value) { FGroupIndex = Value; }
   int GetImageIndex() const { return FImageIndex; }
   void SetImageIndex(int Value) { FImageIndex = Value; }
+  // The images of this item's submenu: its children draw their ImageIndex from this list.
+  TCustomImageList* GetSubMenuImages() const { return FSubMenuImages; }
+  void SetSubMenuImages(TCustomImageList* Value);
+  // The list this item's image comes from: the nearest parent's SubMenuImages, else the menu's
+  // Images (nullptr for none).
+  TCustomImageList* GetImageList() const;
   TShortCut GetShortCut() const { return FShortCut; }
   void SetShortCut(TShortCut Value) { FShortCut = Value; }
   const std::string& GetHint() const { return FHint; }
@@ -165,6 +171,7 @@ private:
   bool FRadioItem = false;
   int FGroupIndex = 0;
   int FImageIndex = -1;
+  TCustomImageList* FSubMenuImages = nullptr;
   TShortCut FShortCut = 0;
 };
 

@@ -102,6 +102,8 @@ public:
 
 protected:
   void Paint() override;
+  // The face, its edges and the default frame; leaves the canvas set for the caption.
+  void PaintFace(TCanvas* Canvas, const rtl::TRect& R);
   void ActionChange(TBasicAction* Sender) override;
   void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
 
@@ -131,6 +133,8 @@ public:
 
 protected:
   void Paint() override;
+  // Where the text is drawn (inside the frame; descendants keep room for buttons).
+  virtual rtl::TRect TextArea() const;
   void TextChanged() override;
   // Typed characters go to the end of the text; backspace takes the last code point.
   void KeyPress(char16_t& Key) override;
@@ -189,6 +193,19 @@ public:
   void SetStyle(TComboBoxStyle Value) { FStyle = Value; }
   // Selects Index as the user does: ItemIndex and Text change, then OnSelect and OnChange run.
   void SelectItem(int Index);
+  // Typing (editable styles): each key changes the text and runs OnChange. With AutoComplete (on by
+  // default) a typed text that begins an item, ignoring case, is completed with the rest of that item,
+  // which is selected, so the next key replaces it and backspace takes it away; ItemIndex is that
+  // item (-1 while nothing matches). AutoDropDown drops the list at the first key. A list style
+  // chooses the next item that starts with the typed letter, as the user's choice.
+  bool GetAutoComplete() const { return FAutoComplete; }
+  void SetAutoComplete(bool Value) { FAutoComplete = Value; }
+  bool GetAutoDropDown() const { return FAutoDropDown; }
+  void SetAutoDropDown(bool Value) { FAutoDropDown = Value; }
+  // The selection in the edit part, in bytes of Text.
+  int GetSelStart() const { return FSelStart; }
+  int GetSelLength() const { return FSelLength; }
+  std::string GetSelText() const;
   bool GetDroppedDown() const { return FDroppedDown; }
   void SetDroppedDown(bool Value);
 
@@ -200,14 +217,26 @@ public:
 protected:
   void Paint() override;
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
+  void KeyPress(char16_t& Key) override;
+  void TextChanged() override;
 
 private:
   void ItemsChanged(rtl::TObject* Sender);
+  bool IsEditable() const;
   rtl::TStringList* FItems;
   int FItemIndex = -1;
+  int FSelStart = 0;
+  int FSelLength = 0;
   bool FDroppedDown = false;
+  bool FAutoComplete = true;
+  bool FAutoDropDown = false;
   TComboBoxStyle FStyle = TComboBoxStyle::csDropDown;
 };
+
+// The dialog keys of a form: Enter clicks the focused button, else the form's showing, enabled
+// default button; Escape its cancel button. Answers whether a button was clicked (the key is then
+// used up).
+bool PressDialogButton(TCustomForm* Form, uint16_t Key);
 
 // Draws Index of Images at (X, Y) on Canvas, grey when not Enabled; nothing for no list or index.
 void DrawListImage(TCanvas* Canvas, TCustomImageList* Images, int Index, int X, int Y, bool Enabled = true);

@@ -5,6 +5,7 @@
 // for pixels it owns (a window's picture) with CreateImageDC.
 #include <cstdint>
 
+#include "rtl/Geometry.h"
 #include "win/Types.h"
 
 namespace gfx {
@@ -65,6 +66,22 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int S
 // The stand-in's own: a device context on pixels that its caller owns and keeps alive while the
 // context is used (the picture of a window that a host paints); freed with DeleteDC.
 HDC CreateImageDC(gfx::TImage* Image);
+// Where a device context draws: its viewport origin (the image point that logical point (0, 0) maps
+// to) and its clip box (in logical coordinates, empty: the whole image). Copies into the context
+// (StretchBlt) take both into account. The canvas of the class library sets them on the context it
+// hands out, so a control's paint lands in its place in its window's picture.
+BOOL SetViewportOrgEx(HDC DC, int X, int Y, rtl::TPoint* Old);
+BOOL GetViewportOrgEx(HDC DC, rtl::TPoint* Point);
+// Limits drawing to the part of the clip box inside the rectangle (logical coordinates); answers
+// NULLREGION when nothing is left, SIMPLEREGION otherwise, ERROR for an unknown context.
+int IntersectClipRect(HDC DC, int Left, int Top, int Right, int Bottom);
+// Drops the clip (hRgn nullptr only; regions are not kept here).
+int SelectClipRgn(HDC DC, void* Region);
+// The clip box in logical coordinates (the image's bounds without a clip); the same answers as
+// IntersectClipRect.
+int GetClipBox(HDC DC, rtl::TRect* Rect);
+inline constexpr int ERROR = 0, NULLREGION = 1, SIMPLEREGION = 2;
+
 // The image a device context draws into: the selected DIB of a memory context, the caller's image of
 // an image context; nullptr for none and for an unknown handle.
 gfx::TImage* GetDCImage(HDC DC);

@@ -51,6 +51,19 @@ using HWND = HWND__*;
 struct HHOOK__;
 using HHOOK = HHOOK__*;
 
+// Number * Numerator / Denominator with a 64-bit product, rounded half away from zero; -1 for a zero
+// denominator or a result outside 32 bits, as the platform answers.
+constexpr int MulDiv(int Number, int Numerator, int Denominator) {
+  if (Denominator == 0) return -1;
+  const int64_t P = int64_t{Number} * Numerator;
+  const int64_t D = Denominator;
+  const bool Negative = (P < 0) != (D < 0);
+  const int64_t A = P < 0 ? -P : P, B = D < 0 ? -D : D;
+  const int64_t Q = (A + B / 2) / B;
+  if (Q > INT32_MAX) return -1;
+  return static_cast<int>(Negative ? -Q : Q);
+}
+
 inline constexpr DWORD INFINITE = 0xFFFFFFFF;
 
 // A message as the class library's message methods see it.
@@ -81,6 +94,9 @@ inline constexpr UINT WM_ACTIVATE = 0x0006;
 inline constexpr UINT WM_SETFOCUS = 0x0007;
 inline constexpr UINT WM_KILLFOCUS = 0x0008;
 inline constexpr UINT WM_ENABLE = 0x000A;
+// WParam FALSE switches the window's redrawing off (no paints for it and its children; what is made
+// invalid meanwhile waits), TRUE on again.
+inline constexpr UINT WM_SETREDRAW = 0x000B;
 inline constexpr UINT WM_SETTEXT = 0x000C;
 inline constexpr UINT WM_GETTEXT = 0x000D;
 inline constexpr UINT WM_PAINT = 0x000F;

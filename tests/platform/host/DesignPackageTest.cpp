@@ -7,6 +7,8 @@
 #include "gfx/Image.h"
 #include "host/OptionsDialog.h"
 #include "host/Scenario.h"
+#include "host/DesignSession.h"
+#include "hostapi/HostDesign.h"
 #include "hostapi/HostOptions.h"
 #include "hostapi/HostPanels.h"
 #include "rtl/ClassBuilder.h"
@@ -176,6 +178,59 @@ TEST_F(DesignPackageTest, TheRunnerTakesPicturesOfNamedFormsAndAnswersScriptedDi
   EXPECT_THROW(Scenario.RunLine("dialog message x maybe"), host::EScenarioError);
   vcl::SetDialogResponder(nullptr);
   Form->Free();
+}
+
+TEST_F(DesignPackageTest, ADesignPackageRegistersItsComponentsAndEditorsUntilItIsUnloaded) {
+  host::TDesignSession& Design = Host->GetDesignSession();
+  Design.LoadPackage("OvHostTestDesign.bpl");
+  const std::vector<TPaletteEntry> Palette = PaletteEntries();
+  ASSERT_EQ(Palette.size(), 1u);
+  EXPECT_EQ(Palette[0].Page, "Test Gauges");
+  EXPECT_NE(rtl::GetClass("Test.Gauges.TTestGauge"), nullptr);  // creatable by name, as the form reader needs
+
+  vcl::TForm* Form = Design.NewForm("GaugeForm");
+  rtl::TComponent* Gauge = Design.Place("ttestgauge", 30, 40);
+  EXPECT_EQ(Gauge->GetName(), "TestGauge1");
+  EXPECT_EQ(Gauge->GetOwner(), Form);
+  EXPECT_EQ(static_cast<vcl::TControl*>(Gauge)->GetParent(), Form);
+  EXPECT_EQ(Design.ModifiedCount(), 1);
+  EXPECT_EQ(Design.Verbs(Gauge), (std::vector<std::string>{"Set Caption", "Clear"}));
+
+  vcl::TScriptedResponder User;
+  User.ExpectInput("Caption", "Left boiler");
+  vcl::TDialogResponderScope Scope(&User);
+  Design.ExecuteVerb(Gauge, 0);
+  EXPECT_EQ(static_cast<vcl::TControl*>(Gauge)->GetCaption(), "Left boiler");
+  EXPECT_EQ(Design.ModifiedCount(), 2);
+  EXPECT_THROW(Design.ExecuteVerb(Gauge, 2), host::EDesignError);
+  EXPECT_EQ(Design.RequiredUnits(), (std::vector<std::string>{"Test.Gauges", "Test.Gauges.Types"}));
+
+  // A component without an editor of its own gets the base one: no verbs.
+  auto* Plain = rtl::Create<vcl::TPanel>(Form);
+  EXPECT_TRUE(Design.Verbs(Plain).empty());
+
+  struct TBad {
+    const char* File;
+    const char* Message;
+  } Bad[] = {{"NoSuchPackage.bpl", "Cannot load the design package NoSuchPackage.bpl"},
+             {"OvWinPlainModule.dll", "The design package OvWinPlainModule.dll exports no Register"}};
+  for (const TBad& B : Bad) {
+    try {
+      Design.LoadPackage(B.File);
+      ADD_FAILURE() << B.File;
+    } catch (const host::EDesignError& E) {
+      EXPECT_EQ(E.Message().rfind(B.Message, 0), 0u) << E.Message();
+    }
+  }
+  EXPECT_EQ(Design.PackageCount(), 1);
+  EXPECT_THROW(Design.Place("TNoSuchThing"), host::EDesignError);
+
+  // Unloading frees the designed form first, then takes the package's registrations with it.
+  Design.UnloadPackages();
+  EXPECT_EQ(Design.GetForm(), nullptr);
+  EXPECT_TRUE(PaletteEntries().empty());
+  EXPECT_EQ(rtl::GetClass("Test.Gauges.TTestGauge"), nullptr);
+  EXPECT_THROW(Design.Place("TTestGauge"), host::EDesignError);
 }
 
 }  // namespace

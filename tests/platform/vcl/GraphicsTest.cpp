@@ -5,6 +5,7 @@
 #include "gfx/Image.h"
 #include "rtl/Exceptions.h"
 #include "vcl/Graphics.h"
+#include "win/Gdi.h"
 
 namespace {
 
@@ -73,6 +74,121 @@ TEST(VclCanvas, OriginAndClipPlaceAndLimitDrawing) {
   C->SetTarget(nullptr);
   EXPECT_THROW(C->FillRect(rtl::TRect(0, 0, 1, 1)), rtl::EInvalidOperation);
   EXPECT_EQ(C->GetPixel(0, 0), clNone);
+  C->Free();
+}
+
+TEST(VclFont, HeightInPixelsAndSizeInPointsFollowTheResolution) {
+  TFont F;
+  EXPECT_EQ(F.GetSize(), 8);  // Tahoma 8 at 96 pixels per inch: 11 pixels
+  EXPECT_EQ(F.GetHeight(), -11);
+  struct {
+    int PPI, Size, Height;
+  } Cases[] = {{96, 9, -12}, {96, 12, -16}, {144, 9, -18}, {120, 10, -17}};
+  for (const auto& C : Cases) {
+    F.SetPixelsPerInch(C.PPI);
+    F.SetSize(C.Size);
+    EXPECT_EQ(F.GetHeight(), C.Height) << C.PPI << " " << C.Size;
+    EXPECT_EQ(F.GetSize(), C.Size) << C.PPI;
+  }
+  // A height in pixels reads back in points at the font's resolution; the resolution keeps pixels.
+  F.SetPixelsPerInch(96);
+  F.SetHeight(-13);
+  EXPECT_EQ(F.GetSize(), 10);
+  F.SetPixelsPerInch(192);
+  EXPECT_EQ(F.GetHeight(), -13);
+  EXPECT_EQ(F.GetSize(), 5);
+  TFont Copy;
+  Copy.Assign(&F);
+  EXPECT_EQ(Copy.GetHeight(), -13);
+  EXPECT_EQ(Copy.GetPixelsPerInch(), 192);
+}
+
+TEST(VclFont, TextIsDrawnAtTheFontsHeightInPixels) {
+  // A negative height is the em, a positive one the cell: the cell-height font's text is smaller.
+  auto InkHeight = [](int Height) {
+    TBitmap B(200, 80);
+    B.Fill(clWhite);
+    TCanvas* C = B.GetCanvas();
+    C->GetFont()->SetName("DejaVu Sans");
+    C->GetFont()->SetHeight(Height);
+    C->GetFont()->SetColor(clBlack);
+    C->GetBrush()->SetStyle(TBrushStyle::bsClear);
+    C->TextOut(2, 2, "H");
+    int Top = -1, Bottom = -1;
+    for (int Y = 0; Y < 80; ++Y)
+      for (int X = 0; X < 200; ++X)
+        if (GetRValue(B.GetPixel(X, Y)) < 128) {
+          if (Top < 0) Top = Y;
+          Bottom = Y;
+        }
+    return Bottom - Top + 1;
+  };
+  const int Em40 = InkHeight(-40), Cell40 = InkHeight(40);
+  EXPECT_NEAR(Em40, 29, 2);  // a capital's height is about 0.73 em in this face
+  EXPECT_LT(Cell40, Em40);
+  EXPECT_GT(Cell40, Em40 * 3 / 4);
+}
+
+TEST(VclCanvas, RoundRectRoundsItsCornersInsideTheRectangle) {
+  TBitmap B(40, 30);
+  B.Fill(clWhite);
+  TCanvas* C = B.GetCanvas();
+  C->GetBrush()->SetColor(clRed);
+  C->GetPen()->SetColor(clBlue);
+  C->RoundRect(5, 5, 35, 25, 12, 12);
+  EXPECT_EQ(B.GetPixel(5, 5), clWhite);    // cut off by the corner
+  EXPECT_EQ(B.GetPixel(6, 6), clWhite);
+  EXPECT_EQ(B.GetPixel(20, 5), clBlue);    // the outline along the top
+  EXPECT_EQ(B.GetPixel(20, 15), clRed);    // filled
+  EXPECT_EQ(B.GetPixel(35, 15), clWhite);  // right edge excluded
+  EXPECT_EQ(B.GetPixel(34, 15), clBlue);
+  // Corners larger than the rectangle round it as far as it goes; an empty rectangle draws nothing.
+  C->RoundRect(0, 0, 4, 4, 100, 100);
+  C->RoundRect(10, 10, 10, 20, 4, 4);
+  EXPECT_EQ(B.GetPixel(10, 15), clRed);
+}
+
+TEST(VclCanvas, ItsDeviceContextDrawsAtTheCanvasOriginWithinItsClip) {
+  gfx::TImage Image(40, 40);
+  Image.Clear(0xFFFFFFFF);
+  auto* C = rtl::Create<TCanvas>();
+  EXPECT_THROW(C->GetHandle(), rtl::EInvalidOperation);
+  C->SetTarget(&Image, rtl::TPoint(10, 10));
+  C->SetClipRect(rtl::TRect(0, 0, 15, 15));
+  win::HDC DC = C->GetHandle();
+  ASSERT_NE(DC, nullptr);
+  EXPECT_EQ(win::GetDCImage(DC), &Image);
+  rtl::TRect Box;
+  EXPECT_EQ(win::GetClipBox(DC, &Box), win::SIMPLEREGION);
+  EXPECT_EQ(Box, rtl::TRect(0, 0, 15, 15));
+
+  // A buffer copied to the context's (0, 0) lands at the canvas origin, cut at the clip.
+  win::HDC Memory = win::CreateCompatibleDC(nullptr);
+  win::BITMAPINFO Info;
+  Info.bmiHeader.biSize = 40;
+  Info.bmiHeader.biWidth = 30;
+  Info.bmiHeader.biHeight = -30;
+  Info.bmiHeader.biPlanes = 1;
+  Info.bmiHeader.biBitCount = 32;
+  void* Bits = nullptr;
+  win::HBITMAP Buffer = win::CreateDIBSection(nullptr, &Info, win::DIB_RGB_COLORS, &Bits, nullptr, 0);
+  win::SelectObject(Memory, Buffer);
+  win::GetDCImage(Memory)->Clear(0xFF0000FFu);
+  EXPECT_TRUE(win::StretchBlt(DC, 0, 0, 30, 30, Memory, 0, 0, 30, 30, win::SRCCOPY));
+  EXPECT_EQ(Image.Pixel(9, 9), 0xFFFFFFFFu);
+  EXPECT_EQ(Image.Pixel(10, 10), 0xFF0000FFu);
+  EXPECT_EQ(Image.Pixel(24, 24), 0xFF0000FFu);
+  EXPECT_EQ(Image.Pixel(25, 25), 0xFFFFFFFFu);  // outside the clip
+  // The same context follows the canvas to its next origin; pointed elsewhere the canvas drops it.
+  C->SetTarget(&Image, rtl::TPoint(0, 0));
+  C->SetClipRect(rtl::TRect());
+  EXPECT_EQ(C->GetHandle(), DC);
+  EXPECT_EQ(win::GetClipBox(DC, &Box), win::SIMPLEREGION);
+  EXPECT_EQ(Box, rtl::TRect(0, 0, 40, 40));
+  C->SetTarget(nullptr);
+  EXPECT_EQ(win::GetDCImage(DC), nullptr);
+  win::DeleteDC(Memory);
+  win::DeleteObject(Buffer);
   C->Free();
 }
 

@@ -4,11 +4,17 @@
 #include "gfx/Image.h"
 #include "vcl/Graphics.h"
 #include "vcl/ImageCollection.h"
+#include "rtl/Exceptions.h"
 
 namespace {
 
 using namespace vcl;
-using ImageCollectionTest = vcltest::VclTest;
+class ImageCollectionTest : public vcltest::VclTest {
+public:
+  void Seen(rtl::TObject*) { FSeenItems = FList->ItemCount(); }
+  TVirtualImageList* FList = nullptr;
+  int FSeenItems = -1;
+};
 
 gfx::TImage Solid(int Side, uint32_t ARGB) {
   gfx::TImage I(Side, Side);
@@ -61,6 +67,35 @@ TEST_F(ImageCollectionTest, ListsDrawCollectionItemsAtTheirSizeWithAlpha) {
   Collection->Free();
   EXPECT_EQ(List->GetImageCollection(), nullptr);
   EXPECT_EQ(List->GetImagePixel(0, 5, 5), clNone);
+}
+
+TEST_F(ImageCollectionTest, DeletingAnImageTakesItsItemSoLookupsAndLaterChangesStayRight) {
+  auto* Collection = Own(rtl::Create<TImageCollection>(nullptr));
+  Collection->Add("red", Solid(16, 0xFFFF0000u));
+  Collection->Add("green", Solid(16, 0xFF00FF00u));
+  Collection->Add("blue", Solid(16, 0xFF0000FFu));
+  auto* List = Own(rtl::Create<TVirtualImageList>(nullptr));
+  List->SetImageCollection(Collection);
+  List->AutoFill();
+  List->OnChange = rtl::MakeMethod(static_cast<ImageCollectionTest*>(this), &ImageCollectionTest::Seen);
+  FList = List;
+
+  List->Delete(1);
+  EXPECT_EQ(FSeenItems, 2);  // the change already sees the item gone
+  EXPECT_EQ(List->Count(), 2);
+  EXPECT_EQ(List->ItemCount(), 2);
+  EXPECT_EQ(List->GetIndexByName("green"), -1);
+  EXPECT_EQ(List->GetIndexByName("blue"), 1);
+  EXPECT_EQ(List->GetImagePixel(1, 4, 4), RGB(0, 0, 255));
+  // The next change of the collection remakes the list from its items: the deleted one stays out.
+  Collection->Add("yellow", Solid(16, 0xFFFFFF00u));
+  EXPECT_EQ(List->Count(), 2);
+  EXPECT_EQ(List->GetImagePixel(1, 4, 4), RGB(0, 0, 255));
+  EXPECT_THROW(List->Delete(5), rtl::EListError);
+  EXPECT_EQ(List->ItemCount(), 2);
+  List->Delete(-1);
+  EXPECT_EQ(List->ItemCount(), 0);
+  EXPECT_EQ(List->Count(), 0);
 }
 
 }  // namespace

@@ -119,6 +119,7 @@ TEST_F(PicturesTest, AFormWithOneOfEachControlPaintsThemIntoAPNG) {
   TTreeNode* Node = Tree->GetItems()->Add(nullptr, "Node");
   Tree->GetItems()->AddChild(Node, "Child");
   Tree->SetSelected(Node);
+  Tree->SetHideSelection(false);  // without the focus the selection shows greyed
   auto* Frame = rtl::Create<TFrame>(Form);
   Frame->SetName("InnerFrame");
   Frame->SetColor(clTeal);
@@ -147,7 +148,7 @@ TEST_F(PicturesTest, AFormWithOneOfEachControlPaintsThemIntoAPNG) {
       {"edit field", Edit, clWhite},      {"check tick", Check, clBlack},      {"combo button", Combo, ColorToRGB(clBtnFace)},
       {"track thumb", Track, ColorToRGB(clHighlight)}, {"paint box", Box, clRed},  {"scroll box", Scroll, clAqua},
       {"tool image", Bar, clFuchsia},     {"selected tab", Tabs, ColorToRGB(clBtnFace)}, {"sheet", Pages, clLime},
-      {"tree selection", Tree, ColorToRGB(clHighlight)}, {"frame", Frame, clTeal},   {"splitter", Split, clNavy},
+      {"tree selection", Tree, ColorToRGB(clBtnFace)}, {"frame", Frame, clTeal},   {"splitter", Split, clNavy},
   };
   for (const TCase& C : Cases) EXPECT_TRUE(HasColour(Shot, C.Control->GetBoundsRect(), C.Colour)) << C.What;
   // Outside every control the form's own colour shows.

@@ -255,6 +255,39 @@ TEST_F(StdControlsTest, ToolBarLaysOutButtonsAndDropsMenus) {
   EXPECT_TRUE(G2->GetDown());
 }
 
+TEST_F(StdControlsTest, ToolButtonsOfGroupedAutoCheckActionsFollowTheirChecks) {
+  auto* Form = Own(rtl::Create<TForm>(nullptr));
+  auto* Bar = rtl::Create<TToolBar>(Form);
+  Bar->SetParent(Form);
+  auto* Actions = rtl::Create<TActionList>(Form);
+  std::vector<TAction*> Tools;
+  std::vector<TToolButton*> Buttons;
+  TCounter Ran;
+  for (int I = 0; I < 3; ++I) {
+    auto* A = rtl::Create<TAction>(Form);
+    A->SetActionList(Actions);
+    A->SetAutoCheck(true);
+    A->SetGroupIndex(1);
+    A->OnExecute = Ran.Event();
+    auto* B = rtl::Create<TToolButton>(Form);
+    B->SetParent(Bar);  // plain buttons, as a designer's tool bar has them
+    B->SetAction(A);
+    Tools.push_back(A);
+    Buttons.push_back(B);
+  }
+  Tools[0]->SetChecked(true);
+  EXPECT_TRUE(Buttons[0]->GetDown());
+  // The user picks the third tool, then code checks the second: the button of the unchecked one rises.
+  Buttons[2]->Click();
+  EXPECT_TRUE(Tools[2]->GetChecked());
+  EXPECT_FALSE(Tools[0]->GetChecked());
+  EXPECT_EQ((std::vector<bool>{Buttons[0]->GetDown(), Buttons[1]->GetDown(), Buttons[2]->GetDown()}),
+            (std::vector<bool>{false, false, true}));
+  Tools[1]->SetChecked(true);
+  EXPECT_EQ((std::vector<bool>{Buttons[0]->GetDown(), Buttons[1]->GetDown(), Buttons[2]->GetDown()}),
+            (std::vector<bool>{false, true, false}));
+}
+
 TEST_F(StdControlsTest, ValueControlsKeepInsideTheirLimits) {
   auto* Form = Own(rtl::Create<TForm>(nullptr));
   TCounter Changes;

@@ -34,7 +34,7 @@ TEST(Resources, AModuleAnswersItsOwnResourcesByTypeAndNameIgnoringCase) {
   ASSERT_NE(Plain, nullptr);
   const TMiss Misses[] = {
       {Module, "GREETING", RT_BITMAP, ERROR_RESOURCE_NAME_NOT_FOUND},  // a type it has, another name
-      {Module, "GREETING", RT_CURSOR, ERROR_RESOURCE_TYPE_NOT_FOUND},
+      {Module, "GREETING", "FONT", ERROR_RESOURCE_TYPE_NOT_FOUND},
       {Plain, "GREETING", RT_RCDATA, ERROR_RESOURCE_TYPE_NOT_FOUND},   // a module without resources
       {nullptr, "GREETING", RT_RCDATA, ERROR_RESOURCE_TYPE_NOT_FOUND},  // the test program has none
   };
