@@ -23,10 +23,10 @@ TStringGrid::TStringGrid(rtl::TComponent* AOwner) : TCustomControl(AOwner) {
   SetBounds(0, 0, 320, 120);
   SetColor(clWindow);
   SetTabStop(true);
-  Resize(FColCount, FRowCount);
+  SizeCells(FColCount, FRowCount);
 }
 
-void TStringGrid::Resize(int Cols, int Rows) {
+void TStringGrid::SizeCells(int Cols, int Rows) {
   FColCount = Cols;
   FRowCount = Rows;
   FColWidths.resize(static_cast<size_t>(Cols), FDefaultColWidth);
@@ -38,8 +38,8 @@ void TStringGrid::Resize(int Cols, int Rows) {
   Invalidate();
 }
 
-void TStringGrid::SetColCount(int Value) { Resize(std::max({1, FFixedCols + 1, Value}), FRowCount); }
-void TStringGrid::SetRowCount(int Value) { Resize(FColCount, std::max({1, FFixedRows + 1, Value})); }
+void TStringGrid::SetColCount(int Value) { SizeCells(std::max({1, FFixedCols + 1, Value}), FRowCount); }
+void TStringGrid::SetRowCount(int Value) { SizeCells(FColCount, std::max({1, FFixedRows + 1, Value})); }
 
 // A change of the fixed part starts the grid over at its first cell that is not fixed.
 void TStringGrid::SetFixedCols(int Value) {

@@ -207,6 +207,9 @@ int GetSystemMetrics(int Index) {
       return 1920;
     case SM_CYSCREEN:
       return 1080;
+    case SM_CXCURSOR:
+    case SM_CYCURSOR:
+      return 32;
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK:
     case SM_CXDRAG:

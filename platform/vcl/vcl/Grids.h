@@ -85,7 +85,7 @@ protected:
 private:
   // Moves the current cell there when OnSelectCell lets it; false when refused or outside.
   bool FocusCell(int ACol, int ARow);
-  void Resize(int Cols, int Rows);
+  void SizeCells(int Cols, int Rows);
   void UserEdit(const std::string& Text);
   // The column whose right border is at X (within a few pixels), -1 for none.
   int ColumnBorderAt(int X) const;

@@ -380,11 +380,13 @@ BOOL SetCursorPos(int X, int Y);
 
 inline constexpr int SM_CXSCREEN = 0;
 inline constexpr int SM_CYSCREEN = 1;
+inline constexpr int SM_CXCURSOR = 13;
+inline constexpr int SM_CYCURSOR = 14;
 inline constexpr int SM_CXDOUBLECLK = 36;
 inline constexpr int SM_CYDOUBLECLK = 37;
 inline constexpr int SM_CXDRAG = 68;
 inline constexpr int SM_CYDRAG = 69;
-// A 1920 x 1080 screen, 4 x 4 double-click and drag rectangles; 0 for other indexes.
+// A 1920 x 1080 screen, 32 x 32 cursors, 4 x 4 double-click and drag rectangles; 0 for other indexes.
 int GetSystemMetrics(int Index);
 UINT GetDoubleClickTime();  // 500
 

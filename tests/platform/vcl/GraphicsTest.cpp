@@ -273,4 +273,60 @@ TEST_F(VclPainting, APaintPassLandsInTheWindowsPixelsAndPaintToComposesChildren)
   EXPECT_EQ(Shot.GetPixel(25, 20), clWhite);
 }
 
+// Paints as a GDI-drawing view layer does: a buffer of its own, copied to the canvas's device context
+// at (0, 0) during the paint.
+class TLayerControl : public TCustomControl {
+public:
+  using TCustomControl::TCustomControl;
+  uint32_t Colour = 0xFF00FF00u;
+
+protected:
+  void Paint() override {
+    win::BITMAPINFO Info;
+    Info.bmiHeader.biSize = 40;
+    Info.bmiHeader.biWidth = GetWidth();
+    Info.bmiHeader.biHeight = -GetHeight();
+    Info.bmiHeader.biPlanes = 1;
+    Info.bmiHeader.biBitCount = 32;
+    void* Bits = nullptr;
+    win::HBITMAP Buffer = win::CreateDIBSection(nullptr, &Info, win::DIB_RGB_COLORS, &Bits, nullptr, 0);
+    win::HDC Memory = win::CreateCompatibleDC(nullptr);
+    win::SelectObject(Memory, Buffer);
+    win::GetDCImage(Memory)->Clear(Colour);
+    win::StretchBlt(GetCanvas()->GetHandle(), 0, 0, GetWidth(), GetHeight(), Memory, 0, 0, GetWidth(), GetHeight(),
+                    win::SRCCOPY);
+    win::DeleteDC(Memory);
+    win::DeleteObject(Buffer);
+  }
+};
+
+TEST_F(VclPainting, AViewLayerCopiedToTheCanvasHandleLandsInTheControlsPlace) {
+  auto* Form = Own(rtl::Create<TForm>());
+  Form->SetBounds(0, 0, 60, 40);
+  Form->SetColor(clWhite);
+  auto* Layer = rtl::Create<TLayerControl>(Form);
+  Layer->SetParent(Form);
+  Layer->SetBounds(20, 10, 30, 20);
+  Form->Show();
+  Application->ProcessMessages();
+  const gfx::TImage* Own = Layer->GetWindowImage();
+  ASSERT_NE(Own, nullptr);
+  EXPECT_EQ(Own->Pixel(0, 0), 0xFF00FF00u);
+  EXPECT_EQ(Own->Pixel(29, 19), 0xFF00FF00u);
+  // Composed into a picture of the form, at the control's place and not beyond it.
+  TBitmap Shot(60, 40);
+  Form->PaintTo(Shot.GetCanvas(), 0, 0);
+  EXPECT_EQ(Shot.GetPixel(20, 10), clLime);
+  EXPECT_EQ(Shot.GetPixel(49, 29), clLime);
+  EXPECT_EQ(Shot.GetPixel(19, 10), clWhite);
+  EXPECT_EQ(Shot.GetPixel(50, 30), clWhite);
+  // Only the part being painted is drawn: an invalidated corner repaints, the rest keeps its pixels.
+  Layer->Colour = 0xFF0000FFu;
+  const rtl::TRect Corner(0, 0, 10, 10);
+  win::InvalidateRect(Layer->GetHandle(), &Corner, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(Layer->GetWindowImage()->Pixel(5, 5), 0xFF0000FFu);
+  EXPECT_EQ(Layer->GetWindowImage()->Pixel(20, 15), 0xFF00FF00u);
+}
+
 }  // namespace

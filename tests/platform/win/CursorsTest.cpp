@@ -6,6 +6,7 @@
 #include "platform/win/fixtures/ModuleFixtures.h"
 #include "rtl/Clock.h"
 #include "win/Resources.h"
+#include "win/Windows.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ TEST(Cursors, StockCursorsAreSharedAndNeverDestroyed) {
   EXPECT_EQ(GetCursorId(LoadCursorW(nullptr, IDC_SIZEWE)), IDC_SIZEWE);
   EXPECT_EQ(GetCursorImage(Arrow), nullptr);
   EXPECT_FALSE(DestroyCursor(Arrow));
+  EXPECT_EQ(GetSystemMetrics(SM_CYCURSOR), 32);  // the system cursor's size a hint is placed below
   SetLastError(0);
   EXPECT_EQ(LoadCursorW(nullptr, 12345), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
