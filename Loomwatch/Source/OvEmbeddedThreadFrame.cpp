@@ -232,6 +232,12 @@ void TOvThreadFrame::CreateComponents() {
   tbPin->SetImageIndex(ToolbarImage("misc\\pin2"));
   tbPin->SetDropdownMenu(mnuPinList);
   tbPin->OnClick = Method(&TOvThreadFrame::tbPinClick);
+  // One row of buttons at the right: the bar is as wide as its buttons (the class library's
+  // right-aligned auto-size bar would stand on end here).
+  ToolBar1->SetAutoSize(false);
+  int Width = 0;
+  for (int I = 0; I < ToolBar1->ButtonCount(); ++I) Width += ToolBar1->Buttons(I)->LayoutWidth();
+  ToolBar1->SetWidth(Width + 2 * ToolBar1->GetBorderWidth());
   lblThreadName = rtl::Create<vcl::TLabel>(this);
   lblThreadName->SetName("lblThreadName");
   lblThreadName->SetParent(pnlToolbar);

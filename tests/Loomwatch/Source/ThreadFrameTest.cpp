@@ -19,29 +19,13 @@
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
 #include "tests/Loomwatch/Source/support/FakeThreadListWindow.h"
+#include "tests/Loomwatch/Source/support/FramesProgram.h"
 #include "vcl/Forms.h"
 
 namespace {
 
 using namespace loomwatch;
 using hostapi::THSAProcessState;
-
-// Main waits; the two workers compute in loops of their own, Worker B through a call.
-const char* const Program = R"(program Frames
-routine Main.Run /src/Main.pas loop
-  10
-  11
-routine Worker.Execute /src/Worker.pas loop
-  30
-  31 call Worker.Compute
-  32
-routine Worker.Compute /src/Worker.pas
-  40
-  41
-thread - Main.Run cpu 5
-thread "Worker A" Worker.Execute cpu 50
-thread "Worker B" Worker.Execute cpu 25
-)";
 
 class ThreadFrameTest : public ::testing::Test {
 protected:
@@ -67,7 +51,7 @@ protected:
   }
   host::THostProcess* Launch() {
     auto Project = rtl::New<host::THostProject>("/src/Frames.dproj", host::PascalPersonality);
-    HP = Host->GetDebugger()->Launch(host::TDebuggeeProgram::Parse(Program, "/src", "frames.prog"), Project.Get());
+    HP = Host->GetDebugger()->Launch(host::TDebuggeeProgram::Parse(support::FramesProgram, "/src", "frames.prog"), Project.Get());
     P = ProcessList()->Find(HP);
     return HP;
   }
@@ -115,7 +99,7 @@ std::vector<std::string> Captions(vcl::TMenuItem* Root) {
 TEST_F(ThreadFrameTest, TheFrameFollowsItsThreadThroughRunPauseFreezeAndEnd) {
   Launch();
   Wait(100);
-  rtl::IPtr<IOvThread> A = P->GetThreadByName("Worker A"), B = P->GetThreadByName("Worker B");
+  rtl::IPtr<IOvThread> A = P->GetThreadByName(support::RenderWorker), B = P->GetThreadByName(support::NetworkPoller);
   TOvThreadFrame* FA = Frame(A.Get(), 0);
   TOvThreadFrame* FB = Frame(B.Get(), 330);
   Form->Show();
@@ -180,15 +164,15 @@ TEST_F(ThreadFrameTest, TheFrameFollowsItsThreadThroughRunPauseFreezeAndEnd) {
   Form->Repaint();
 }
 
-// "Step over in this thread only" from the frame: Worker B leaves its call while Main and Worker A,
+// "Step over in this thread only" from the frame: the network poller leaves its call while Main and the render worker,
 // frozen for the step, stay on their lines; the stop then thaws them again.
 TEST_F(ThreadFrameTest, ASingleThreadStepMovesOnlyItsThread) {
-  Host->GetDebugger()->AddBreakpoint("/src/Worker.pas", 41)->SetThreadCondition("Worker B");
+  Host->GetDebugger()->AddBreakpoint("/src/Worker.pas", 41)->SetThreadCondition(support::NetworkPoller);
   Launch();
   Wait(1000);
   ASSERT_TRUE(IsPausedState(HP->GetProcessState()));
   Host->GetDebugger()->Breakpoints(0)->SetEnabled(false);
-  rtl::IPtr<IOvThread> Main = P->GetMainThread(), A = P->GetThreadByName("Worker A"), B = P->GetThreadByName("Worker B");
+  rtl::IPtr<IOvThread> Main = P->GetMainThread(), A = P->GetThreadByName(support::RenderWorker), B = P->GetThreadByName(support::NetworkPoller);
   ASSERT_TRUE(rtl::SameObject(P->GetThreadOfInterest().Get(), B.Get()));
   TOvThreadFrame* FB = Frame(B.Get(), 0);
   const std::string MainWas = Where(Main.Get()), AWas = Where(A.Get());
@@ -216,7 +200,7 @@ TEST_F(ThreadFrameTest, ASingleThreadStepMovesOnlyItsThread) {
     ASteps.insert(Where(A.Get()));
     EXPECT_EQ(Where(B.Get()), "Worker.pas:32");
   }
-  EXPECT_GT(ASteps.size(), 1u) << "Worker A runs";
+  EXPECT_GT(ASteps.size(), 1u) << "the render worker runs";
   HP->Terminate();
 }
 
@@ -225,7 +209,7 @@ TEST_F(ThreadFrameTest, ASingleThreadStepMovesOnlyItsThread) {
 TEST_F(ThreadFrameTest, PinMenuOffersWhatThePinsAllow) {
   Launch();
   Wait(100);
-  rtl::IPtr<IOvThread> A = P->GetThreadByName("Worker A"), B = P->GetThreadByName("Worker B");
+  rtl::IPtr<IOvThread> A = P->GetThreadByName(support::RenderWorker), B = P->GetThreadByName(support::NetworkPoller);
   TOvThreadFrame* FA = Frame(A.Get(), 0);
   FA->mnuPinList->Popup(0, 0);
   EXPECT_EQ(Captions(FA->mnuPinList->GetItems()),
