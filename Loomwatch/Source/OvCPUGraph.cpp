@@ -122,6 +122,7 @@ void TOvSeriesChart::SetSampleRate(uint32_t Value) {
 }
 
 void TOvSeriesChart::SetOverlayText(const std::string& Value) {
+  if (Value == FOverlayText) return;
   FOverlayText = Value;
   Invalidate();
 }

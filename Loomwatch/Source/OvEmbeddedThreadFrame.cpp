@@ -392,12 +392,16 @@ void TOvThreadFrame::AdjustUIForDPI() {
 
 void TOvThreadFrame::UpdateUI() {
   if (!FThread) return;
-  lblThreadName->SetCaption(FThread->GetUIDisplayName());
-  lblThreadName->SetHint(FThread->GetUIDisplayName());
+  // Runs four times a second for every frame: only what changed is set, so an unchanged thread
+  // repaints nothing.
+  const std::string Name = FThread->GetUIDisplayName();
+  if (lblThreadName->GetCaption() != Name) lblThreadName->SetCaption(Name);
+  lblThreadName->SetHint(Name);
   lblThreadName->SetShowHint(true);
   if (FCPUGraph->GetNumSeries() == 2) {
-    FCPUGraph->SetSeriesColor(0, penmark::InterpolateColor(FThread->GetUIColor(), vcl::clBlack, 0.6));
-    FCPUGraph->SetSeriesColor(1, FThread->GetUIColor());
+    const vcl::TColor Dark = penmark::InterpolateColor(FThread->GetUIColor(), vcl::clBlack, 0.6);
+    if (FCPUGraph->GetSeriesColor(0) != Dark) FCPUGraph->SetSeriesColor(0, Dark);
+    if (FCPUGraph->GetSeriesColor(1) != FThread->GetUIColor()) FCPUGraph->SetSeriesColor(1, FThread->GetUIColor());
   }
   IOvProcess* P = Process();
   if (FThread->GetFrozen()) {
@@ -411,12 +415,12 @@ void TOvThreadFrame::UpdateUI() {
   const vcl::TTabChangeEvent Saved = TabSet1->OnChange;
   TabSet1->OnChange = {};
   if (FVisibleTab == TTabVisible::ttGraph) {
-    TabSet1->SetTabIndex(0);
+    if (TabSet1->GetTabIndex() != 0) TabSet1->SetTabIndex(0);
     pnlPerformance->SetVisible(true);
     FCallStackTree->SetVisible(false);
-    FCallStackTree->Clear();
+    if (FCallStackTree->GetRootNodeCount() > 0) FCallStackTree->Clear();
   } else {
-    TabSet1->SetTabIndex(1);
+    if (TabSet1->GetTabIndex() != 1) TabSet1->SetTabIndex(1);
     pnlPerformance->SetVisible(false);
     FCallStackTree->SetVisible(true);
     tmrRefreshCallstack->SetEnabled(false);
@@ -441,7 +445,8 @@ void TOvThreadFrame::UpdateTheme() {
 
 void TOvThreadFrame::UpdatePinnedState() {
   const bool Pinned = FThread && FHost && FHost->IsThreadPinned(FThread->GetThreadID());
-  tbPin->SetImageIndex(ToolbarImage(Pinned ? "misc\\pinned" : "misc\\pin2"));
+  const int Image = ToolbarImage(Pinned ? "misc\\pinned" : "misc\\pin2");
+  if (tbPin->GetImageIndex() != Image) tbPin->SetImageIndex(Image);
   tbPin->SetHint(Pinned ? "Change or unpin this thread view" : "Pin this thread view");
 }
 
@@ -492,13 +497,13 @@ void TOvThreadFrame::UpdateUITimer(rtl::TObject*) {
 // --- painting ------------------------------------------------------------------------------------
 
 void TOvThreadFrame::FrameResize(rtl::TObject*) {
-  paintBoxMain->SetBounds(0, 0, GetClientWidth(), GetClientHeight());
-  paintBoxMain->SendToBack();
+  // The background box was made first and the button last: they lie below and above the rest.
+  const rtl::TRect Client(0, 0, GetClientWidth(), GetClientHeight());
+  if (paintBoxMain->GetBoundsRect() != Client) paintBoxMain->SetBoundsRect(Client);
   const rtl::TRect Tree = FCallStackTree->GetBoundsRect();
-  btnAccessCallStack->SetBounds((GetClientWidth() - btnAccessCallStack->GetWidth()) / 2,
-                                Tree.Top + (Tree.Height() - btnAccessCallStack->GetHeight()) / 2,
-                                btnAccessCallStack->GetWidth(), btnAccessCallStack->GetHeight());
-  btnAccessCallStack->BringToFront();
+  const int W = btnAccessCallStack->GetWidth(), H = btnAccessCallStack->GetHeight();
+  const int X = (Client.Width() - W) / 2, Y = Tree.Top + (Tree.Height() - H) / 2;
+  if (btnAccessCallStack->GetLeft() != X || btnAccessCallStack->GetTop() != Y) btnAccessCallStack->SetBounds(X, Y, W, H);
 }
 
 void TOvThreadFrame::paintBoxMainPaint(rtl::TObject*) {
@@ -516,8 +521,14 @@ void TOvThreadFrame::paintColorPaint(rtl::TObject*) {
   const int Index = FHost->FindThreadImageIndexCollection(FThread.Get(), true);
   vcl::TImageCollection* Icons = FHost->ThreadImageCollection();
   if (Index < 0 || !Icons) return;
-  const std::unique_ptr<vcl::TBitmap> Picture(Icons->GetBitmap(Index, paintColor->GetWidth(), paintColor->GetHeight()));
-  if (Picture) paintColor->GetCanvas()->Draw(0, 0, Picture.get());
+  // Scaled once per icon and size, not at every paint.
+  const std::string Key = Icons->GetNameByIndex(Index) + "@" + std::to_string(paintColor->GetWidth()) + "x" +
+                          std::to_string(paintColor->GetHeight());
+  if (!FSwatch || FSwatchKey != Key) {
+    FSwatch.reset(Icons->GetBitmap(Index, paintColor->GetWidth(), paintColor->GetHeight()));
+    FSwatchKey = Key;
+  }
+  if (FSwatch) paintColor->GetCanvas()->Draw(0, 0, FSwatch.get());
 }
 
 // --- commands ------------------------------------------------------------------------------------
@@ -750,7 +761,6 @@ void TOvThreadFrame::FillCallStackTree() {
       } End{Stack.Get()};
       FCallStackTree->SetRootNodeCount(static_cast<uint32_t>(Stack->GetCount()));
       FCallStackTree->ReinitNode(nullptr, true);
-      FFilledCount = Stack->GetCount();
       break;
     }
     case THSACallStackState::csWait:

@@ -11,6 +11,7 @@
 // the call stack it belongs to; a call stack reset under the tree (a repeated stop) empties the tree
 // and fills it again, and painting reads nothing from a stack that no longer holds the entry.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Loomwatch/Source/OvCPUGraph.h"
@@ -155,8 +156,9 @@ private:
   TTabVisible FVisibleTab = TTabVisible::ttGraph;
   TOvCPUUsageChart* FCPUGraph = nullptr;
   vcl::TMenuItem* FMenuItem = nullptr;
-  // Each fill's stack, to see a reset under the tree.
-  int32_t FFilledCount = -1;
+  // The swatch's picture as last scaled, and what it was scaled from.
+  std::unique_ptr<vcl::TBitmap> FSwatch;
+  std::string FSwatchKey;
 };
 
 }  // namespace loomwatch

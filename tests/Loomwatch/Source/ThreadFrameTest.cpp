@@ -20,6 +20,7 @@
 #include "rtl/SysUtils.h"
 #include "tests/Loomwatch/Source/support/FakeThreadListWindow.h"
 #include "tests/Loomwatch/Source/support/FramesProgram.h"
+#include "tests/Loomwatch/Source/support/FrameUnits.h"
 #include "vcl/Forms.h"
 
 namespace {
@@ -30,24 +31,16 @@ using hostapi::THSAProcessState;
 class ThreadFrameTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Host = &host::StartHost();
-    CreateProcessList();
-    ResetThreadColors();
-    InitializeOvThreadDebugSettings();
-    InitializeOvThreadImagesDM();
-    M = CreateCPUMeasure();
+    Host = &support::StartFrameUnits();
+    M = CPUMeasure();
     M->SetIntervalMs(0);
     Form = rtl::Create<vcl::TForm>(nullptr);
     Form->SetBounds(0, 0, 700, 300);
   }
   void TearDown() override {
     Form->Free();
-    FreeCPUMeasure();
-    FinalizeOvThreadImagesDM();
-    FinalizeOvThreadDebugSettings();
-    FreeProcessList();
     SetCallStackAccessHolder(nullptr);
-    host::StopHost();
+    support::StopFrameUnits();
   }
   host::THostProcess* Launch() {
     auto Project = rtl::New<host::THostProject>("/src/Frames.dproj", host::PascalPersonality);
