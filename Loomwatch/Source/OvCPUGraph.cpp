@@ -309,7 +309,8 @@ void TCPUChartListener::MeasuringChanged(bool NewMeasuring) {
 TOvCPUUsageChart::TOvCPUUsageChart(rtl::TComponent* AOwner) : TOvSeriesChart(AOwner) {}
 
 TOvCPUUsageChart::~TOvCPUUsageChart() {
-  OV_ASSERT(CPUMeasure() != nullptr);
+  // No assertion here: a destructor that raises ends the program. Without a measurer there is
+  // nothing to unregister from, and the listener is detached all the same.
   if (FItemHandle) StopListening();
 }
 

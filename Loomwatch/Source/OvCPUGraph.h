@@ -127,7 +127,7 @@ class TOvCPUUsageChart : public TOvSeriesChart {
   OV_CLASS(TOvCPUUsageChart, TOvSeriesChart)
 public:
   explicit TOvCPUUsageChart(rtl::TComponent* AOwner = nullptr);
-  // Assertion failure without a CPU measurer.
+  // Leaves the measurer when listening (a measurer already gone has nothing to leave).
   ~TOvCPUUsageChart() override;
 
   // Ignored for 0. Assertion failure (and ignored) while listening already, or without a measurer.

@@ -283,7 +283,8 @@ TEST_F(CPUChartTest, AChartReusedForASecondProcessTakesItsSamplesFromTheFirst) {
 }
 
 // A chart freed while its notifications are still queued: they reach nothing, and the other queued
-// main-thread calls wait for the main loop instead of running inside the destructor.
+// main-thread calls wait for the main loop instead of running inside the destructor. A chart freed
+// after the measurer does not fail.
 TEST_F(CPUChartTest, FreeingAChartDropsOnlyItsOwnQueuedNotifications) {
   rtl::IPtr<IOvThread> T = Launch(Busy1);
   auto* Chart = rtl::Create<TOvCPUUsageChart>(nullptr);
@@ -297,5 +298,11 @@ TEST_F(CPUChartTest, FreeingAChartDropsOnlyItsOwnQueuedNotifications) {
   EXPECT_FALSE(OtherRan);
   vcl::Application->ProcessMessages();  // the chart's notification runs against the detached listener
   EXPECT_TRUE(OtherRan);
+
+  // A chart that outlives the measurer goes quietly.
+  auto* Late = rtl::Create<TOvCPUUsageChart>(nullptr);
+  Late->ListenTo(Key(T->GetHandle()));
   Current->Terminate();
+  FreeCPUMeasure();
+  Late->Free();
 }
