@@ -16,6 +16,8 @@
 #include "Loomwatch/Source/OvPenmarkLoader.h"
 #include "Loomwatch/Source/OvProcessList.h"
 #include "Loomwatch/Source/OvThreadDebugSettings.h"
+#include "Loomwatch/Source/OvThreadImagesDM.h"
+#include "Loomwatch/Source/OvWindowsPlatforms.h"
 #include "Penmark/OvPenmarkUnits.h"
 #include "rtl/Exceptions.h"
 
@@ -28,6 +30,8 @@ __attribute__((constructor)) void LoadOrvaneDebugger() {
   penmark::InitializePenmarkUnits();
   try {
     loomwatch::InitializeOvPenmarkLoader();
+    loomwatch::InitializeOvThreadImagesDM();
+    loomwatch::InitializeOvWindowsPlatforms();
     loomwatch::InitializeOvThreadDebugSettings();
     loomwatch::InitializeOvProcessList();
     loomwatch::LoadTagCursors();
@@ -45,6 +49,8 @@ __attribute__((destructor)) void UnloadOrvaneDebugger() {
   loomwatch::FinalizeOvLineTagList();
   loomwatch::FinalizeOvProcessList();
   loomwatch::FinalizeOvThreadDebugSettings();
+  loomwatch::FinalizeOvWindowsPlatforms();
+  if (loomwatch::ThreadImagesDataModule()) loomwatch::FinalizeOvThreadImagesDM();
   loomwatch::FinalizeOvPenmarkLoader();
   penmark::FinalizePenmarkUnits();
   delete GLoadError;

@@ -21,6 +21,7 @@
 #include "rtl/Threads.h"
 #include "vcl/Forms.h"
 #include "tests/Loomwatch/Source/support/ListedProcess.h"
+#include "tests/Loomwatch/Source/support/SimulatedSystem.h"
 #include "win/Modules.h"
 
 namespace {
@@ -216,15 +217,7 @@ protected:
 // process from its launch to its end, through the timer's attach, a stop, a freeze and a thaw.
 TEST_F(CPUMeasurerTest, SharesOfTheSimulatedDebuggeeFromLaunchToEnd) {
   rtl::TManualClockScope Clock(1000);
-  win::SetActiveProcessorCountForTesting(4);
-  {
-    // The shared simulated system catches up (see above); it answers while a simulated process lives.
-    const win::DWORD Dummy = win::CreateSimulatedProcess();
-    win::GetSystemTimes(nullptr, nullptr, nullptr);
-    Clock.Advance(1000000);
-    win::GetSystemTimes(nullptr, nullptr, nullptr);
-    win::EndSimulatedProcess(Dummy);
-  }
+  support::StartSimulatedSystem(Clock);
 
   TOvCPUMeasure* M = CreateCPUMeasure();
   M->SetIntervalMs(0);  // the test makes the passes
