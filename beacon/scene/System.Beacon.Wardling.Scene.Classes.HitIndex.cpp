@@ -108,21 +108,63 @@ struct THitIndex {
     Scratch.resize(Entries.size());
   }
 
+  // An entry whose node is asked, out of the loop so the loop's own values stay in registers: the
+  // next index, or -1 when the geometry changed during the test (a ContainsLocalPoint that edits
+  // the scene), and the walk must answer.
+  [[gnu::noinline]] int32_t AskNode(int32_t I, const rtl::TPointF& APoint, bool& AIn, rtl::TPointF& ALocal) {
+    const auto N = static_cast<int32_t>(Entries.size());
+    // The nodes asked lie apart in memory: one a few entries on is fetched while this one is
+    // tested, at its start (the table pointer) and where a drawing class's own fields
+    // begin, past those of the location node (a hint only: nothing is read there).
+    if (I + PrefetchDistance < N && Hot[static_cast<size_t>(I + PrefetchDistance)].Kind == TKind::Node) {
+      const char* Ahead = reinterpret_cast<const char*>(Entries[static_cast<size_t>(I + PrefetchDistance)].Node);
+      __builtin_prefetch(Ahead);
+      __builtin_prefetch(Ahead + OwnFieldsOffset);
+    }
+    const TEntry& E = Entries[static_cast<size_t>(I)];
+    const rtl::TMatrix* Inverse = &E.Inverse;
+    bool Invertible = E.Invertible;
+    if (E.Live) {
+      rtl::TMatrix Local = E.InverseLocal;
+      if (!E.StableLocal) Invertible = E.Node->InverseLocalMatrix(Local);
+      if (Invertible) {
+        const rtl::TMatrix& Up = E.Parent < 0                                         ? Identity()
+                                 : Entries[static_cast<size_t>(E.Parent)].Live ? Scratch[static_cast<size_t>(E.Parent)]
+                                                                               : Entries[static_cast<size_t>(E.Parent)].Inverse;
+        Scratch[static_cast<size_t>(I)] = MultiplySceneMatrices(Local, Up);
+        Inverse = &Scratch[static_cast<size_t>(I)];
+      }
+    }
+    ALocal = Invertible ? APoint * *Inverse : NaNPoint();
+    AIn = E.Node->ContainsLocalPoint(ALocal);
+    if (SceneGeometryEpoch() != Epoch) return -1;
+    return !Invertible || (E.Clip && !AIn) ? E.End : I + 1;
+  }
+
   // The hits under the point in paint order (their indexes, and the last one's local point) into
   // AHits; false when the geometry changed during the test (a ContainsLocalPoint that edits the
   // scene), and the walk must answer.
   bool Test(const rtl::TPointF& APoint, std::vector<int32_t>* AHits, int32_t& ALast, rtl::TPointF& ALastPoint) {
     const auto N = static_cast<int32_t>(Entries.size());
     const THot* const Hots = Hot.data();
+    // Kept in registers while the loop runs: the out parameters could alias the records.
+    int32_t Last = ALast;
+    rtl::TPointF LastPoint = ALastPoint;
+    const float PX = APoint.X, PY = APoint.Y;
+    const auto Finish = [&](bool AResult) {
+      ALast = Last;
+      ALastPoint = LastPoint;
+      return AResult;
+    };
     for (int32_t I = 0; I < N;) {
       const THot& H = Hots[I];
       if (H.Kind == TKind::Rect) {
         // The arithmetic of TMatrix::Transform, so the point is the one the walk tests.
-        const rtl::TPointF L{APoint.X * H.M11 + APoint.Y * H.M21 + H.M31, APoint.X * H.M12 + APoint.Y * H.M22 + H.M32};
+        const rtl::TPointF L{PX * H.M11 + PY * H.M21 + H.M31, PX * H.M12 + PY * H.M22 + H.M32};
         const bool In = H.Rect.Contains(L);
         if (In) {
-          ALast = I;
-          ALastPoint = L;
+          Last = I;
+          LastPoint = L;
           if (AHits) AHits->push_back(I);
         }
         // A branch, not a select: the next entry's address must not wait for this test's result.
@@ -137,39 +179,18 @@ struct THitIndex {
         I = H.End;
         continue;
       }
-      // The nodes asked lie apart in memory: one a few entries on is fetched while this one is
-      // tested, at its start (the table pointer) and where a drawing class's own fields
-      // begin, past those of the location node (a hint only: nothing is read there).
-      if (I + PrefetchDistance < N && Hots[I + PrefetchDistance].Kind == TKind::Node) {
-        const char* Ahead = reinterpret_cast<const char*>(Entries[static_cast<size_t>(I + PrefetchDistance)].Node);
-        __builtin_prefetch(Ahead);
-        __builtin_prefetch(Ahead + OwnFieldsOffset);
-      }
-      const TEntry& E = Entries[static_cast<size_t>(I)];
-      const rtl::TMatrix* Inverse = &E.Inverse;
-      bool Invertible = E.Invertible;
-      if (E.Live) {
-        rtl::TMatrix Local = E.InverseLocal;
-        if (!E.StableLocal) Invertible = E.Node->InverseLocalMatrix(Local);
-        if (Invertible) {
-          const rtl::TMatrix& Up = E.Parent < 0                                         ? Identity()
-                                   : Entries[static_cast<size_t>(E.Parent)].Live ? Scratch[static_cast<size_t>(E.Parent)]
-                                                                                 : Entries[static_cast<size_t>(E.Parent)].Inverse;
-          Scratch[static_cast<size_t>(I)] = MultiplySceneMatrices(Local, Up);
-          Inverse = &Scratch[static_cast<size_t>(I)];
-        }
-      }
-      const rtl::TPointF L = Invertible ? APoint * *Inverse : NaNPoint();
-      const bool In = E.Node->ContainsLocalPoint(L);
-      if (SceneGeometryEpoch() != Epoch) return false;
+      bool In = false;
+      rtl::TPointF L;
+      const int32_t Next = AskNode(I, APoint, In, L);
+      if (Next < 0) return Finish(false);
       if (In) {
-        ALast = I;
-        ALastPoint = L;
+        Last = I;
+        LastPoint = L;
         if (AHits) AHits->push_back(I);
       }
-      I = !Invertible || (E.Clip && !In) ? E.End : I + 1;
+      I = Next;
     }
-    return true;
+    return Finish(true);
   }
 };
 
