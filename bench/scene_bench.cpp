@@ -51,7 +51,7 @@ TGenerated Generate(int ACount) {
     for (int I = 0; I < B && static_cast<int>(G.Nodes.size()) < ACount; ++I) {
       const float Size = Slot.Size / 3;
       const rtl::IPtr<TTestRectNode> N = rtl::New<TTestRectNode>();
-      N->FRect = {0, 0, Size, Size};
+      N->SetRect({0, 0, Size, Size});
       N->SetDisplacement({U(Random) * (Slot.Size - Size), U(Random) * (Slot.Size - Size)});
       if (I % 3 == 0) N->SetRotation(0.2f * U(Random));
       Slot.Parent->AddChild(rtl::IPtr<INode>(N.Get()));
@@ -86,7 +86,7 @@ std::vector<std::vector<const rtl::TObject*>> PlainAnswers(const TGenerated& G) 
   for (const rtl::TPointF& P : G.Points) {
     std::vector<const rtl::TObject*> Hits;
     for (TTestRectNode* R : Order)
-      if (R->FRect.Contains(P * R->GetInverseGlobalMatrix())) Hits.push_back(R);
+      if (R->GetRect().Contains(P * R->GetInverseGlobalMatrix())) Hits.push_back(R);
     Out.emplace_back(Hits.rbegin(), Hits.rend());
   }
   return Out;
@@ -128,7 +128,7 @@ void baseline_cached_inverse_loop(benchmark::State& State) {
     rtl::TRectF Rect;
   };
   std::vector<TEntry> Entries;
-  for (const auto& N : G.Nodes) Entries.push_back({N->GetInverseGlobalMatrix(), N->FRect});
+  for (const auto& N : G.Nodes) Entries.push_back({N->GetInverseGlobalMatrix(), N->GetRect()});
   int Hits = 0;
   for (auto _ : State) {
     Hits = 0;
@@ -167,7 +167,7 @@ void baseline_plain_paint_loop(benchmark::State& State) {
     TAlphaColor Color;
   };
   std::vector<TEntry> Entries;
-  for (TTestRectNode* R : PaintOrder(G)) Entries.push_back({R->GetGlobalMatrix(), R->FRect, R->FColor});
+  for (TTestRectNode* R : PaintOrder(G)) Entries.push_back({R->GetGlobalMatrix(), R->GetRect(), R->FColor});
   size_t Calls = 0;
   for (auto _ : State) {
     Canvas->ClearCalls();

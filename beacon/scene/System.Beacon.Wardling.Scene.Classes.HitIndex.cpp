@@ -5,10 +5,14 @@
 // A node is hit as the walk of TSceneNode decides (children from the topmost, a child before its
 // parent): that is the last node in paint order (pre-order) that contains the point among those the
 // walk reaches, skipping the subtrees of nodes that are not Active, that have no inverse, or that
-// clip their children and do not contain the point. ContainsLocalPoint is asked at every test; only
-// matrices, modes, ClipChildren and the child lists are kept, and every change of those moves the
-// geometry epoch on. A node whose local matrix is not stable (its class computes it) is "live": its
-// matrix, and so those of its descendants, are computed at each test from its parent's.
+// clip their children and do not contain the point. Matrices, modes, ClipChildren, the child lists
+// and the hit rectangles of nodes that have one (StableHitRect) are kept, and every change of those
+// moves the geometry epoch on; the other nodes are asked ContainsLocalPoint at every test. A node
+// whose local matrix is not stable (its class computes it) is "live": its matrix, and so those of its
+// descendants, are computed at each test from its parent's.
+//
+// The common node, with a kept matrix and rectangle, is tested from a compact array of its own
+// (THot), so a test reads 48 bytes of it and never the node.
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -34,6 +38,20 @@ uint64_t SceneGeometryEpoch() { return GGeometryEpoch.load(std::memory_order_acq
 void SceneGeometryChanged() { GGeometryEpoch.fetch_add(1, std::memory_order_acq_rel); }
 
 struct THitIndex {
+  // What the loop does with an entry, in the entry's hot record.
+  enum class TKind : uint8_t {
+    Rect,      // Active, kept accumulated inverse and hit rectangle: tested from the record alone
+    Inactive,  // the subtree is skipped
+    Node,      // the node is asked (its own shape, a live or singular matrix)
+  };
+  struct THot {
+    // The accumulated inverse's affine cells (Rect entries).
+    float M11 = 0, M12 = 0, M21 = 0, M22 = 0, M31 = 0, M32 = 0;
+    rtl::TRectF Rect;
+    int32_t End = 0;  // past the entries of the subtree
+    TKind Kind = TKind::Node;
+    bool Clip = false;
+  };
   struct TEntry {
     TSceneNode* Node = nullptr;
     rtl::TMatrix InverseLocal;  // when the local matrix is stable
@@ -47,6 +65,7 @@ struct THitIndex {
   uint64_t Epoch = 0;
   bool Usable = false;
   std::vector<TEntry> Entries;
+  std::vector<THot> Hot;  // parallel to Entries
   std::vector<rtl::TMatrix> Scratch;  // accumulated inverses of live entries, during one test
 
   // False when a child is another implementation of ISceneNode: the walk asks it.
@@ -62,21 +81,64 @@ struct THitIndex {
     E.Invertible = !E.StableLocal || ANode->InverseLocalMatrix(E.InverseLocal);
     if (!E.Live && E.Invertible)
       E.Inverse = MultiplySceneMatrices(E.InverseLocal, AParent >= 0 ? Entries[static_cast<size_t>(AParent)].Inverse : Identity());
+    THot H;
+    H.Clip = E.Clip;
+    H.Kind = !E.Active ? TKind::Inactive : TKind::Node;
+    if (E.Active && !E.Live && E.Invertible && ANode->StableHitRect(H.Rect)) {
+      H.Kind = TKind::Rect;
+      H.M11 = E.Inverse.m11, H.M12 = E.Inverse.m12, H.M21 = E.Inverse.m21;
+      H.M22 = E.Inverse.m22, H.M31 = E.Inverse.m31, H.M32 = E.Inverse.m32;
+    }
     Entries.push_back(E);
+    Hot.push_back(H);
     if (E.Active && E.Invertible)
       for (int32_t C = 0; C < ANode->FSceneChildrenCount; ++C) {
         TSceneNode* Own = ANode->FSceneChildren[static_cast<size_t>(C)].Own;
         if (!Own || !Add(Own, I)) return false;
       }
-    Entries[static_cast<size_t>(I)].End = static_cast<int32_t>(Entries.size());
+    Entries[static_cast<size_t>(I)].End = Hot[static_cast<size_t>(I)].End = static_cast<int32_t>(Entries.size());
     return true;
   }
 
   void Make(TSceneNode* ARoot) {
     Entries.clear();
+    Hot.clear();
     Epoch = SceneGeometryEpoch();
     Usable = Add(ARoot, -1);
     Scratch.resize(Entries.size());
+  }
+
+  // An entry whose node is asked, out of the loop so the loop's own values stay in registers: the
+  // next index, or -1 when the geometry changed during the test (a ContainsLocalPoint that edits
+  // the scene), and the walk must answer.
+  [[gnu::noinline]] int32_t AskNode(int32_t I, const rtl::TPointF& APoint, bool& AIn, rtl::TPointF& ALocal) {
+    const auto N = static_cast<int32_t>(Entries.size());
+    // The nodes asked lie apart in memory: one a few entries on is fetched while this one is
+    // tested, at its start (the table pointer) and where a drawing class's own fields
+    // begin, past those of the location node (a hint only: nothing is read there).
+    if (I + PrefetchDistance < N && Hot[static_cast<size_t>(I + PrefetchDistance)].Kind == TKind::Node) {
+      const char* Ahead = reinterpret_cast<const char*>(Entries[static_cast<size_t>(I + PrefetchDistance)].Node);
+      __builtin_prefetch(Ahead);
+      __builtin_prefetch(Ahead + OwnFieldsOffset);
+    }
+    const TEntry& E = Entries[static_cast<size_t>(I)];
+    const rtl::TMatrix* Inverse = &E.Inverse;
+    bool Invertible = E.Invertible;
+    if (E.Live) {
+      rtl::TMatrix Local = E.InverseLocal;
+      if (!E.StableLocal) Invertible = E.Node->InverseLocalMatrix(Local);
+      if (Invertible) {
+        const rtl::TMatrix& Up = E.Parent < 0                                         ? Identity()
+                                 : Entries[static_cast<size_t>(E.Parent)].Live ? Scratch[static_cast<size_t>(E.Parent)]
+                                                                               : Entries[static_cast<size_t>(E.Parent)].Inverse;
+        Scratch[static_cast<size_t>(I)] = MultiplySceneMatrices(Local, Up);
+        Inverse = &Scratch[static_cast<size_t>(I)];
+      }
+    }
+    ALocal = Invertible ? APoint * *Inverse : NaNPoint();
+    AIn = E.Node->ContainsLocalPoint(ALocal);
+    if (SceneGeometryEpoch() != Epoch) return -1;
+    return !Invertible || (E.Clip && !AIn) ? E.End : I + 1;
   }
 
   // The hits under the point in paint order (their indexes, and the last one's local point) into
@@ -84,44 +146,51 @@ struct THitIndex {
   // scene), and the walk must answer.
   bool Test(const rtl::TPointF& APoint, std::vector<int32_t>* AHits, int32_t& ALast, rtl::TPointF& ALastPoint) {
     const auto N = static_cast<int32_t>(Entries.size());
+    const THot* const Hots = Hot.data();
+    // Kept in registers while the loop runs: the out parameters could alias the records.
+    int32_t Last = ALast;
+    rtl::TPointF LastPoint = ALastPoint;
+    const float PX = APoint.X, PY = APoint.Y;
+    const auto Finish = [&](bool AResult) {
+      ALast = Last;
+      ALastPoint = LastPoint;
+      return AResult;
+    };
     for (int32_t I = 0; I < N;) {
-      // The nodes lie apart in memory: those a few entries on are fetched while this one is tested,
-      // at their start (the table pointer) and where a drawing class's own fields begin, past
-      // those of the location node (a hint only: nothing is read there).
-      if (I + PrefetchDistance < N) {
-        const char* Ahead = reinterpret_cast<const char*>(Entries[static_cast<size_t>(I + PrefetchDistance)].Node);
-        __builtin_prefetch(Ahead);
-        __builtin_prefetch(Ahead + OwnFieldsOffset);
-      }
-      const TEntry& E = Entries[static_cast<size_t>(I)];
-      if (!E.Active) {
-        I = E.End;
+      const THot& H = Hots[I];
+      if (H.Kind == TKind::Rect) {
+        // The arithmetic of TMatrix::Transform, so the point is the one the walk tests.
+        const rtl::TPointF L{PX * H.M11 + PY * H.M21 + H.M31, PX * H.M12 + PY * H.M22 + H.M32};
+        const bool In = H.Rect.Contains(L);
+        if (In) {
+          Last = I;
+          LastPoint = L;
+          if (AHits) AHits->push_back(I);
+        }
+        // A branch, not a select: the next entry's address must not wait for this test's result.
+        if (__builtin_expect(H.Clip && !In, 0)) {
+          I = H.End;
+          continue;
+        }
+        ++I;
         continue;
       }
-      const rtl::TMatrix* Inverse = &E.Inverse;
-      bool Invertible = E.Invertible;
-      if (E.Live) {
-        rtl::TMatrix Local = E.InverseLocal;
-        if (!E.StableLocal) Invertible = E.Node->InverseLocalMatrix(Local);
-        if (Invertible) {
-          const rtl::TMatrix& Up = E.Parent < 0                                         ? Identity()
-                                   : Entries[static_cast<size_t>(E.Parent)].Live ? Scratch[static_cast<size_t>(E.Parent)]
-                                                                                 : Entries[static_cast<size_t>(E.Parent)].Inverse;
-          Scratch[static_cast<size_t>(I)] = MultiplySceneMatrices(Local, Up);
-          Inverse = &Scratch[static_cast<size_t>(I)];
-        }
+      if (H.Kind == TKind::Inactive) {
+        I = H.End;
+        continue;
       }
-      const rtl::TPointF L = Invertible ? APoint * *Inverse : NaNPoint();
-      const bool In = E.Node->ContainsLocalPoint(L);
-      if (SceneGeometryEpoch() != Epoch) return false;
+      bool In = false;
+      rtl::TPointF L;
+      const int32_t Next = AskNode(I, APoint, In, L);
+      if (Next < 0) return Finish(false);
       if (In) {
-        ALast = I;
-        ALastPoint = L;
+        Last = I;
+        LastPoint = L;
         if (AHits) AHits->push_back(I);
       }
-      I = !Invertible || (E.Clip && !In) ? E.End : I + 1;
+      I = Next;
     }
-    return true;
+    return Finish(true);
   }
 };
 

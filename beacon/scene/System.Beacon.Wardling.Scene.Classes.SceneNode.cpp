@@ -351,6 +351,7 @@ TSceneNode::TSceneChild TSceneNode::SceneChild(rtl::IPtr<ISceneNode> ANode) {
 
 bool TSceneNode::InverseLocalMatrix(rtl::TMatrix& AnInverse) { return InvertSceneMatrix(GetLocalMatrix(), AnInverse); }
 bool TSceneNode::StableLocalMatrix() { return false; }
+bool TSceneNode::StableHitRect(rtl::TRectF&) { return false; }
 
 namespace {
 // The first bytes of a node object, where the fields a hit test reads lie.
@@ -378,9 +379,11 @@ rtl::IPtr<ISceneNode> TSceneNode::HitNode(const rtl::TPointF& AGlobalPoint, rtl:
     ALocalPoint = NaNPoint();
     return ContainsLocalPoint(ALocalPoint) ? AsSceneNode() : nullptr;
   }
-  const rtl::TPointF L = (AGlobalPoint * InverseLocal) * AParentInverse;
+  // The point through the accumulated inverse, not through the two matrices one after the other:
+  // the scene's hit index maps it so, and a point on an edge must get the same answer from both.
+  const rtl::TMatrix Inverse = Multiply(InverseLocal, AParentInverse);
+  const rtl::TPointF L = AGlobalPoint * Inverse;
   if (FSceneChildrenCount > 0 && (!FClipChildren || ContainsLocalPoint(L))) {
-    const rtl::TMatrix Inverse = Multiply(InverseLocal, AParentInverse);
     // The topmost child (painted last) first, through the list's own references: a hit test changes
     // no child list.
     for (int32_t I = FSceneChildrenCount - 1; I >= 0; --I) {
@@ -404,10 +407,11 @@ rtl::IPtr<ISceneNode> TSceneNode::HitNodes(const rtl::TPointF& AGlobalPoint, rtl
   rtl::TMatrix InverseLocal;
   const bool Invertible = InverseLocalMatrix(InverseLocal);
   // This node is tested with its own local point, not with the point of a child that was hit.
-  const rtl::TPointF Own = Invertible ? (AGlobalPoint * InverseLocal) * AParentInverse : NaNPoint();
+  // Mapped as HitNode maps it.
+  const rtl::TMatrix Inverse = Invertible ? Multiply(InverseLocal, AParentInverse) : rtl::TMatrix();
+  const rtl::TPointF Own = Invertible ? AGlobalPoint * Inverse : NaNPoint();
   rtl::IPtr<ISceneNode> Found;
   if (Invertible && FSceneChildrenCount > 0 && (!FClipChildren || ContainsLocalPoint(Own))) {
-    const rtl::TMatrix Inverse = Multiply(InverseLocal, AParentInverse);
     for (int32_t I = FSceneChildrenCount - 1; I >= 0; --I) {
       if (I >= FSceneChildrenCount) continue;
       const TSceneChild C = FSceneChildren[static_cast<size_t>(I)];

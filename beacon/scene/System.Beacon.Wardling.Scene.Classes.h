@@ -308,6 +308,11 @@ public:
   // True when the local matrix changes only through setters that call SceneGeometryChanged, so the
   // scene's hit index may keep it; false here, where a class may compute it from anything.
   virtual bool StableLocalMatrix();
+  // True when the node is hit exactly where ARect.Contains(local point) holds and that rectangle
+  // changes only through setters that call SceneGeometryChanged: the scene's hit index then tests
+  // the rectangle it keeps, without asking the node. False here; a class that overrides
+  // ContainsLocalPoint answers false unless its test is that rectangle's.
+  virtual bool StableHitRect(rtl::TRectF& ARect);
   // The children asked by hit testing, from the topmost: M = AMatrix x local matrix is passed out as
   // TM; with ClipChildren only where this node itself is hit. ALocalPoint receives this node's local
   // point when no child answers.

@@ -149,6 +149,7 @@ void TShape::SetRect(const rtl::TRectF& ARect) {
   const rtl::TRectF OldRepaint = GetRepaintRect(false, RepaintInflate);
   const rtl::TRectF OldRect = FRect;
   FRect = ARect;
+  SceneGeometryChanged();
   EmitRectChange(AsSceneNode(), OldRect, ARect);
   if (const rtl::IPtr<IInvalidateRegion> Inv = GetInvalidateRegion()) {
     rtl::TRectF R = rtl::TRectF::Union(OldRepaint, GetRepaintRect(false, RepaintInflate));
@@ -158,6 +159,11 @@ void TShape::SetRect(const rtl::TRectF& ARect) {
 }
 
 bool TShape::ContainsLocalPoint(const rtl::TPointF& ALocalPoint) { return FRect.Contains(ALocalPoint); }
+
+bool TShape::StableHitRect(rtl::TRectF& ARect) {
+  ARect = FRect;
+  return true;
+}
 
 OV_DEFINE_CLASS(TRectangle, ShapesUnit) {}
 
@@ -242,6 +248,7 @@ void TSegment::SetControlPointAt(int32_t AnIndex, const rtl::TPointF& APoint) {
   const bool InScene = GetSceneObject() != nullptr;
   const rtl::TRectF Old = InScene ? GetRepaintRect(true, RepaintInflate) : rtl::TRectF();
   FPoints[static_cast<size_t>(AnIndex)] = APoint;
+  SceneGeometryChanged();
   if (!InScene) return;
   if (const rtl::IPtr<IInvalidateRegion> Inv = GetInvalidateRegion())
     Inv->InvalidateRect(rtl::TRectF::Union(Old, GetRepaintRect(true, RepaintInflate)));
@@ -252,9 +259,15 @@ rtl::TRectF TSegment::GetRect() { return rtl::TRectF(FPoints[0], FPoints[1], tru
 void TSegment::SetRect(const rtl::TRectF& ARect) {
   FPoints[0] = ARect.TopLeft();
   FPoints[1] = ARect.BottomRight();
+  SceneGeometryChanged();
 }
 
 bool TSegment::ContainsLocalPoint(const rtl::TPointF& ALocalPoint) { return GetRect().Contains(ALocalPoint); }
+
+bool TSegment::StableHitRect(rtl::TRectF& ARect) {
+  ARect = GetRect();
+  return true;
+}
 
 void TSegment::DoPaint(const rtl::IPtr<ICanvas>& ACanvas, const rtl::TMatrix& AParentMatrix) {
   PaintShape(ACanvas, AParentMatrix, [&] { ACanvas->DrawLine(FPoints[0], FPoints[1]); });

@@ -111,8 +111,10 @@ public:
   // Raises the rectangle change even for an equal rectangle, then repaints the old and new areas.
   void SetRect(const rtl::TRectF& ARect) override;
   bool ContainsLocalPoint(const rtl::TPointF& ALocalPoint) override;
+  bool StableHitRect(rtl::TRectF& ARect) override;
 
 protected:
+  // Written after construction only through SetRect, which tells the hit index.
   rtl::TRectF FRect;
 };
 
@@ -140,6 +142,7 @@ public:
 
   // Inside the ellipse (or circle), strictly; a NaN comparison counts as inside.
   bool ContainsLocalPoint(const rtl::TPointF& ALocalPoint) override;
+  bool StableHitRect(rtl::TRectF&) override { return false; }
   // The point of the disc closest to P, by radial clamping; points inside answer themselves.
   rtl::TPointF GetClosestPointToGlobalPoint(const rtl::TPointF& AGlobalPoint, bool ResultInGlobalSpace) override;
 
@@ -170,6 +173,7 @@ public:
   void SetRect(const rtl::TRectF& ARect) override;
   // The rectangle test against the points' bounds.
   bool ContainsLocalPoint(const rtl::TPointF& ALocalPoint) override;
+  bool StableHitRect(rtl::TRectF& ARect) override;
 
 protected:
   void DoPaint(const rtl::IPtr<ICanvas>& ACanvas, const rtl::TMatrix& AParentMatrix) override;

@@ -1,6 +1,7 @@
 // The scene's hit index against the walk of the tree it stands in for, through seeded random edits:
 // every answer (the node, its local point, and the list of all nodes under the point in order) must
-// be the walk's, whatever changed since the last test.
+// be the walk's, whatever changed since the last test. The index keeps the hit rectangles of the
+// rectangle nodes and shapes, so their rectangles change too, through every setter that tells it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "beacon/scene/System.Beacon.Wardling.Scene.Shapes.h"
 #include "beacon/support/TestRectNode.h"
 #include "rtl/ClassBuilder.h"
 
@@ -54,10 +56,17 @@ TEST(HitIndex, AnswersAsTheWalkThroughRandomEdits) {
       C->Shift = {U(Random) * 60, U(Random) * 60};
       N = C.Get();
     } else {
-      const rtl::IPtr<TTestRectNode> R = test::MakeRectNode("", {0, 0, 10 + U(Random) * 30, 10 + U(Random) * 30},
-                                                            {U(Random) * 60, U(Random) * 60});
-      if (Random() % 3 == 0) R->SetRotation(U(Random));
-      N = R.Get();
+      // The rectangle kinds: the test node, the shapes the index tests by their rectangle (the
+      // rectangle, the segment's bounds) and one that keeps its own test (the ellipse).
+      switch (Random() % 4) {
+        case 0: N = rtl::New<TRectangle>().Get(); break;
+        case 1: N = rtl::New<TEllipse>().Get(); break;
+        case 2: N = rtl::New<TSegment>().Get(); break;
+        default: N = rtl::New<TTestRectNode>().Get(); break;
+      }
+      N->SetRect({0, 0, 10 + U(Random) * 30, 10 + U(Random) * 30});
+      N->SetDisplacement({U(Random) * 60, U(Random) * 60});
+      if (Random() % 3 == 0) N->SetRotation(U(Random));
     }
     N->SetName("n" + std::to_string(Nodes.size()));
     Parent()->AddChild(rtl::IPtr<INode>(static_cast<INode*>(N.Get())));
@@ -68,7 +77,10 @@ TEST(HitIndex, AnswersAsTheWalkThroughRandomEdits) {
   int Compared = 0, Hit = 0;
   for (int Step = 0; Step < 600; ++Step) {
     const rtl::IPtr<TSceneNode> N = Nodes[Random() % Nodes.size()];
-    switch (Random() % 10) {
+    // Where the edited node lay before the edit: a rectangle the index kept too long shows there.
+    const rtl::TRectF Before = N->GetRect();
+    const rtl::TPointF WasAt = Before.CenterPoint() * N->GetGlobalMatrix();
+    switch (Random() % 12) {
       case 0: N->SetDisplacement({U(Random) * 60, U(Random) * 60}); break;
       case 1: N->SetRotation(U(Random) * 3); break;
       case 2: N->SetScaling({Random() % 6 == 0 ? 0.0f : 0.5f + U(Random), 0.5f + U(Random)}); break;
@@ -82,12 +94,32 @@ TEST(HitIndex, AnswersAsTheWalkThroughRandomEdits) {
         break;
       case 7: N->Detach(); break;
       case 8: Add(); break;
-      default:
+      case 9:
         if (auto* C = dynamic_cast<TComputedNode*>(N.Get())) C->Shift = {U(Random) * 60, U(Random) * 60};
         break;
+      case 10: {
+        // Now and then turned inside out (left past right), which contains nothing.
+        const float L = U(Random) * 20, T = U(Random) * 20;
+        N->SetRect({L, T, L + (Random() % 8 == 0 ? -5.0f : 5 + U(Random) * 30), T + 5 + U(Random) * 30});
+        break;
+      }
+      default:
+        switch (Random() % 3) {
+          case 0: N->SetWidth(U(Random) * 40); break;
+          case 1: N->SetHeight(U(Random) * 40); break;
+          default:
+            if (auto* S = dynamic_cast<TSegment*>(N.Get()))
+              S->SetControlPointAt(static_cast<int32_t>(Random() % 2), {U(Random) * 40, U(Random) * 40});
+            break;
+        }
+        break;
     }
-    for (int K = 0; K < 4; ++K) {
-      const rtl::TPointF P(U(Random) * 100 - 10, U(Random) * 100 - 10);
+    // Random points, and the edited node's old and new centres and a corner of each.
+    std::vector<rtl::TPointF> Points{WasAt, Before.TopLeft() * N->GetGlobalMatrix(),
+                                     N->GetRect().CenterPoint() * N->GetGlobalMatrix(),
+                                     N->GetRect().BottomRight() * N->GetGlobalMatrix()};
+    for (int K = 0; K < 4; ++K) Points.emplace_back(U(Random) * 100 - 10, U(Random) * 100 - 10);
+    for (const rtl::TPointF& P : Points) {
       rtl::TPointF WalkPoint;
       const rtl::IPtr<ISceneNode> Walk =
           Scene->TSceneNode::GetNodeUnderGlobalPoint(P, WalkPoint, rtl::TMatrix::Identity());

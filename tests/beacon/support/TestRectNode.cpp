@@ -26,6 +26,16 @@ void TTestRectNode::DoPaint(const rtl::IPtr<ICanvas>& ACanvas, const rtl::TMatri
   PaintChildren(ACanvas, M);
 }
 
+void TTestRectNode::SetRect(const rtl::TRectF& ARect) {
+  FRect = ARect;
+  SceneGeometryChanged();
+}
+
+bool TTestRectNode::StableHitRect(rtl::TRectF& ARect) {
+  ARect = FRect;
+  return true;
+}
+
 void TTestRectNode::WatchMouse(std::vector<std::string>* ALog) {
   FLog = ALog;
   ConnectMouseEnter(rtl::MakeMethod(this, &TTestRectNode::Entered));
@@ -51,7 +61,7 @@ rtl::IPtr<TTestRectNode> MakeRectNode(const std::string& AName, const rtl::TRect
                                       const rtl::TPointF& ADisplacement, TAlphaColor AColor) {
   rtl::IPtr<TTestRectNode> N = rtl::New<TTestRectNode>();
   N->SetName(AName);
-  N->FRect = ARect;
+  N->SetRect(ARect);
   N->FColor = AColor;
   N->SetDisplacement(ADisplacement);
   return N;

@@ -14,14 +14,15 @@ class TTestRectNode : public TLocationNode {
   OV_INTERFACES(TLocationNode, INode, ISceneNode, IShape)
 public:
   rtl::TRectF GetRect() override { return FRect; }
-  void SetRect(const rtl::TRectF& ARect) override { FRect = ARect; }
+  // Tells the scene's hit index, which keeps the rectangle.
+  void SetRect(const rtl::TRectF& ARect) override;
   bool ContainsRect() override { return true; }
   bool ContainsLocalPoint(const rtl::TPointF& ALocalPoint) override { return FRect.Contains(ALocalPoint); }
+  bool StableHitRect(rtl::TRectF& ARect) override;
 
   // Connects the five mouse events to this node's own log writers.
   void WatchMouse(std::vector<std::string>* ALog);
 
-  rtl::TRectF FRect;
   TAlphaColor FColor = 0xFF000000;
 
 protected:
@@ -35,6 +36,7 @@ private:
   void Released(const rtl::IPtr<ISceneNode>& ANode, const rtl::TPointF& APoint);
 
   std::vector<std::string>* FLog = nullptr;
+  rtl::TRectF FRect;
 };
 
 // A named rectangle node at a displacement.
