@@ -108,6 +108,24 @@ TEST_F(VisualizationsTest, AGuideCutAtTheVisibleAreaShowsTheFullDistanceInTheUse
   EXPECT_EQ(D[11], "DrawText \"160,0\" (30,15)");
 }
 
+TEST_F(VisualizationsTest, InASceneGuidesAreMappedToPixelsAndLabelsKeepTheirPixelOffsets) {
+  // Two pixels a unit: the frustum (0, 0, 100, 50) fills a 200 x 100 screen.
+  const rtl::IPtr<TScene> Scene = rtl::New<TScene>();
+  const rtl::IPtr<TCamera> Camera = rtl::New<TCamera>();
+  Camera->SetFrustum({0, 0, 100, 50});
+  Scene->GetViewport()->SetScreenSize(200, 100);
+  Scene->SetCamera(rtl::IPtr<ICamera>(Camera.Get()));
+  Scene->AddChild(rtl::IPtr<INode>(static_cast<INode*>(FOverlay.Get())));
+  const std::vector<std::string> D = Drawn();
+  ASSERT_EQ(D.size(), 12u);
+  EXPECT_EQ(D[0], "LineTo (40,0)");
+  EXPECT_EQ(D[3], "LineTo (200,20)");
+  // The up guide's middle is (20, 5), pixel (40, 10); the label stays 5 pixels off it and reads units.
+  EXPECT_EQ(D[4], "FillRect (43,13,79,33)");
+  EXPECT_EQ(D[5], "DrawText \"10.0\" (45,15)");
+  Scene->RemoveChild(rtl::IPtr<INode>(static_cast<INode*>(FOverlay.Get())));
+}
+
 TEST_F(VisualizationsTest, ZoneGuidesRunToTheBordersOfTheZonesAroundTheCentre) {
   FOverlay->SetParentSceneNode(nullptr);
   FOverlay->SetInsideShapes({MakeRectNode("Around", rtl::TRectF(10, 0, 40, 30)),
