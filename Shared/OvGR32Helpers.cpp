@@ -58,8 +58,8 @@ void FillEllipse(gr32::TBitmap32& Bitmap, const rtl::TRect& Rect, gr32::TColor32
 
 void PaintEllipseOnCanvas(vcl::TCanvas* Canvas, const rtl::TRect& Rect, vcl::TColor OutlineColor,
                           vcl::TColor FillColor) {
-  gr32::TBitmap32 Bitmap(Rect.Width(), Rect.Height());  // freed however drawing ends
-  Bitmap.Clear();
+  // Freed however drawing ends; made transparent, and the copy covers all of it.
+  gr32::TBitmap32 Bitmap(Rect.Width(), Rect.Height());
   Bitmap.CopyFromCanvas(Canvas, Rect);
   FillEllipse(Bitmap, Bitmap.BoundsRect(), gr32::Color32(OutlineColor), gr32::Color32(FillColor));
   Bitmap.DrawTo(Canvas, Rect.Left, Rect.Top);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Loomwatch/Source/OvPenmarkLoader.h"
 #include "Shared/OvColorUtils.h"
 #include "Loomwatch/Source/OvGr32Canvas.h"
 #include "Shared/OvGR32Helpers.h"
+#include "gfx/Image.h"
 #include "rtl/Math.h"
 
 namespace loomwatch {
@@ -218,10 +220,17 @@ void PaintExecutionPointStrip(vcl::TCanvas* Canvas, vcl::TColor Color, vcl::TCol
   const TColor32 Edge = (penmark::BlendColors(C, Bg, 0.4) & 0x00FFFFFFu) | (Bright ? 0xBC000000u : 0x9C000000u);
   DrawOnCanvasPixels(Canvas, Rect, [&](gr32::TBitmap32& B) {
     // The 4-pixel strip stretched over the rectangle: every column alike, edge rows at top and bottom.
-    for (int Y = 0; Y < B.Height(); ++Y) {
-      const TColor32 Src = Y == 0 || Y == B.Height() - 1 ? Edge : Fill;
-      for (int X = 0; X < B.Width(); ++X) B.SetPixel(X, Y, BlendMode(B.GetPixel(X, Y), Src, Bright));
+    const int W = B.Width(), H = B.Height();
+    std::vector<TColor32> Pixels(static_cast<size_t>(W) * static_cast<size_t>(H));
+    B.Image().ReadPixels(0, 0, W, H, Pixels.data());
+    for (int Y = 0; Y < H; ++Y) {
+      const TColor32 Src = Y == 0 || Y == H - 1 ? Edge : Fill;
+      for (int X = 0; X < W; ++X) {
+        TColor32& P = Pixels[static_cast<size_t>(Y) * static_cast<size_t>(W) + static_cast<size_t>(X)];
+        P = BlendMode(P, Src, Bright);
+      }
     }
+    B.Image().WritePixels(0, 0, W, H, Pixels.data());
   });
 }
 

@@ -10,8 +10,8 @@ namespace loomwatch {
 template <class TDraw>
 void DrawOnCanvasPixels(vcl::TCanvas* Canvas, const rtl::TRect& Rect, TDraw Draw) {
   if (!Canvas || Rect.Width() <= 0 || Rect.Height() <= 0) return;
+  // A new bitmap is transparent and the copy covers all of it: no clearing first.
   gr32::TBitmap32 B(Rect.Width(), Rect.Height());
-  B.Clear();
   B.CopyFromCanvas(Canvas, Rect);
   Draw(B);
   B.DrawTo(Canvas, Rect.Left, Rect.Top);

@@ -80,28 +80,87 @@ TImage::~TImage() {
   if (FSurface) cairo_surface_destroy(static_cast<cairo_surface_t*>(FSurface));
 }
 
-TColor TImage::Pixel(int X, int Y) const {
-  if (!FSurface || X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return 0;
-  auto* S = static_cast<cairo_surface_t*>(FSurface);
-  cairo_surface_flush(S);
-  const uint32_t P = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(S) +
-                                                       static_cast<size_t>(Y) * cairo_image_surface_get_stride(S))[X];
-  // Stored premultiplied; undo it.
+namespace {
+
+// The surface stores premultiplied alpha; opaque pixels are the same either way.
+TColor Unpremultiplied(uint32_t P) {
   const uint32_t A = P >> 24;
+  if (A == 255) return P;
   if (A == 0) return 0;
   auto Un = [A](uint32_t V) { return static_cast<uint8_t>(std::min<uint32_t>(255, (V * 255 + A / 2) / A)); };
   return MakeColor(static_cast<uint8_t>(A), Un((P >> 16) & 0xFF), Un((P >> 8) & 0xFF), Un(P & 0xFF));
 }
 
-void TImage::SetPixel(int X, int Y, TColor C) {
-  if (!FSurface || X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return;
+uint32_t Premultiplied(TColor C) {
+  const uint32_t A = AlphaOf(C);
+  if (A == 255) return C;
+  auto Pre = [A](uint32_t V) { return (V * A + 127) / 255; };
+  return (A << 24) | (Pre(RedOf(C)) << 16) | (Pre(GreenOf(C)) << 8) | Pre(BlueOf(C));
+}
+
+// The part of the Width x Height region at (X, Y) inside a W x H image, and where it starts in the
+// region's own rows.
+struct TOverlap {
+  int Left = 0, Top = 0, Width = 0, Height = 0;  // in the image
+  int SkipX = 0, SkipY = 0;                      // in the region
+};
+
+TOverlap OverlapOf(int X, int Y, int Width, int Height, int W, int H) {
+  TOverlap O;
+  if (Width <= 0 || Height <= 0) return O;
+  // 64 bits: a region far off the image must not wrap round into it.
+  const int64_t L = std::max<int64_t>(X, 0), T = std::max<int64_t>(Y, 0);
+  const int64_t R = std::min<int64_t>(int64_t{X} + Width, W), B = std::min<int64_t>(int64_t{Y} + Height, H);
+  if (L >= R || T >= B) return O;
+  O.Left = static_cast<int>(L);
+  O.Top = static_cast<int>(T);
+  O.Width = static_cast<int>(R - L);
+  O.Height = static_cast<int>(B - T);
+  O.SkipX = static_cast<int>(L - X);
+  O.SkipY = static_cast<int>(T - Y);
+  return O;
+}
+
+}  // namespace
+
+TColor TImage::Pixel(int X, int Y) const {
+  TColor C;
+  ReadPixels(X, Y, 1, 1, &C);
+  return C;
+}
+
+void TImage::SetPixel(int X, int Y, TColor C) { WritePixels(X, Y, 1, 1, &C); }
+
+void TImage::ReadPixels(int X, int Y, int Width, int Height, TColor* Pixels) const {
+  if (Width <= 0 || Height <= 0) return;
+  const TOverlap O = OverlapOf(X, Y, Width, Height, FWidth, FHeight);
+  if (O.Width < Width || O.Height < Height)
+    std::fill(Pixels, Pixels + static_cast<size_t>(Width) * static_cast<size_t>(Height), TColor{0});
+  if (O.Width == 0 || !FSurface) return;
   auto* S = static_cast<cairo_surface_t*>(FSurface);
   cairo_surface_flush(S);
-  const uint32_t A = AlphaOf(C);
-  auto Pre = [A](uint32_t V) { return (V * A + 127) / 255; };
-  reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(S) + static_cast<size_t>(Y) * cairo_image_surface_get_stride(S))[X] =
-      (A << 24) | (Pre(RedOf(C)) << 16) | (Pre(GreenOf(C)) << 8) | Pre(BlueOf(C));
-  cairo_surface_mark_dirty(S);
+  const unsigned char* Data = cairo_image_surface_get_data(S);
+  const size_t Stride = static_cast<size_t>(cairo_image_surface_get_stride(S));
+  for (int Row = 0; Row < O.Height; ++Row) {
+    const auto* From = reinterpret_cast<const uint32_t*>(Data + static_cast<size_t>(O.Top + Row) * Stride) + O.Left;
+    TColor* To = Pixels + static_cast<size_t>(O.SkipY + Row) * static_cast<size_t>(Width) + O.SkipX;
+    for (int K = 0; K < O.Width; ++K) To[K] = Unpremultiplied(From[K]);
+  }
+}
+
+void TImage::WritePixels(int X, int Y, int Width, int Height, const TColor* Pixels) {
+  const TOverlap O = OverlapOf(X, Y, Width, Height, FWidth, FHeight);
+  if (O.Width == 0 || !FSurface) return;
+  auto* S = static_cast<cairo_surface_t*>(FSurface);
+  cairo_surface_flush(S);
+  unsigned char* Data = cairo_image_surface_get_data(S);
+  const size_t Stride = static_cast<size_t>(cairo_image_surface_get_stride(S));
+  for (int Row = 0; Row < O.Height; ++Row) {
+    auto* To = reinterpret_cast<uint32_t*>(Data + static_cast<size_t>(O.Top + Row) * Stride) + O.Left;
+    const TColor* From = Pixels + static_cast<size_t>(O.SkipY + Row) * static_cast<size_t>(Width) + O.SkipX;
+    for (int K = 0; K < O.Width; ++K) To[K] = Premultiplied(From[K]);
+  }
+  cairo_surface_mark_dirty_rectangle(S, O.Left, O.Top, O.Width, O.Height);
 }
 
 void TImage::Clear(TColor C) {

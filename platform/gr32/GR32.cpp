@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gfx/Image.h"
 #include "gfx/Painter.h"
@@ -96,11 +97,16 @@ void TBitmap32::SetPixel(int X, int Y, TColor32 Color) { FImage->SetPixel(X, Y, 
 
 void TBitmap32::CopyFromCanvas(vcl::TCanvas* Canvas, const rtl::TRect& Source) {
   if (!Canvas) return;
-  for (int Y = 0; Y < std::min(Height(), Source.Height()); ++Y)
-    for (int X = 0; X < std::min(Width(), Source.Width()); ++X) {
-      const vcl::TColor C = Canvas->GetPixel(Source.Left + X, Source.Top + Y);
-      FImage->SetPixel(X, Y, C == vcl::clNone ? clTransparent32 : Color32(C));
-    }
+  const int W = std::min(Width(), Source.Width()), H = std::min(Height(), Source.Height());
+  if (W <= 0 || H <= 0) return;
+  // The canvas's pixels read as its GetPixel reads them (transparent off the image or with no target),
+  // made opaque as Color32 makes a class-library colour; in one pass each way, not pixel by pixel.
+  std::vector<TColor32> Pixels(static_cast<size_t>(W) * static_cast<size_t>(H), clTransparent32);
+  if (const gfx::TImage* Target = Canvas->GetTarget())
+    Target->ReadPixels(Source.Left + Canvas->GetOrigin().X, Source.Top + Canvas->GetOrigin().Y, W, H, Pixels.data());
+  for (TColor32& C : Pixels)
+    if (AlphaComponent(C) != 0) C |= 0xFF000000u;
+  FImage->WritePixels(0, 0, W, H, Pixels.data());
 }
 
 void TBitmap32::DrawTo(vcl::TCanvas* Canvas, int X, int Y) const {

@@ -40,6 +40,11 @@ public:
   // Straight-alpha colour of a pixel; 0 outside the image.
   TColor Pixel(int X, int Y) const;
   void SetPixel(int X, int Y, TColor C);
+  // The same for the Width x Height pixels at (X, Y) at once, row after row in Pixels (Width colours a
+  // row): reads give 0 outside the image, writes leave those out. The surface is flushed once and the
+  // region marked dirty once, where Pixel and SetPixel pay both on every pixel.
+  void ReadPixels(int X, int Y, int Width, int Height, TColor* Pixels) const;
+  void WritePixels(int X, int Y, int Width, int Height, const TColor* Pixels);
   void Clear(TColor C);
 
   // Raises rtl::EInOutError with the file name when the file cannot be read or written, and for a PNG

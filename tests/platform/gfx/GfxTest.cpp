@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "gfx/Painter.h"
 #include "rtl/Exceptions.h"
@@ -331,4 +333,62 @@ TEST(GfxImage, SizeLimits) {
     EXPECT_NE(E.Message().find("is 20000 x 20000 pixels"), std::string::npos) << E.Message();
   }
   std::remove(File.c_str());
+}
+
+namespace {
+
+struct TRegion {
+  int X, Y, Width, Height;
+};
+
+// Inside, over each edge, over the whole image, off it, and empty.
+constexpr TRegion Regions[] = {{1, 1, 3, 2}, {-2, -1, 4, 3}, {4, 3, 5, 4}, {-1, 2, 8, 2},
+                               {-3, -3, 12, 11}, {7, 0, 2, 2}, {0, -4, 3, 2}, {2, 2, 0, 3}};
+
+// A 6 x 5 image with a different colour and alpha in every pixel (0 and 255 among them), so that
+// premultiplication rounds differently from pixel to pixel.
+TImage Sample() {
+  TImage I(6, 5);
+  for (int Y = 0; Y < 5; ++Y)
+    for (int X = 0; X < 6; ++X)
+      I.SetPixel(X, Y, MakeColor(static_cast<uint8_t>(X == 0 ? 255 : (X * 47 + Y * 31) % 256), static_cast<uint8_t>(40 * X + 7),
+                                 static_cast<uint8_t>(200 - 30 * Y), static_cast<uint8_t>(13 * X * Y + 90)));
+  I.SetPixel(3, 2, 0);
+  return I;
+}
+
+std::string Where(const TRegion& R) {
+  return "region (" + std::to_string(R.X) + ", " + std::to_string(R.Y) + ") " + std::to_string(R.Width) + " x " +
+         std::to_string(R.Height);
+}
+
+}  // namespace
+
+TEST(GfxImage, RegionReadsAndWritesMatchPixelByPixel) {
+  const TImage Base = Sample();
+  for (const TRegion& R : Regions) {
+    SCOPED_TRACE(Where(R));
+    const size_t Count = static_cast<size_t>(std::max(0, R.Width)) * static_cast<size_t>(std::max(0, R.Height));
+    std::vector<TColor> Read(Count, 0xDEADBEEF);
+    Base.ReadPixels(R.X, R.Y, R.Width, R.Height, Read.data());
+    for (int Y = 0; Y < R.Height; ++Y)
+      for (int X = 0; X < R.Width; ++X)
+        EXPECT_EQ(Read[static_cast<size_t>(Y * R.Width + X)], Base.Pixel(R.X + X, R.Y + Y)) << "at " << X << ", " << Y;
+
+    std::vector<TColor> Written(Count);
+    for (size_t K = 0; K < Count; ++K) Written[K] = MakeColor(static_cast<uint8_t>(K * 37 % 256), 250, static_cast<uint8_t>(K), 3);
+    TImage Bulk = Base, Single = Base;
+    Bulk.WritePixels(R.X, R.Y, R.Width, R.Height, Written.data());
+    for (int Y = 0; Y < R.Height; ++Y)
+      for (int X = 0; X < R.Width; ++X) Single.SetPixel(R.X + X, R.Y + Y, Written[static_cast<size_t>(Y * R.Width + X)]);
+    for (int Y = 0; Y < 5; ++Y)
+      for (int X = 0; X < 6; ++X) EXPECT_EQ(Bulk.Pixel(X, Y), Single.Pixel(X, Y)) << "at " << X << ", " << Y;
+  }
+  // An empty image reads as transparent and takes no writes.
+  TImage Empty;
+  TColor Two[2] = {1, 2};
+  Empty.WritePixels(0, 0, 2, 1, Two);
+  Empty.ReadPixels(0, 0, 2, 1, Two);
+  EXPECT_EQ(Two[0], 0u);
+  EXPECT_EQ(Two[1], 0u);
 }
