@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "TestSelection.h"
 #include "beacon/components/BeaconUnitsTest.h"
 #include "beacon/components/System.Beacon.Wardling.Scene.Beacons.h"
 #include "beacon/components/System.Beacon.Wardling.Serializer.h"
 #include "beacon/designer/Wardling.Editor.Classes.h"
 #include "beacon/designer/Wardling.Editor.CommandStack.h"
 #include "beacon/designer/Wardling.Editor.Commands.h"
+#include "beacon/designer/Wardling.Editor.Scene.Beacons.Selection.h"
 #include "beacon/designer/Wardling.Editor.Scene.Beacons.h"
 
 namespace wardling::editor::test {
@@ -49,7 +49,7 @@ protected:
     Engine = rtl::New<TDesigningEngine>();
     Designer = rtl::IPtr<IDesignEngine>(static_cast<IDesignEngine*>(Engine.Get()));
     Editor = rtl::IPtr<IEditionEngine>(static_cast<IEditionEngine*>(Engine.Get()));
-    Selection = rtl::IPtr<IEditionObjectSelection>(rtl::New<TTestSelection>(Editor).Get());
+    Selection = rtl::IPtr<IEditionObjectSelection>(rtl::New<TDesignSelection>(Designer).Get());
     Stack = TCommandStack::Create();
   }
 
