@@ -285,11 +285,17 @@ std::string ReportLegend(const TRunSettings& ASettings) {
          "           measured by its published estimate (refined and snapped to the paths)\n"
          "as first designed\n"
          "           the same filter with the weighting and motion noise it was first designed with\n"
+         "movement 100\n"
+         "           the default filter with a MovementStDeviation of 100, which lets it follow a walking\n"
+         "           person\n"
          "raw        the filter's own estimate before refining and snapping: the mean of its particles,\n"
          "           clamped to the map\n"
          "nearest beacon, weighted centroid\n"
          "           baselines: the beacon reported nearest, and the mean of the reported beacons' places\n"
-         "           weighted by 1 / distance squared\n";
+         "           weighted by 1 / distance squared\n"
+         "on the paths\n"
+         "           the weighted centroid snapped to the nearest point of the map's paths, as the filter's\n"
+         "           published estimate is\n";
 }
 
 }  // namespace accuracy
