@@ -137,6 +137,7 @@ TBooleanPropertyControl::TBooleanPropertyControl(rtl::TComponent* AOwner) : TPro
   FCheck->SetCaption("Enabled");
   FCheck->SetTabStop(true);
   FCheck->OnClick = rtl::MakeMethod(this, &TBooleanPropertyControl::CheckClick);
+  FitChildren();
 }
 
 bool TBooleanPropertyControl::GetValue() const { return FCheck->GetChecked(); }
