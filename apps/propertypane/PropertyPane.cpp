@@ -2,7 +2,8 @@
 // saved as PNG files. The pane is built by the property list from the objects' properties; the user's
 // keys and clicks go through the same paths as in the editor: a width typed in centimetres and
 // committed with Enter, the key/value button opening the information editor, in which the scripted
-// user types two pairs with Tab and confirms. Prints the file names (propertypane --help).
+// user types two pairs with Tab and confirms. The beacon's pane is shown to a user who writes numbers
+// with a decimal comma. Prints the file names (propertypane --help).
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -153,6 +154,16 @@ int main(int argc, char** argv) {
     Beacon->SetMinor(3);
     Beacon->SetDisplacement(rtl::TPointF(12, 4.5f));
     {
+      // This user writes numbers with a decimal comma.
+      const rtl::TFormatSettings Saved = rtl::FormatSettings();
+      rtl::TFormatSettings Comma = Saved;
+      Comma.DecimalSeparator = ',';
+      Comma.ThousandSeparator = '.';
+      rtl::SetFormatSettings(Comma);
+      struct TRestore {
+        rtl::TFormatSettings S;
+        ~TRestore() { rtl::SetFormatSettings(S); }
+      } Restore{Saved};
       TPane Pane("BeaconPane", Beacon.Get());
       TBeacon* B = Beacon.Get();
       Pane.Fill([B](int32_t, const std::string& Name) { return Name != "Id" && B->AllowDesignProperty(Name); });
