@@ -1,11 +1,30 @@
 // The move-or-select tool of Wardling.Editor.Actions.
 #include <algorithm>
+#include <unordered_set>
 
 #include "beacon/designer/Wardling.Editor.Actions.h"
 #include "beacon/designer/Wardling.Editor.Commands.h"
 #include "rtl/ClassBuilder.h"
 
 namespace wardling::editor {
+
+namespace {
+
+// Without the objects that lie below another of them: moving the container moves them already (a
+// path node selected with its path would otherwise move twice).
+void DropContained(std::vector<rtl::IPtr<IDesigningObject>>& Objects) {
+  std::unordered_set<const rtl::TObject*> Picked;
+  for (const rtl::IPtr<IDesigningObject>& O : Objects) Picked.insert(O->GetEditingObject());
+  const auto Contained = [&Picked](const rtl::IPtr<IDesigningObject>& O) {
+    const rtl::IPtr<INode> N = rtl::Supports<INode>(O->GetEditingInterface());
+    for (rtl::IPtr<INode> P = N ? N->GetParent() : nullptr; P; P = P->GetParent())
+      if (Picked.count(P->GetObject())) return true;
+    return false;
+  };
+  Objects.erase(std::remove_if(Objects.begin(), Objects.end(), Contained), Objects.end());
+}
+
+}  // namespace
 
 OV_DEFINE_CLASS(TMoveOrSelectObjectAction, "Wardling.Editor.Actions") {}
 
@@ -74,6 +93,7 @@ bool TMoveOrSelectObjectAction::BeginAction(const rtl::TPointF& APoint, const rt
     if (!First->IsEditionHelper() && FSelection->Contains(First->GetName()) && IsNear(First, Global, APoint)) {
       for (const rtl::IPtr<IEditionObject>& O : FSelection->GetSelectionObjects())
         if (const rtl::IPtr<IDesigningObject> D = rtl::Supports<IDesigningObject>(O); IsAllowed(D)) FObjects.push_back(D);
+      DropContained(FObjects);
       FTargets = {First};
       FUseSelection = true;
       return true;

@@ -178,6 +178,16 @@ TEST_F(MoveOrSelectTest, APressAndReleaseWithoutDragRecordsNoMoveAndAnAbortedDra
   EXPECT_TRUE(Selection->GetSelection().empty());
 }
 
+// An object selected together with something it lies in moves once, with it.
+TEST_F(MoveOrSelectTest, AnObjectSelectedWithItsContainerMovesOnce) {
+  Select({"Route", "N3"});
+  const std::vector<rtl::TPointF> Route = Points("Route");
+  const std::string Before = Xml();
+  DragTool(OnN3, {{310, 205}});
+  for (size_t I = 0; I < Route.size(); ++I) EXPECT_EQ(Points("Route")[I], Route[I] + rtl::TPointF(1, 0.5f)) << I;
+  ExpectUndoRedo(Before, Xml());
+}
+
 TEST_F(MoveOrSelectTest, OnlyTheExactClassCountsForTheClassLists) {
   const auto Zone = rtl::New<TZone>();
   const auto Map = rtl::New<TMap>();
