@@ -114,17 +114,32 @@ bool TMoveOrSelectObjectAction::BeginAction(const rtl::TPointF& APoint, const rt
   return true;
 }
 
+// An object keeps its place as its points, as a displacement of its own, or, for a group that only
+// shifts what it holds (a layer), in its children: setting a group's displacement shifts them by that
+// much, so neither a start nor an end value of it describes a place. A group's move is recorded as
+// the shift of the whole drag, made again from where the group started.
 void TMoveOrSelectObjectAction::RecordPlacements() {
+  const bool AtStart = !FObjectMoved;
+  size_t Index = 0;
   for (const rtl::IPtr<IDesigningObject>& O : FObjects) {
     if (!IsAllowed(O)) continue;
     const std::string Name = O->GetName();
     rtl::IPtr<ICommand> C;
-    if (O->GetControlPointCount() > 0)
+    if (O->GetControlPointCount() > 0) {
       C = rtl::New<TSetControlPointsCommand>(Name, std::vector<int32_t>{}, O->GetControlPoints(), FDesigner);
-    else
+    } else if (O->ContainsDisplacement() || O->GetControlPointIndex() >= 0) {
       C = rtl::New<TSetObjectDisplacementCommand>(Name, O->GetDisplacement(), true, FDesigner);
-    if (!FObjectMoved) FStartState.push_back(C);
-    FCommandStack->AddCommand(C);
+    } else if (AtStart) {
+      FStartState.push_back(rtl::New<TDisplaceObjectsCommand::TUndo>(std::vector<std::string>{Name}, FDesigner));
+    } else {
+      FStartState[Index]->Perform();
+      C = rtl::New<TDisplaceObjectsCommand>(std::vector<std::string>{Name}, FMoved, FDesigner);
+    }
+    if (C) {
+      if (AtStart) FStartState.push_back(C);
+      FCommandStack->AddCommand(C);
+    }
+    ++Index;
   }
 }
 
@@ -134,10 +149,12 @@ void TMoveOrSelectObjectAction::UpdateAction(const rtl::TPointF&, bool Dragged) 
   if (!FObjectMoved) {
     FCommandStack->BeginBlock(GetMoveObjectCommandString());
     FStartState.clear();
+    FMoved = {};
     RecordPlacements();
   }
   for (const rtl::IPtr<IDesigningObject>& O : FObjects)
     if (IsAllowed(O)) O->SetDisplacement(O->GetDisplacement() + Delta);
+  FMoved = FMoved + Delta;
   FObjectMoved = true;
 }
 

@@ -244,8 +244,10 @@ private:
   std::vector<rtl::TClass> FExcludingClassesToMove;
   std::vector<rtl::TClass> FIncludingClassesToMove;
   bool FControlPressed = false;
-  // The start commands of the open move, to put the objects back when it is aborted.
+  // One per moved object: a command putting it back where the open move found it.
   std::vector<rtl::IPtr<ICommand>> FStartState;
+  // How far the open move has gone.
+  rtl::TPointF FMoved;
 };
 
 }  // namespace wardling::editor

@@ -178,6 +178,18 @@ TEST_F(MoveOrSelectTest, APressAndReleaseWithoutDragRecordsNoMoveAndAnAbortedDra
   EXPECT_TRUE(Selection->GetSelection().empty());
 }
 
+// A path node stands for its path's point, a layer moves what it holds: both come back exactly on undo.
+TEST_F(MoveOrSelectTest, DraggedPathNodesAndLayersUndoToWhereTheyWere) {
+  const std::string Before = Xml();
+  DragTool(OnN3, {{310, 205}, {320, 210}});
+  EXPECT_EQ(Points("Route")[3], (rtl::TPointF{32, 21}));
+  Select({"ZonesL", "Hall"});
+  DragTool(OnHall, {{110, 70}});
+  EXPECT_EQ(Design("Hall")->GetDisplacement(), (rtl::TPointF{1, 2}));
+  EXPECT_EQ(Points("Room")[0], (rtl::TPointF{24, 1}));
+  ExpectUndoRedo(Before, Xml());
+}
+
 // An object selected together with something it lies in moves once, with it.
 TEST_F(MoveOrSelectTest, AnObjectSelectedWithItsContainerMovesOnce) {
   Select({"Route", "N3"});
