@@ -56,6 +56,13 @@ TEST_F(MouseToolsTest, ResizingAZoneByEachHandleKeepsWhatTheFrameShowsAndUndoesI
     float Rotation;
     rtl::TPointF Scaling;
   } Placements[] = {{0, {1, 1}}, {0.7f, {1, 1}}, {-2.1f, {1.5f, 0.5f}}};
+  // A turned zone inside Hall keeps its place on the canvas.
+  const auto Inner = rtl::New<TZone>();
+  Inner->SetName("Inner");
+  Inner->SetRect({0, 0, 2, 1});
+  Inner->SetDisplacement({3, 1});
+  Inner->SetRotation(0.4f);
+  Node<INode>("Hall")->AddChild(NodeOf(Inner));
   for (const auto& P : Placements) {
     Node<IShape>("Hall")->SetRotation(P.Rotation);
     Node<IShape>("Hall")->SetScaling(P.Scaling);
@@ -68,9 +75,11 @@ TEST_F(MouseToolsTest, ResizingAZoneByEachHandleKeepsWhatTheFrameShowsAndUndoesI
       Design("Hall")->SetRect(H.NewRect);
       const TCorners Shown = Corners("Hall");
       Design("Hall")->SetRect({0, 0, 20, 10});
+      const TCorners InnerBefore = Corners("Inner");
 
       Resize("Hall", H.NewRect);
       ExpectSameCorners(Corners("Hall"), Shown, What);
+      ExpectSameCorners(Corners("Inner"), InnerBefore, What + " inner");
       const bool Moved = H.NewRect.Left != 0 || H.NewRect.Top != 0;
       EXPECT_EQ(Design("Hall")->GetRect(),
                 Moved ? rtl::TRectF(0, 0, H.NewRect.Width(), H.NewRect.Height()) : H.NewRect)
