@@ -56,6 +56,13 @@ TEST_F(MouseToolsTest, ResizingAZoneByEachHandleKeepsWhatTheFrameShowsAndUndoesI
     float Rotation;
     rtl::TPointF Scaling;
   } Placements[] = {{0, {1, 1}}, {0.7f, {1, 1}}, {-2.1f, {1.5f, 0.5f}}};
+  // A turned zone inside Hall keeps its place on the canvas.
+  const auto Inner = rtl::New<TZone>();
+  Inner->SetName("Inner");
+  Inner->SetRect({0, 0, 2, 1});
+  Inner->SetDisplacement({3, 1});
+  Inner->SetRotation(0.4f);
+  Node<INode>("Hall")->AddChild(NodeOf(Inner));
   for (const auto& P : Placements) {
     Node<IShape>("Hall")->SetRotation(P.Rotation);
     Node<IShape>("Hall")->SetScaling(P.Scaling);
@@ -68,9 +75,11 @@ TEST_F(MouseToolsTest, ResizingAZoneByEachHandleKeepsWhatTheFrameShowsAndUndoesI
       Design("Hall")->SetRect(H.NewRect);
       const TCorners Shown = Corners("Hall");
       Design("Hall")->SetRect({0, 0, 20, 10});
+      const TCorners InnerBefore = Corners("Inner");
 
       Resize("Hall", H.NewRect);
       ExpectSameCorners(Corners("Hall"), Shown, What);
+      ExpectSameCorners(Corners("Inner"), InnerBefore, What + " inner");
       const bool Moved = H.NewRect.Left != 0 || H.NewRect.Top != 0;
       EXPECT_EQ(Design("Hall")->GetRect(),
                 Moved ? rtl::TRectF(0, 0, H.NewRect.Width(), H.NewRect.Height()) : H.NewRect)
@@ -104,11 +113,16 @@ TEST_F(MouseToolsTest, AMapShrunkFromItsLeftEdgeStaysAtTheOriginAndItsContentFol
   ExpectUndoRedo(Before, Xml());
 }
 
-TEST_F(MouseToolsTest, ATopLeftMoveOfAHundredthOrLessIsAPlainBoundsChange) {
+// A top-left move of a hundredth or less, and any resize of a shape whose points carry its place, is
+// a plain bounds change.
+TEST_F(MouseToolsTest, SmallOffsetsAndPointShapesArePlainBoundsChanges) {
   const std::string Before = Xml();
   Resize("Hall", {0.01f, 0, 20, 10});
   EXPECT_EQ(Design("Hall")->GetRect(), (rtl::TRectF{0.01f, 0, 20, 10}));
   EXPECT_EQ(Design("Hall")->GetDisplacement(), (rtl::TPointF{2, 3}));
+  Resize("Room", {27, 2, 35, 12});
+  EXPECT_EQ(Points("Room"), (std::vector<rtl::TPointF>{{27, 2}, {35, 2}, {35, 12}, {27, 12}}));
+  EXPECT_EQ(Count(), 2);
   ExpectUndoRedo(Before, Xml());
 }
 
