@@ -34,6 +34,8 @@ public:
   rtl::IPtr<ISceneNode> GetNodeUnderGlobalPoint(const rtl::TPointF& AGlobalPoint, rtl::TPointF& ALocalPoint,
                                                 const rtl::TMatrix& AMatrix) override;
   using TLocationNode::GetNodeUnderGlobalPoint;
+  // The scene's hit index asks this: the 8-pixel square, whatever the zoom.
+  bool ContainsLocalPoint(const rtl::TPointF& ALocalPoint) override;
   void MouseEnter() override;
   void MouseExit() override;
   void MouseMove(const rtl::IPtr<IViewport>& AViewport, const rtl::TPointF& APoint, bool Dragged) override;
@@ -51,6 +53,8 @@ protected:
   void DoPaint(const rtl::IPtr<ICanvas>& ACanvas, const rtl::TMatrix& AParentMatrix) override;
 
 private:
+  bool ContainsGlobalPoint(const rtl::TPointF& AGlobalPoint);
+
   rtl::TPointF FSelectionOffset;
   bool FAllowUpDownMovement = true;
   bool FAllowLeftRightMovement = true;

@@ -255,9 +255,10 @@ TEST_F(MouseToolsTest, TheRotationToolRecordsOneTurnOfTheSelection) {
   ASSERT_TRUE(TEd::SetObjectSelection(Editor, Selection, Stack, {"Hall"}, true));
   const int32_t Selected = Count();
   const std::string Before = Xml();
-  // Hall spans (2, 3)-(22, 13): its centre (12, 8) is canvas point (120, 80).
+  // Hall spans (2, 3)-(22, 13): its centre (12, 8) is canvas point (120, 80). The turn starts inside
+  // Hall, off the handles of its frame (a press on one would resize it).
   Push(rtl::New<TRotateObjectAction>(Editor, Root, Stack, Selection));
-  Drag({220, 80}, {{190, 150}, {120, 180}});
+  Drag({200, 80}, {{190, 150}, {120, 180}});
   EXPECT_NEAR(Design("Hall")->GetRotationAngle(), std::numbers::pi_v<float> / 2, 1e-4f);
   EXPECT_EQ(Count(), Selected + 1);
   const std::string After = Xml();
@@ -272,7 +273,7 @@ TEST_F(MouseToolsTest, TheRotationToolRecordsOneTurnOfTheSelection) {
   // Aborted halfway, the turn is taken back.
   Push(rtl::New<TRotateObjectAction>(Editor, Root, Stack, Selection));
   const rtl::IPtr<IEditionAction> A = Actions->GetCurrentAction();
-  ASSERT_TRUE(A->BeginAction({220, 80}, Keys()));
+  ASSERT_TRUE(A->BeginAction({200, 80}, Keys()));
   A->UpdateAction({120, 180}, true);
   Actions->FinishActions();
   EXPECT_EQ(Xml(), After);
