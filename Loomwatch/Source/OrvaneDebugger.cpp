@@ -14,7 +14,9 @@
 #include "Loomwatch/Source/OvLineTags.h"
 #include "Loomwatch/Source/OvLoomwatchWizard.h"
 #include "Loomwatch/Source/OvPenmarkLoader.h"
+#include "Loomwatch/Source/OvProcessForm.h"
 #include "Loomwatch/Source/OvProcessList.h"
+#include "Loomwatch/Source/OvThreadListForm.h"
 #include "Loomwatch/Source/OvThreadDebugSettings.h"
 #include "Loomwatch/Source/OvThreadImagesDM.h"
 #include "Loomwatch/Source/OvWindowsPlatforms.h"
@@ -34,6 +36,8 @@ __attribute__((constructor)) void LoadOrvaneDebugger() {
     loomwatch::InitializeOvWindowsPlatforms();
     loomwatch::InitializeOvThreadDebugSettings();
     loomwatch::InitializeOvProcessList();
+    loomwatch::InitializeOvThreadListForm();
+    loomwatch::InitializeOvProcessForm();
     loomwatch::LoadTagCursors();
     loomwatch::InitializeOvLineTagList();
     loomwatch::InitializeOvLoomwatchWizard();
@@ -46,6 +50,8 @@ __attribute__((destructor)) void UnloadOrvaneDebugger() {
   // The finalizations swallow their errors. By now the host has released the wizard, which freed
   // what it made, so the process list's finds nothing left.
   loomwatch::FinalizeOvLoomwatchWizard();
+  loomwatch::FinalizeOvProcessForm();
+  loomwatch::FinalizeOvThreadListForm();
   loomwatch::FinalizeOvLineTagList();
   loomwatch::FinalizeOvProcessList();
   loomwatch::FinalizeOvThreadDebugSettings();

@@ -6,7 +6,9 @@
 #include "Loomwatch/Source/OvCPUMeasure.h"
 #include "Loomwatch/Source/OvLineTagList.h"
 #include "Loomwatch/Source/OvPenmarkLoader.h"
+#include "Loomwatch/Source/OvProcessForm.h"
 #include "Loomwatch/Source/OvProcessList.h"
+#include "Loomwatch/Source/OvThreadListForm.h"
 #include "Loomwatch/Source/OvWizardHelpers.h"
 #include "Shared/OvHSAPIUtils.h"
 #include "Shared/OvModuleUtils.h"
@@ -65,10 +67,11 @@ std::string WizardDescription() {
 
 void TLoomwatchWizard::AfterConstruction() {
   TNotifierObjectFor<IHSAWizard>::AfterConstruction();
-  // The long-lived objects, in their order; the two windows and the options page join here (before
-  // the CPU measurer) as they are built.
+  // The long-lived objects, in their order; the options page joins here (after the windows, before
+  // the CPU measurer) when it is built.
   if (!ProcessList()) CreateProcessList();
   CreateTagLists();
+  CreateDebuggerWindows();
   if (!CPUMeasure()) CreateCPUMeasure();
   FAboutBoxIndex = -1;
   LoadOnce(GAboutBitmap, AboutBitmapResource);
@@ -85,6 +88,9 @@ void TLoomwatchWizard::AfterConstruction() {
 }
 
 TLoomwatchWizard::~TLoomwatchWizard() {
+  // The windows leave a debug session that is still alive before they go, while the CPU measurer
+  // their charts listen to is still there.
+  FreeDebuggerWindows();
   try {
     FreeCPUMeasure();
   } catch (const std::exception&) {
@@ -105,6 +111,16 @@ void TLoomwatchWizard::RemoveAboutBoxEntry() {
   if (FAboutBoxIndex >= 0)
     if (rtl::IPtr<IHSAAboutBoxServices> About = Service<IHSAAboutBoxServices>()) About->RemovePluginInfo(FAboutBoxIndex);
   FAboutBoxIndex = -1;
+}
+
+void CreateDebuggerWindows() {
+  CreateThreadListForm();
+  CreateProcessForm();
+}
+
+void FreeDebuggerWindows() {
+  FreeProcessForm();
+  FreeThreadListForm();
 }
 
 vcl::TBitmap* AboutBitmap() { return GAboutBitmap; }

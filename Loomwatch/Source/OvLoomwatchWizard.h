@@ -44,6 +44,10 @@ private:
   int32_t FAboutBoxIndex = -1;
 };
 
+// The thread list window, then the process window (both registered with the IDE desktop); freed in
+// the reverse order, each leaving the process it shows first. Errors of freeing are swallowed.
+void CreateDebuggerWindows();
+void FreeDebuggerWindows();
 // "Major.Minor.Release.Build" of the plug-in's own file (0.0.0.0 without version information).
 std::string WizardVersionText();
 // The about box's description: the product name, two line breaks (LF CR LF CR), a tagline and the

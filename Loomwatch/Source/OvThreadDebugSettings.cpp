@@ -5,6 +5,7 @@
 
 #include "Loomwatch/Source/OvPenmarkLoader.h"
 #include "Loomwatch/Source/OvProcessList.h"
+#include "Loomwatch/Source/OvThreadListForm.h"
 #include "rtl/ClassBuilder.h"
 #include "rtl/Exceptions.h"
 #include "win/Registry.h"
@@ -116,6 +117,7 @@ void TDebuggerSettings::EnactChanges(TSettingsChanges Changes) {
     if (ProcessList()) ProcessList()->RecolorThreads();
     RepaintTopEditor();
   }
+  if (Changes.Contains(TSettingsChange::scRegenerateCallStacks) && ThreadListForm()) ThreadListForm()->RegenerateCallStacks();
 }
 
 void TDebuggerSettings::LoadFromRegistry() {

@@ -41,8 +41,8 @@ public:
   // What changes when Other replaces these settings.
   TSettingsChanges GetChanges(const TDebuggerSettings& Other) const;
   // Carries out the consequences of changes with the global objects: editors repainted, threads
-  // recoloured. (Regenerating call stacks and recreating tags join when the thread list window and the
-  // editor tags exist.)
+  // recoloured, the thread list window's call stacks read again. (Recreating tags joins when the
+  // editor tags take it.)
   static void EnactChanges(TSettingsChanges Changes);
   // Defaults first, then every value the registry holds (see above).
   void LoadFromRegistry();

@@ -7,6 +7,7 @@
 #include "host/Debugger.h"
 #include "host/Host.h"
 #include "host/IDEResources.h"
+#include "tests/Loomwatch/Source/support/WindowUnits.h"
 
 namespace {
 
@@ -24,12 +25,15 @@ class WizardTest : public ::testing::Test {
 protected:
   void SetUp() override {
     Host = &host::StartHost();
+    // The windows the wizard makes join the editor library's IDE-loaded event.
+    support::BindLinkedEditorLibrary();
     GRegistered = &Wizard;
   }
   void TearDown() override {
     Wizard.Reset();
     FinalizeOvLoomwatchWizard();
     GRegistered = nullptr;
+    support::UnbindLinkedEditorLibrary();
     host::StopHost();
   }
   host::THost* Host = nullptr;
