@@ -53,7 +53,7 @@ void UnregisterDebuggerOptionsPage() {
   if (rtl::IPtr<IHSNAddInOptionsServices> Services = OptionsServices()) Services->UnregisterAddInOptions(Page.Get());
 }
 
-TOvDebuggerSettingsOptions* DebuggerOptionsPage() { return OptionsPageCell().Get(); }
+TOvDebuggerSettingsOptions* RegisteredDebuggerOptions() { return OptionsPageCell().Get(); }
 
 void ShowDebuggerOptions() { penmark::ShowIDEOptionsPage(DebuggerOptionsCaption); }
 

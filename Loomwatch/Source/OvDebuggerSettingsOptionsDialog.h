@@ -38,7 +38,7 @@ private:
 void RegisterDebuggerOptionsPage();
 void UnregisterDebuggerOptionsPage();
 // The registered page object; nil while none.
-TOvDebuggerSettingsOptions* DebuggerOptionsPage();
+TOvDebuggerSettingsOptions* RegisteredDebuggerOptions();
 // Opens the IDE's options dialog at the page.
 void ShowDebuggerOptions();
 void InitializeOvDebuggerSettingsOptionsDialog();

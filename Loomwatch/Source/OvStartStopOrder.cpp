@@ -11,7 +11,9 @@
 #include "Loomwatch/Source/OvLineTags.h"
 #include "Loomwatch/Source/OvLoomwatchWizard.h"
 #include "Loomwatch/Source/OvPenmarkLoader.h"
+#include "Loomwatch/Source/OvProcessForm.h"
 #include "Loomwatch/Source/OvProcessList.h"
+#include "Loomwatch/Source/OvThreadListForm.h"
 #include "Loomwatch/Source/OvThreadDebugSettings.h"
 #include "Loomwatch/Source/OvThreadImagesDM.h"
 #include "Loomwatch/Source/OvWindowsPlatforms.h"
@@ -72,12 +74,14 @@ const TUnitStep Units[] = {
     {"OvWindowsPlatforms", &InitializeOvWindowsPlatforms, &FinalizeOvWindowsPlatforms},
     {"OvDebuggerSettingsOptionsDialog", &InitializeOvDebuggerSettingsOptionsDialog,
      &FinalizeOvDebuggerSettingsOptionsDialog},
+    {"OvThreadListForm", &InitializeOvThreadListForm, &FinalizeOvThreadListForm},
     {"OvThreadDebugSettings", &InitializeOvThreadDebugSettings, &FinalizeOvThreadDebugSettings},
     {"OvLineTags", &LoadTagCursors, &Nothing},
     {"OvLineTagList", &InitializeOvLineTagList, &FinalizeOvLineTagList},
     {"OvDebugGutterHandler", &InitializeOvDebugGutterHandler, &FinalizeOvDebugGutterHandler},
     {"OvThread", &InitializeThreadUnit, &Nothing},
     {"OvProcessList", &InitializeOvProcessList, &FinalizeProcessListUnit},
+    {"OvProcessForm", &InitializeOvProcessForm, &FinalizeOvProcessForm},
     {"OvLoomwatchWizard", &InitializeOvLoomwatchWizard, &FinalizeOvLoomwatchWizard},
 };
 
@@ -88,6 +92,8 @@ const TObjectStep Creation[] = {
     {"TCallStackTagList and TMarkerList", [] {
        if (!CallStackTagList() && !MarkerList()) CreateTagLists();
      }},
+    {"TOrvaneThreadListForm", [] { CreateThreadListForm(); }},
+    {"TOrvaneProcessForm", [] { CreateProcessForm(); }},
     {"TOvDebuggerSettingsOptions", &RegisterDebuggerOptionsPage},
     {"TOvCPUMeasure", [] {
        if (!CPUMeasure()) CreateCPUMeasure();
@@ -96,6 +102,10 @@ const TObjectStep Creation[] = {
 
 const TObjectStep Freeing[] = {
     {"TOvDebuggerSettingsOptions", [] { Swallowing(&UnregisterDebuggerOptionsPage); }},
+    // Each window leaves a debug session that is still alive first, while the CPU measurer its
+    // charts listen to is still there.
+    {"TOrvaneProcessForm", [] { Swallowing(&FreeProcessForm); }},
+    {"TOrvaneThreadListForm", [] { Swallowing(&FreeThreadListForm); }},
     {"TOvCPUMeasure", [] { Swallowing(&FreeCPUMeasure); }},
     {"TCallStackTagList and TMarkerList", [] { Swallowing(&FreeTagLists); }},
     {"TProcessList", [] { Swallowing(&FreeProcessList); }},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Loomwatch/Source/OvCPUMeasure.h"
 #include "Loomwatch/Source/OvLoomwatchWizard.h"
 #include "Loomwatch/Source/OvProcessList.h"
@@ -7,6 +9,7 @@
 #include "host/Debugger.h"
 #include "host/Host.h"
 #include "host/IDEResources.h"
+#include "tests/Loomwatch/Source/support/WindowUnits.h"
 
 namespace {
 
@@ -24,14 +27,20 @@ class WizardTest : public ::testing::Test {
 protected:
   void SetUp() override {
     Host = &host::StartHost();
+    Desktop = std::make_unique<support::TDesktopFileScope>();
+    // The windows the wizard makes join the editor library's IDE-loaded event.
+    support::BindLinkedEditorLibrary();
     GRegistered = &Wizard;
   }
   void TearDown() override {
     Wizard.Reset();
     FinalizeOvLoomwatchWizard();
     GRegistered = nullptr;
+    support::UnbindLinkedEditorLibrary();
     host::StopHost();
+    Desktop.reset();
   }
+  std::unique_ptr<support::TDesktopFileScope> Desktop;
   host::THost* Host = nullptr;
   rtl::IPtr<hostapi::IHSAWizard> Wizard;
 };

@@ -1,0 +1,58 @@
+#pragma once
+// What the debugger's windows stand on besides the frames' units: the editor library linked into the
+// test program, bound as the plug-in binds OrvanePenmark.dll (the windows subscribe to its IDE-loaded
+// event). Unbinding finalizes the library's units as a module unload does.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Loomwatch/Source/OvPenmarkLoader.h"
+#include "Penmark/OvEditorNotifier.h"
+#include "Penmark/OvEditorPainter.h"
+#include "Penmark/OvEditorPainterPaintContext.h"
+#include "Penmark/OvIDEMethodHooks.h"
+#include "Penmark/OvIDEThemesWrapper.h"
+#include "Penmark/OvPenmarkExports.h"
+#include "hostapi/HostPanels.h"
+
+namespace loomwatch::support {
+
+inline void BindLinkedEditorLibrary() {
+  loomwatch::GetEditorNotifier = &::GetEditorNotifier;
+  loomwatch::GetEditorPainter = &::GetEditorPainter;
+}
+
+inline void UnbindLinkedEditorLibrary() {
+  penmark::FinalizeOvEditorPainter();
+  penmark::FinalizeOvEditorNotifier();
+  penmark::FinalizeOvIDEMethodHooks();
+  penmark::FinalizeOvEditorPainterPaintContext();
+  penmark::FinalizeOvIDEThemesWrapper();
+  loomwatch::GetEditorNotifier = nullptr;
+  loomwatch::GetEditorPainter = nullptr;
+}
+
+// The windows register with the IDE desktop, which keeps its ini file: one of the test's own for the
+// scope (set after the host started), removed at its end.
+class TDesktopFileScope {
+public:
+  TDesktopFileScope()
+      : FDir(std::filesystem::temp_directory_path() / ("ov-desktop-" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(FDir);
+    std::filesystem::create_directories(FDir);
+    hostapi::SetIDEIniFileName((FDir / "desktop.ini").string());
+  }
+  ~TDesktopFileScope() {
+    hostapi::SetIDEIniFileName("");
+    std::error_code Ignored;
+    std::filesystem::remove_all(FDir, Ignored);
+  }
+  TDesktopFileScope(const TDesktopFileScope&) = delete;
+  TDesktopFileScope& operator=(const TDesktopFileScope&) = delete;
+
+private:
+  std::filesystem::path FDir;
+};
+
+}  // namespace loomwatch::support
