@@ -2,6 +2,11 @@
 // What the debugger's windows stand on besides the frames' units: the editor library linked into the
 // test program, bound as the plug-in binds OrvanePenmark.dll (the windows subscribe to its IDE-loaded
 // event). Unbinding finalizes the library's units as a module unload does.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
 #include "Loomwatch/Source/OvPenmarkLoader.h"
 #include "Penmark/OvEditorNotifier.h"
 #include "Penmark/OvEditorPainter.h"
@@ -9,6 +14,7 @@
 #include "Penmark/OvIDEMethodHooks.h"
 #include "Penmark/OvIDEThemesWrapper.h"
 #include "Penmark/OvPenmarkExports.h"
+#include "hostapi/HostPanels.h"
 
 namespace loomwatch::support {
 
@@ -26,5 +32,25 @@ inline void UnbindLinkedEditorLibrary() {
   loomwatch::GetEditorNotifier = nullptr;
   loomwatch::GetEditorPainter = nullptr;
 }
+
+// The IDE desktop file of a test: the windows write their place and their tool bar's state there,
+// never under the user's home; removed again at the end.
+class TDesktopFileScope {
+public:
+  TDesktopFileScope() : FDir(std::filesystem::temp_directory_path() / ("ov-windows-" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(FDir);
+    hostapi::SetIDEIniFileName((FDir / "desktop.ini").string());
+  }
+  ~TDesktopFileScope() {
+    hostapi::SetIDEIniFileName("");
+    std::error_code Ignored;
+    std::filesystem::remove_all(FDir, Ignored);
+  }
+  TDesktopFileScope(const TDesktopFileScope&) = delete;
+  TDesktopFileScope& operator=(const TDesktopFileScope&) = delete;
+
+private:
+  std::filesystem::path FDir;
+};
 
 }  // namespace loomwatch::support
