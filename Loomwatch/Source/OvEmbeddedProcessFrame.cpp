@@ -222,6 +222,8 @@ void TOvProcessFrame::UpdateProcessInfo() {
   paintProcessName->GetCanvas()->SetFont(paintProcessName->GetFont());
   pnlToolbar->SetHeight(paintProcessName->GetCanvas()->TextHeight("XyqM") + 8);
   if (!spThreadList->GetImages()) spThreadList->SetImages(imglstCurrentThread);
+  // The tool bar shows what the commands allow now.
+  actlstRunPause->UpdateActions();
   paintProcessName->Invalidate();
 }
 

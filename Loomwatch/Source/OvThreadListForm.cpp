@@ -601,6 +601,8 @@ void TOrvaneThreadListForm::LayoutThreadFrames() {
   const int Range = N == 0 ? 0 : N * W + N * ThreadFrameSplitterWidth - ThreadFrameSplitterWidth;
   if (scrollThreads->GetHorzScrollBar()->GetRange() != Range) scrollThreads->GetHorzScrollBar()->SetRange(Range);
   {
+    // Left-aligned controls line up in their parent's order: each frame and its splitter go to the
+    // end in turn, so the strip's order is the sorted one whatever order they came in.
     TAlignLock Align(scrollThreads);
     const int Scrolled = scrollThreads->GetHorzScrollBar()->GetPosition();
     int I = 0;
@@ -609,7 +611,9 @@ void TOrvaneThreadListForm::LayoutThreadFrames() {
       auto S = FThreadFrameSplitters.find(Id);
       if (F == FThreadFrames.end() || S == FThreadFrameSplitters.end()) continue;
       const int Left = (W + S->second->GetSize()) * I - Scrolled;
+      F->second->BringToFront();
       F->second->SetLeft(Left);
+      S->second->BringToFront();
       S->second->SetLeft(Left + F->second->GetWidth());
       ++I;
     }
@@ -746,8 +750,9 @@ void TOrvaneThreadListForm::EnsureThreadImage(IOvThread* Thread) {
   gr32::PolygonFS(B, gr32::Ellipse(64, 64, 63, 63, 64), gr32::Color32(Thread->GetUIColor()));
   const int Index = AddBitmapToImageCollection(imgcollThreadIcons, B, Name);
   OV_ASSERT(Index == imgcollThreadIcons->GetIndexByName(Name), "Thread image index out of step");
-  const int InList = LastImageIndex(imglstThreadIcons, Index);
-  const int InMain = LastImageIndex(static_cast<vcl::TVirtualImageList*>(ThreadImageList(true)), Index);
+  // By name, not by index: the items keep their pictures when icons before them go.
+  const int InList = imglstThreadIcons->Add(Name, Name);
+  const int InMain = ThreadImageList(true)->Add(Name, Name);
   OV_ASSERT(InList == InMain, "Main window thread image list out of sync");
   FThreadImageNames[Thread->GetThreadID()] = Name;
 }
@@ -803,15 +808,20 @@ void TOrvaneThreadListForm::RebuildThreadMenu() {
     Parent->Add(Item);
     return Item;
   };
-  vcl::TMenuItem* Features = Add(FMainMenuItem, actFeatureLevelParentMenu);
+  // Named after their actions, so that scripts find them whatever their captions say.
+  auto Named = [](vcl::TMenuItem* Item) {
+    Item->SetName("mnu" + Item->GetAction()->GetName().substr(3));
+    return Item;
+  };
+  vcl::TMenuItem* Features = Named(Add(FMainMenuItem, actFeatureLevelParentMenu));
   for (vcl::TAction* A : {actFeatureLevelCPU, actFeatureLevelCallStacks, actFeatureLevelAll}) Add(Features, A);
   Add(Features, nullptr);
   Add(Features, actSettings);
   Add(FMainMenuItem, nullptr);
-  vcl::TMenuItem* OfInterest = Add(FMainMenuItem, actThreadOfInterestParentMenu);
+  vcl::TMenuItem* OfInterest = Named(Add(FMainMenuItem, actThreadOfInterestParentMenu));
   for (vcl::TAction* A : {actRunThreadOnly, actRunOtherThreads, actPauseProcessThisThread, actStepInto, actStepOver,
                           actRunUntilReturn})
-    Add(FMainMenuItem, A);
+    Named(Add(FMainMenuItem, A));
   Add(FMainMenuItem, nullptr);
   const std::vector<uint32_t> Sorted = SortedThreadsForUI();
   for (uint32_t Id : Sorted)

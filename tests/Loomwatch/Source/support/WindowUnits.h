@@ -33,14 +33,12 @@ inline void UnbindLinkedEditorLibrary() {
   loomwatch::GetEditorPainter = nullptr;
 }
 
-// The windows register with the IDE desktop, which keeps its ini file: one of the test's own for the
-// scope (set after the host started), removed at its end.
+// The IDE desktop file of a test: the windows write their place and their tool bar's state there,
+// never under the user's home; removed again at the end.
 class TDesktopFileScope {
 public:
-  TDesktopFileScope()
-      : FDir(std::filesystem::temp_directory_path() / ("ov-desktop-" + std::to_string(getpid()))) {
+  TDesktopFileScope() : FDir(std::filesystem::temp_directory_path() / ("ov-windows-" + std::to_string(getpid()))) {
     std::filesystem::remove_all(FDir);
-    std::filesystem::create_directories(FDir);
     hostapi::SetIDEIniFileName((FDir / "desktop.ini").string());
   }
   ~TDesktopFileScope() {
