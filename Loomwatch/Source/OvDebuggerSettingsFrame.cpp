@@ -81,44 +81,14 @@ void TOvDebugSettingsFrame::CreateControls() {
   ScrollBox1->SetAlign(vcl::TAlign::alClient);
   ScrollBox1->GetHorzScrollBar()->SetTracking(true);
 
-  // Created from the bottom up: each top-aligned panel goes above the ones made before it.
-  pnlThreads = MakePanel(this, ScrollBox1, "pnlThreads", 0, 200);
-  pnlThreads->SetAlignWithMargins(true);
-  pnlThreads->GetMargins()->SetBounds(0, 12, 0, 0);
-  lblThreadColorHeading = MakeLabel(this, pnlThreads, "lblThreadColorHeading", 8, 0, "Threads");
-  MakeLabel(this, pnlThreads, "Label3", 24, 28, "Main thread hue (1-100):");
-  trackThreadStart = Make<vcl::TTrackBar>(this, pnlThreads, "trackThreadStart", 180, 24, 250, 24);
-  trackThreadStart->SetMax(99);
-  trackThreadStart->SetPageSize(10);
-  trackThreadStart->SetTickStyle(vcl::TTickStyle::tsNone);
-  trackThreadStart->OnChange = OnChange;
-  MakeLabel(this, pnlThreads, "Label4", 24, 56, "Increment:");
-  spinThreadColorInc = Make<vcl::TSpinEdit>(this, pnlThreads, "spinThreadColorInc", 180, 52, 60, 22);
-  spinThreadColorInc->SetMinValue(1);
-  spinThreadColorInc->SetMaxValue(99);
-  spinThreadColorInc->SetValue(17);
-  spinThreadColorInc->OnChange = OnChange;
-  MakeLabel(this, pnlThreads, "Label1", 24, 84, "Preview first ten threads:");
-  paintThreadColors = Make<vcl::TPaintBox>(this, pnlThreads, "paintThreadColors", 24, 100, 414, 49);
-  paintThreadColors->OnPaint = rtl::MakeMethod(this, &TOvDebugSettingsFrame::paintThreadColorsPaint);
-  lblThreadCallStackHeading = MakeLabel(this, pnlThreads, "lblThreadCallStackHeading", 8, 154, "Call stack");
-  chkCallStackNavToDebuggable =
-      MakeCheck(this, pnlThreads, "chkCallStackNavToDebuggable", 24, 176,
-                "When switching threads, navigate to the top call stack entry with source");
-  chkCallStackMergeNonDebuggable =
-      MakeCheck(this, pnlThreads, "chkCallStackMergeNonDebuggable", 24, 196, "Merge call stack entries without source");
-  pnlThreads->SetHeight(220);
-
-  pnlCodePreview = MakePanel(this, ScrollBox1, "pnlCodePreview", 0, 120);
-  pnlCodePreview->SetAlignWithMargins(true);
-  pnlCodePreview->GetMargins()->SetBounds(0, 4, 0, 0);
-  lblHeadingPreview = MakeLabel(this, pnlCodePreview, "lblHeadingPreview", 8, 0, "Preview");
-  pnlPreview = Make<vcl::TPanel>(this, pnlCodePreview, "pnlPreview", 24, 22, 563, 90);
-  pnlPreview->SetBevelOuter(vcl::TBevelCut::bvNone);
-  pnlPreview->SetShowCaption(false);
-  paintPreview = Make<vcl::TPaintBox>(this, pnlPreview, "paintPreview", 0, 0, 563, 90);
-  paintPreview->SetAlign(vcl::TAlign::alClient);
-  paintPreview->OnPaint = rtl::MakeMethod(this, &TOvDebugSettingsFrame::paintPreviewPaint);
+  // Top-aligned panels line up in the order they are made.
+  pnlFeatureLevel = MakePanel(this, ScrollBox1, "pnlFeatureLevel", 0, 65);
+  lblFeatureLevelHeading = MakeLabel(this, pnlFeatureLevel, "lblFeatureLevelHeading", 8, 0, "Feature level");
+  MakeLabel(this, pnlFeatureLevel, "Label2", 24, 30, "Enable features:");
+  cmbFeatureLevel = Make<vcl::TComboBox>(this, pnlFeatureLevel, "cmbFeatureLevel", 130, 26, 440, 21);
+  cmbFeatureLevel->SetStyle(vcl::TComboBoxStyle::csDropDownList);
+  cmbFeatureLevel->SetAnchors({vcl::TAnchorKind::akLeft, vcl::TAnchorKind::akTop, vcl::TAnchorKind::akRight});
+  cmbFeatureLevel->OnChange = OnChange;
 
   pnlEditorSettings = MakePanel(this, ScrollBox1, "pnlEditorSettings", 0, 289);
   lblBreakpointsHeading = MakeLabel(this, pnlEditorSettings, "lblBreakpointsHeading", 8, 0, "Breakpoints");
@@ -149,13 +119,43 @@ void TOvDebugSettingsFrame::CreateControls() {
                             paintDeleteBreakpoint})
     P->OnPaint = OnGlyph;
 
-  pnlFeatureLevel = MakePanel(this, ScrollBox1, "pnlFeatureLevel", 0, 65);
-  lblFeatureLevelHeading = MakeLabel(this, pnlFeatureLevel, "lblFeatureLevelHeading", 8, 0, "Feature level");
-  MakeLabel(this, pnlFeatureLevel, "Label2", 24, 30, "Enable features:");
-  cmbFeatureLevel = Make<vcl::TComboBox>(this, pnlFeatureLevel, "cmbFeatureLevel", 130, 26, 440, 21);
-  cmbFeatureLevel->SetStyle(vcl::TComboBoxStyle::csDropDownList);
-  cmbFeatureLevel->SetAnchors({vcl::TAnchorKind::akLeft, vcl::TAnchorKind::akTop, vcl::TAnchorKind::akRight});
-  cmbFeatureLevel->OnChange = OnChange;
+  pnlCodePreview = MakePanel(this, ScrollBox1, "pnlCodePreview", 0, 120);
+  pnlCodePreview->SetAlignWithMargins(true);
+  pnlCodePreview->GetMargins()->SetBounds(0, 4, 0, 0);
+  lblHeadingPreview = MakeLabel(this, pnlCodePreview, "lblHeadingPreview", 8, 0, "Preview");
+  pnlPreview = Make<vcl::TPanel>(this, pnlCodePreview, "pnlPreview", 24, 22, 563, 90);
+  pnlPreview->SetBevelOuter(vcl::TBevelCut::bvNone);
+  pnlPreview->SetShowCaption(false);
+  paintPreview = Make<vcl::TPaintBox>(this, pnlPreview, "paintPreview", 0, 0, 563, 90);
+  paintPreview->SetAlign(vcl::TAlign::alClient);
+  paintPreview->OnPaint = rtl::MakeMethod(this, &TOvDebugSettingsFrame::paintPreviewPaint);
+
+  pnlThreads = MakePanel(this, ScrollBox1, "pnlThreads", 0, 200);
+  pnlThreads->SetAlignWithMargins(true);
+  pnlThreads->GetMargins()->SetBounds(0, 12, 0, 0);
+  lblThreadColorHeading = MakeLabel(this, pnlThreads, "lblThreadColorHeading", 8, 0, "Threads");
+  MakeLabel(this, pnlThreads, "Label3", 24, 28, "Main thread hue (1-100):");
+  trackThreadStart = Make<vcl::TTrackBar>(this, pnlThreads, "trackThreadStart", 180, 24, 250, 24);
+  trackThreadStart->SetMax(99);
+  trackThreadStart->SetPageSize(10);
+  trackThreadStart->SetTickStyle(vcl::TTickStyle::tsNone);
+  trackThreadStart->OnChange = OnChange;
+  MakeLabel(this, pnlThreads, "Label4", 24, 56, "Increment:");
+  spinThreadColorInc = Make<vcl::TSpinEdit>(this, pnlThreads, "spinThreadColorInc", 180, 52, 60, 22);
+  spinThreadColorInc->SetMinValue(1);
+  spinThreadColorInc->SetMaxValue(99);
+  spinThreadColorInc->SetValue(17);
+  spinThreadColorInc->OnChange = OnChange;
+  MakeLabel(this, pnlThreads, "Label1", 24, 84, "Preview first ten threads:");
+  paintThreadColors = Make<vcl::TPaintBox>(this, pnlThreads, "paintThreadColors", 24, 100, 414, 49);
+  paintThreadColors->OnPaint = rtl::MakeMethod(this, &TOvDebugSettingsFrame::paintThreadColorsPaint);
+  lblThreadCallStackHeading = MakeLabel(this, pnlThreads, "lblThreadCallStackHeading", 8, 154, "Call stack");
+  chkCallStackNavToDebuggable =
+      MakeCheck(this, pnlThreads, "chkCallStackNavToDebuggable", 24, 176,
+                "When switching threads, navigate to the top call stack entry with source");
+  chkCallStackMergeNonDebuggable =
+      MakeCheck(this, pnlThreads, "chkCallStackMergeNonDebuggable", 24, 196, "Merge call stack entries without source");
+  pnlThreads->SetHeight(220);
 
   for (vcl::TCheckBox* C : {chkBreakpointsGutter, chkBreakpointMouseIntegration, chkReplaceBreakpointMenu,
                             chkCallStackInEditor, chkHighlightExecPoint, chkCallStackNavToDebuggable,
@@ -179,7 +179,12 @@ void TOvDebugSettingsFrame::FrameCreated() {
     Heading->SetSize(12);
     for (vcl::TLabel* L : {lblFeatureLevelHeading, lblBreakpointsHeading, lblHeadingIntegration, lblHeadingPreview,
                            lblThreadColorHeading, lblThreadCallStackHeading})
+    {
       L->SetFont(Heading);
+      // Measured again in the heading's font.
+      L->SetAutoSize(false);
+      L->SetAutoSize(true);
+    }
   }
   ControlsFromSettings();
   FShown = true;
