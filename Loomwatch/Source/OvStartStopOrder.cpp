@@ -122,8 +122,10 @@ void RunUnitInitializations() {
   GInitialized = 0;
   for (const TUnitStep& S : Units) {
     Record("initialize", S.Unit);
-    S.Initialize();
+    // Counted first: a unit whose initialization raised half-way is finalized too (a library the
+    // loader took but could not bind is given back).
     ++GInitialized;
+    S.Initialize();
   }
 }
 

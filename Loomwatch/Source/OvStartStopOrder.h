@@ -10,8 +10,8 @@
 // Every step that runs is written to the start-stop journal ("initialize <unit>", "finalize <unit>",
 // "create <object>", "free <object>"), which the next load begins anew, so that the order can be read
 // back. Freeing steps swallow the errors of the object they free, so one failing object does not keep
-// the others alive; an initialization that raises stops the load (the plug-in does not start) and
-// leaves the error to the caller.
+// the others alive; an initialization that raises stops the load (the plug-in does not start), leaves
+// the error to the caller, and is finalized with the units before it.
 //
 // When the host never releases the wizard, the finalizations free what it made: the windows, the
 // options page, the tag lists, the process list and the CPU measurer (whose sampling thread must not
@@ -40,7 +40,7 @@ std::span<const TObjectStep> WizardCreationSteps();
 std::span<const TObjectStep> WizardFreeingSteps();
 
 // Begins the journal anew and initializes the units in order; an initialization that raises ends
-// the load and passes its error on (the units before it stay initialized).
+// the load and passes its error on (it and the units before it are finalized at unload).
 void RunUnitInitializations();
 // Finalizes the initialized units in reverse order; errors are swallowed.
 void RunUnitFinalizations();

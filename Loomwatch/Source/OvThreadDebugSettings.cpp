@@ -124,7 +124,11 @@ void TDebuggerSettings::EnactChanges(TSettingsChanges Changes) {
     ThreadListForm()->RegenerateCallStacks();
     ThreadListForm()->RepaintAll();
   }
-  if (Changes.Contains(TSettingsChange::scRecreateTags) && Process)
+  // Tags carry the colour of their thread from when they were made: recoloured threads make theirs
+  // anew too, or the editor would show the old colours beside the new ones.
+  const bool RecreateTags =
+      Changes.Contains(TSettingsChange::scRecreateTags) || Changes.Contains(TSettingsChange::scRecolorThreads);
+  if (RecreateTags && Process)
     for (const rtl::IPtr<IOvThread>& T : Process->GetThreads()) {
       T->ClearAllTags();
       T->UpdateTags();

@@ -42,7 +42,8 @@ public:
   TSettingsChanges GetChanges(const TDebuggerSettings& Other) const;
   // Carries out the consequences of changes with the global objects, in this order: the top editor
   // repainted; threads recoloured (and the thread list window repainted); the current process's call
-  // stacks invalidated and the thread list window's read again; every thread's tags made anew.
+  // stacks invalidated and the thread list window's read again; every thread's tags made anew (also
+  // after a recolouring, so that the tags take the new colours).
   static void EnactChanges(TSettingsChanges Changes);
   // Defaults first, then every value the registry holds (see above).
   void LoadFromRegistry();

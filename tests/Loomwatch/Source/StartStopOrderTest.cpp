@@ -161,6 +161,19 @@ TEST_F(StartStopOrderTest, ALoadAndAnUnloadFollowTheFixedOrderAndSaveTheSettings
   ExpectNothingLeft();
 }
 
+TEST_F(StartStopOrderTest, ALoadThatFindsNoEditorLibraryStopsAfterTheLoaderAndGivesItBack) {
+  {
+    win::TRegistry Reg;
+    Reg.SetRootKey(win::HKEY_CURRENT_USER);
+    ASSERT_TRUE(Reg.OpenKey(PenmarkCoreKey, true));
+    Reg.WriteString(PenmarkPathValue, (FDir / "no-such-folder").string());
+  }
+  EXPECT_THROW(RunUnitInitializations(), EModuleLoadException);
+  RunUnitFinalizations();
+  EXPECT_EQ(StartStopJournal(), (TLog{"initialize OvPenmarkLoader", "finalize OvPenmarkLoader"}));
+  ExpectNothingLeft();
+}
+
 TEST_F(StartStopOrderTest, AnUnloadDuringADebugSessionLeavesTheProcessAsItWas) {
   for (int Load = 0; Load < 2; ++Load) {
     SCOPED_TRACE("load " + std::to_string(Load));
