@@ -13,12 +13,9 @@ OV_DEFINE_CLASS(TOvDebuggerSettingsOptions, "OvDebuggerSettingsOptionsDialog") {
 
 namespace {
 
-// Held in a cell that is never destroyed, so that nothing of it runs when the module's static
-// objects go.
-rtl::IPtr<TOvDebuggerSettingsOptions>& OptionsPageCell() {
-  static auto* Cell = new rtl::IPtr<TOvDebuggerSettingsOptions>();
-  return *Cell;
-}
+// The registered page, holding one reference; a plain pointer, so that nothing of it runs (or stays
+// behind on the heap) when the module's static objects go.
+TOvDebuggerSettingsOptions* GOptionsPage = nullptr;
 
 rtl::IPtr<IHSNAddInOptionsServices> OptionsServices() {
   return VantrellIDEServices() ? rtl::Supports<IHSNAddInOptionsServices>(VantrellIDEServices()) : nullptr;
@@ -40,31 +37,32 @@ void TOvDebuggerSettingsOptions::DialogClosed(bool Accepted) {
 bool TOvDebuggerSettingsOptions::ValidateContents() { return !FCurrentFrame || FCurrentFrame->ValidateContents(); }
 
 void RegisterDebuggerOptionsPage() {
-  if (OptionsPageCell()) return;
-  OptionsPageCell() = rtl::New<TOvDebuggerSettingsOptions>();
-  if (rtl::IPtr<IHSNAddInOptionsServices> Services = OptionsServices())
-    Services->RegisterAddInOptions(OptionsPageCell().Get());
+  if (GOptionsPage) return;
+  rtl::IPtr<TOvDebuggerSettingsOptions> Page = rtl::New<TOvDebuggerSettingsOptions>();
+  Page->AddRef();
+  GOptionsPage = Page.Get();
+  if (rtl::IPtr<IHSNAddInOptionsServices> Services = OptionsServices()) Services->RegisterAddInOptions(GOptionsPage);
 }
 
 void UnregisterDebuggerOptionsPage() {
-  if (!OptionsPageCell()) return;
-  rtl::IPtr<TOvDebuggerSettingsOptions> Page = OptionsPageCell();
-  OptionsPageCell().Reset();
+  if (!GOptionsPage) return;
+  rtl::IPtr<TOvDebuggerSettingsOptions> Page(GOptionsPage);
+  GOptionsPage = nullptr;
+  Page->Release();  // the global's reference; Page keeps it alive to the end
   if (rtl::IPtr<IHSNAddInOptionsServices> Services = OptionsServices()) Services->UnregisterAddInOptions(Page.Get());
 }
 
-TOvDebuggerSettingsOptions* RegisteredDebuggerOptions() { return OptionsPageCell().Get(); }
+TOvDebuggerSettingsOptions* RegisteredDebuggerOptions() { return GOptionsPage; }
 
 void ShowDebuggerOptions() { penmark::ShowIDEOptionsPage(DebuggerOptionsCaption); }
 
-void InitializeOvDebuggerSettingsOptionsDialog() { OptionsPageCell().Reset(); }
+void InitializeOvDebuggerSettingsOptionsDialog() { GOptionsPage = nullptr; }
 
 void FinalizeOvDebuggerSettingsOptionsDialog() {
   try {
     UnregisterDebuggerOptionsPage();
   } catch (const std::exception&) {
   }
-  OptionsPageCell().Reset();
 }
 
 }  // namespace loomwatch
