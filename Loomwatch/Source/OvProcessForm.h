@@ -52,8 +52,8 @@ public:
 
 private:
   void FormShow(rtl::TObject* Sender);
-  void FormResize(rtl::TObject* Sender) {}
-  void ShowHideMenuItemClick(rtl::TObject* Sender) { ShowDockableForm(); }
+  void FormResize(rtl::TObject*) {}
+  void ShowHideMenuItemClick(rtl::TObject*) { ShowDockableForm(); }
   void ThemeChanged(rtl::TObject* Sender);
 
   vcl::TMenuItem* FShowHideMenuItem = nullptr;

@@ -429,6 +429,7 @@ void TOrvaneThreadListForm::CurrentProcessChanged(IOvProcess* Process) {
   }
   FThreadsToCreate.clear();
   if (FCreateThreadsTimer) FCreateThreadsTimer->SetEnabled(false);
+  FLayoutPending = false;
   ClearThreadImages();
   if (FCurrentProcess) FCurrentProcess->RemoveListener(this);
   ++FProcessGeneration;
@@ -472,7 +473,7 @@ void TOrvaneThreadListForm::ThreadDestroyed(IOvThread* Thread) {
   RemoveThreadImage(Thread);
   std::erase_if(FThreadsToCreate, [&](const rtl::IPtr<IOvThread>& T) { return rtl::SameObject(T.Get(), Thread); });
   if (FCreateThreadsTimer) FCreateThreadsTimer->SetEnabled(!FThreadsToCreate.empty());
-  DestroyThreadFrame(Thread);
+  if (FThreadFrames.count(Thread->GetThreadID())) DestroyThreadFrame(Thread);
 }
 
 void TOrvaneThreadListForm::CurrentThreadChanged(IOvThread* Current) {
@@ -487,7 +488,13 @@ void TOrvaneThreadListForm::CurrentThreadChanged(IOvThread* Current) {
 
 void TOrvaneThreadListForm::CreatePendingThreadFrames(rtl::TObject*) {
   if (FCreateThreadsTimer) FCreateThreadsTimer->SetEnabled(false);
-  if (FThreadsToCreate.empty()) return;
+  if (FThreadsToCreate.empty()) {
+    if (FLayoutPending) {
+      TDrawingLock Lock(this);
+      LayoutThreadFrames();
+    }
+    return;
+  }
   const std::vector<rtl::IPtr<IOvThread>> Waiting = std::move(FThreadsToCreate);
   FThreadsToCreate.clear();
   TDrawingLock Lock(this);
@@ -545,6 +552,8 @@ void TOrvaneThreadListForm::DestroyThreadFrame(IOvThread* Thread) {
     TOvThreadFrame* Frame = It->second;
     FThreadFrames.erase(It);
     if (GetActiveControl() == Frame) SetActiveControl(nullptr);
+    // Its submenu leaves the "Threa&d" menu now; the menu is rebuilt with the next layout.
+    if (FMainMenuItem && Frame->GetMenuItem()->GetParent() == FMainMenuItem) FMainMenuItem->Remove(Frame->GetMenuItem());
     Frame->SetVisible(false);
     Frame->SetParent(nullptr);
     Frame->Free();
@@ -554,7 +563,9 @@ void TOrvaneThreadListForm::DestroyThreadFrame(IOvThread* Thread) {
     FThreadFrameSplitters.erase(It);
     Splitter->Free();
   }
-  LayoutThreadFrames();
+  // Threads that end together (a process winding down) are laid out once, as a batch is.
+  FLayoutPending = true;
+  RestartCreateTimer();
 }
 
 void TOrvaneThreadListForm::ClearThreadFrames() {
@@ -596,6 +607,7 @@ std::vector<uint32_t> TOrvaneThreadListForm::SortedThreadsForUI() {
 
 void TOrvaneThreadListForm::LayoutThreadFrames() {
   if (!scrollThreads) return;
+  FLayoutPending = false;
   const int N = static_cast<int>(FThreadFrames.size());
   const int W = FThreadFrameWidth;
   const int Range = N == 0 ? 0 : N * W + N * ThreadFrameSplitterWidth - ThreadFrameSplitterWidth;
@@ -826,6 +838,8 @@ void TOrvaneThreadListForm::RebuildThreadMenu() {
   const std::vector<uint32_t> Sorted = SortedThreadsForUI();
   for (uint32_t Id : Sorted)
     if (TOvThreadFrame* Frame = FrameOf(Id)) {
+      // The submenu shows what the frame's commands allow now.
+      Frame->actlstRunPause->UpdateActions();
       Frame->BuildMenuItem();
       FMainMenuItem->Add(Frame->GetMenuItem());
     }

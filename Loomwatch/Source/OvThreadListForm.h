@@ -8,7 +8,8 @@
 // Frames of threads that start together are made in one batch: a thread waits in a list until the
 // 50 ms creation timer has been quiet for one interval (each new thread restarts it), or until it
 // must be shown at once as the active thread. A batch lays the frames out and rebuilds the menus
-// once.
+// once. Frames of threads that end are freed at once, and the rest laid out once by the same timer,
+// so a process that ends with many threads costs one layout, not one per thread.
 //
 // The highlight of the current thread follows a change of the host's current thread after the
 // change's notification has finished: the window posts itself a message naming the thread, which the
@@ -268,6 +269,8 @@ private:
   // Counts the processes shown, so that a late highlight message of an earlier one is dropped.
   uintptr_t FProcessGeneration = 0;
   bool FListeningToProcessList = false;
+  // Frames went since the last layout: the creation timer lays out the rest once.
+  bool FLayoutPending = false;
 };
 
 // The window (nil while there is none).

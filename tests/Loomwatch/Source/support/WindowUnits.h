@@ -8,6 +8,8 @@
 #include <string>
 
 #include "Loomwatch/Source/OvPenmarkLoader.h"
+#include "Loomwatch/Source/OvProcessForm.h"
+#include "Loomwatch/Source/OvThreadListForm.h"
 #include "Penmark/OvEditorNotifier.h"
 #include "Penmark/OvEditorPainter.h"
 #include "Penmark/OvEditorPainterPaintContext.h"
@@ -15,6 +17,21 @@
 #include "Penmark/OvIDEThemesWrapper.h"
 #include "Penmark/OvPenmarkExports.h"
 #include "hostapi/HostPanels.h"
+
+namespace loomwatch {
+
+// Both windows as the wizard's creation steps make them (the thread list window first), and freed as
+// its freeing steps free them (the process window first).
+inline void CreateDebuggerWindows() {
+  CreateThreadListForm();
+  CreateProcessForm();
+}
+inline void FreeDebuggerWindows() {
+  FreeProcessForm();
+  FreeThreadListForm();
+}
+
+}  // namespace loomwatch
 
 namespace loomwatch::support {
 

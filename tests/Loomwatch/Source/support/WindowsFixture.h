@@ -19,21 +19,6 @@
 #include "tests/Loomwatch/Source/support/WindowUnits.h"
 #include "vcl/Forms.h"
 
-namespace loomwatch {
-
-// Both windows as the wizard's creation steps make them (the thread list window first), and freed as
-// its freeing steps free them (the process window first).
-inline void CreateDebuggerWindows() {
-  CreateThreadListForm();
-  CreateProcessForm();
-}
-inline void FreeDebuggerWindows() {
-  FreeProcessForm();
-  FreeThreadListForm();
-}
-
-}  // namespace loomwatch
-
 namespace loomwatch::support {
 
 class WindowsTest : public ::testing::Test {
