@@ -364,4 +364,15 @@ void TOvCPUUsageChart::MeasuringChanged(bool NewMeasuring) {
   SetSampleRate(0);
 }
 
+void SetUpFrameCPUChart(TOvCPUUsageChart* Chart, vcl::TWinControl* Parent, vcl::TColor KernelColor, vcl::TColor UserColor) {
+  Chart->SetParent(Parent);
+  Chart->SetAlign(vcl::TAlign::alClient);
+  Chart->SetSmooth(true);
+  Chart->SetSampleRate(0);
+  Chart->SetNumSeries(2);
+  Chart->SetColor(vcl::clWindow);
+  Chart->SetSeriesColor(0, KernelColor);
+  Chart->SetSeriesColor(1, UserColor);
+}
+
 }  // namespace loomwatch

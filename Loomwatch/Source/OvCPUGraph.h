@@ -151,4 +151,8 @@ private:
   rtl::IPtr<TCPUChartListener> FListener;
 };
 
+// The chart as the thread and process frames show it: client-aligned on Parent, smooth, no scrolling
+// until measured, two series (kernel, user) in the given colours over the window colour.
+void SetUpFrameCPUChart(TOvCPUUsageChart* Chart, vcl::TWinControl* Parent, vcl::TColor KernelColor, vcl::TColor UserColor);
+
 }  // namespace loomwatch

@@ -126,6 +126,23 @@ void TDockableToolbarFormBase::ShowDockableForm() {
   if (CanFocus()) SetFocus();
 }
 
+void TDockableToolbarFormBase::SetUpDebuggerWindow(const char* Name, const char* Caption) {
+  SetName(Name);
+  SetCaption(Caption);
+  SetColor(vcl::clWindow);
+  SetDoubleBuffered(true);
+  SetKeyPreview(true);
+  GetHorzScrollBar()->SetSmooth(true);
+  GetHorzScrollBar()->SetTracking(true);
+  GetVertScrollBar()->SetVisible(false);
+  SetClientWidth(713);
+  SetClientHeight(282);
+  ToolBar1->SetVisible(false);
+  Splitter1->SetHeight(4);
+  SetDeskSection(Name);
+  SetSaveStateNecessary(true);
+}
+
 void TDockableToolbarFormBase::ToolbarCmdExecute(rtl::TObject*) {
   ToolBar1->SetVisible(!ToolbarCmd->GetChecked());
   hostapi::IDEIniFile()->WriteBool(IniSection(), ToolbarIniKey, ToolBar1->GetVisible());

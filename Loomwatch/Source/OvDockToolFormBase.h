@@ -3,6 +3,7 @@
 // ("Toolbar") and text labels ("TextLabels") are kept per window class (the ini section is the class
 // name) in the IDE's desktop ini. Both are read when the form is made and written as soon as the
 // user changes them, so the next window of that class starts as this one was left.
+#include <exception>
 #include <string>
 
 #include "hostapi/HostPanels.h"
@@ -47,6 +48,41 @@ public:
 protected:
   // The desktop ini section of this window class.
   std::string IniSection() const { return ClassName(); }
+  // What the debugger's windows share: component name and caption, window colour, double buffering,
+  // key preview, a smooth tracking horizontal scroll bar and no vertical one, the client size, the
+  // inherited tool bar hidden with a 4-pixel top splitter, and the desktop keeping the window's place
+  // under its component name.
+  void SetUpDebuggerWindow(const char* Name, const char* Caption);
 };
+
+// The lifetime of one of the debugger's windows held in Global: made without owner unless it exists,
+// its class registered with the IDE desktop under the class name with Name as the instance's name,
+// and the global registered as the field that holds it.
+template <class TForm>
+TForm* CreateDesktopToolWindow(TForm*& Global, const char* Name) {
+  if (!Global) {
+    Global = rtl::Create<TForm>(nullptr);
+    hostapi::RegisterDesktopFormClass(TForm::StaticClass(), TForm::StaticClass()->Name, Name);
+    hostapi::RegisterFieldAddress(Name, &Global);
+  }
+  return Global;
+}
+
+// The window leaves the process it shows (ReleaseCurrentProcess), the global is cleared and the
+// window freed; errors are swallowed.
+template <class TForm>
+void FreeDesktopToolWindow(TForm*& Global) {
+  TForm* Form = Global;
+  if (!Form) return;
+  try {
+    Form->ReleaseCurrentProcess();
+  } catch (const std::exception&) {
+  }
+  Global = nullptr;
+  try {
+    Form->Free();
+  } catch (const std::exception&) {
+  }
+}
 
 }  // namespace loomwatch

@@ -80,14 +80,7 @@ TOvThreadFrame::TOvThreadFrame(rtl::TComponent* AOwner, TThreadFrameHost* AHost)
   CreateComponents();
 
   FCPUGraph = rtl::Create<TOvCPUUsageChart>(this);
-  FCPUGraph->SetParent(pnlPerformance);
-  FCPUGraph->SetAlign(vcl::TAlign::alClient);
-  FCPUGraph->SetSmooth(true);
-  FCPUGraph->SetSampleRate(0);
-  FCPUGraph->SetNumSeries(2);
-  FCPUGraph->SetColor(vcl::clWindow);
-  FCPUGraph->SetSeriesColor(0, vcl::clRed);
-  FCPUGraph->SetSeriesColor(1, static_cast<vcl::TColor>(0x8000));
+  SetUpFrameCPUChart(FCPUGraph, pnlPerformance, vcl::clRed, static_cast<vcl::TColor>(0x8000));
 
   FDelayUpdateUITimer = new vcl::TTimer(nullptr);
   FDelayUpdateUITimer->SetInterval(DelayUpdateUIMs);

@@ -3,10 +3,8 @@
 #include <exception>
 #include <memory>
 
-#include "Loomwatch/Source/OvCPUMeasure.h"
-#include "Loomwatch/Source/OvLineTagList.h"
 #include "Loomwatch/Source/OvPenmarkLoader.h"
-#include "Loomwatch/Source/OvProcessList.h"
+#include "Loomwatch/Source/OvStartStopOrder.h"
 #include "Loomwatch/Source/OvWizardHelpers.h"
 #include "Shared/OvHSAPIUtils.h"
 #include "Shared/OvModuleUtils.h"
@@ -65,11 +63,7 @@ std::string WizardDescription() {
 
 void TLoomwatchWizard::AfterConstruction() {
   TNotifierObjectFor<IHSAWizard>::AfterConstruction();
-  // The long-lived objects, in their order; the two windows and the options page join here (before
-  // the CPU measurer) as they are built.
-  if (!ProcessList()) CreateProcessList();
-  CreateTagLists();
-  if (!CPUMeasure()) CreateCPUMeasure();
+  RunWizardCreation();
   FAboutBoxIndex = -1;
   LoadOnce(GAboutBitmap, AboutBitmapResource);
   if (rtl::IPtr<IHSAAboutBoxServices> About = Service<IHSAAboutBoxServices>())
@@ -85,19 +79,7 @@ void TLoomwatchWizard::AfterConstruction() {
 }
 
 TLoomwatchWizard::~TLoomwatchWizard() {
-  try {
-    FreeCPUMeasure();
-  } catch (const std::exception&) {
-  }
-  try {
-    FreeProcessList();
-  } catch (const std::exception&) {
-  }
-  // After the threads, which take their tags out of the lists as they go.
-  try {
-    FreeTagLists();
-  } catch (const std::exception&) {
-  }
+  RunWizardFreeing();
   RemoveAboutBoxEntry();
 }
 

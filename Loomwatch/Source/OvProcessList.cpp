@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "Loomwatch/Source/OvDebugGutterHandler.h"
+#include "Loomwatch/Source/OvLineTagList.h"
 #include "rtl/ClassBuilder.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
@@ -119,6 +121,14 @@ void TProcessList::RecolorThreads() {
   for (const auto& P : Processes) P->RecolorThreads();
 }
 
+void TProcessList::BreakpointsChanged() {
+  if (DebugGutterHandler()) DebugGutterHandler()->UpdateBreakpoints();
+  if (!MarkerList()) return;
+  const TTagVector Tags = MarkerList()->Tags();
+  for (const rtl::IPtr<ITagBase>& T : Tags)
+    if (rtl::IPtr<IMarker> M = rtl::Supports<IMarker>(T.Get())) M->UpdateBreakpoints();
+}
+
 void TProcessList::SetCurrentProcess(IOvProcess* Process) {
   IOvProcess* Current = FCurrentProcess.Get();
   if (Current == Process || (Current && Process && rtl::SameObject(Current, Process))) return;
@@ -149,6 +159,18 @@ void TDebuggerNotifier::Destroyed() {
 
 void TDebuggerNotifier::ProcessCreated(IHSAProcess* Process) {
   if (Valid()) FProcessList->ProcessCreated(Process);
+}
+
+void TDebuggerNotifier::BreakpointAdded(IHSABreakpoint*) {
+  if (Valid()) FProcessList->BreakpointsChanged();
+}
+
+void TDebuggerNotifier::BreakpointDeleted(IHSABreakpoint*) {
+  if (Valid()) FProcessList->BreakpointsChanged();
+}
+
+void TDebuggerNotifier::BreakpointChanged(IHSABreakpoint*) {
+  if (Valid()) FProcessList->BreakpointsChanged();
 }
 
 void TDebuggerNotifier::ProcessDestroyed(IHSAProcess* Process) {

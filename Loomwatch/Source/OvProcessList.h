@@ -41,6 +41,9 @@ public:
   void SetCurrentProcess(IOvProcess* Process);
   // RecolorThreads on every process, in list order.
   void RecolorThreads();
+  // The host's breakpoints changed: the gutter handler reads them again and the execution-point
+  // markers look at their lines' breakpoints again.
+  void BreakpointsChanged();
 
   IOvProcess* GetCurrentProcess() const { return FCurrentProcess.Get(); }
   const std::vector<rtl::IPtr<IOvProcess>>& Processes() const { return FProcesses; }
@@ -75,9 +78,10 @@ public:
   void Destroyed() override;
   void ProcessCreated(hostapi::IHSAProcess* Process) override;
   void ProcessDestroyed(hostapi::IHSAProcess* Process) override;
-  void BreakpointAdded(hostapi::IHSABreakpoint*) override {}
-  void BreakpointDeleted(hostapi::IHSABreakpoint*) override {}
-  void BreakpointChanged(hostapi::IHSABreakpoint*) override {}
+  // Each is BreakpointsChanged; the breakpoint itself is not looked at.
+  void BreakpointAdded(hostapi::IHSABreakpoint*) override;
+  void BreakpointDeleted(hostapi::IHSABreakpoint*) override;
+  void BreakpointChanged(hostapi::IHSABreakpoint*) override;
   void CurrentProcessChanged(hostapi::IHSAProcess* Process) override;
   void ProcessStateChanged(hostapi::IHSAProcess* Process) override;
   bool BeforeProgramLaunch(hostapi::IHSAProject* Project) override;

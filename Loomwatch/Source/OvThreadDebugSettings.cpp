@@ -5,6 +5,7 @@
 
 #include "Loomwatch/Source/OvPenmarkLoader.h"
 #include "Loomwatch/Source/OvProcessList.h"
+#include "Loomwatch/Source/OvThreadListForm.h"
 #include "rtl/ClassBuilder.h"
 #include "rtl/Exceptions.h"
 #include "win/Registry.h"
@@ -111,11 +112,27 @@ void TDebuggerSettings::EnactChanges(TSettingsChanges Changes) {
   auto RepaintTopEditor = [] {
     if (rtl::IPtr<penmark::IOvEditorPainter> Painter = BoundEditorPainter()) Painter->RepaintTopEditor();
   };
+  IOvProcess* Process = ProcessList() ? ProcessList()->GetCurrentProcess() : nullptr;
   if (Changes.Contains(TSettingsChange::scRepaintEditors)) RepaintTopEditor();
   if (Changes.Contains(TSettingsChange::scRecolorThreads)) {
     if (ProcessList()) ProcessList()->RecolorThreads();
     RepaintTopEditor();
+    if (ThreadListForm()) ThreadListForm()->RepaintAll();
   }
+  if (Changes.Contains(TSettingsChange::scRegenerateCallStacks) && ThreadListForm()) {
+    if (Process) Process->InvalidateCallStacks();
+    ThreadListForm()->RegenerateCallStacks();
+    ThreadListForm()->RepaintAll();
+  }
+  // Tags carry the colour of their thread from when they were made: recoloured threads make theirs
+  // anew too, or the editor would show the old colours beside the new ones.
+  const bool RecreateTags =
+      Changes.Contains(TSettingsChange::scRecreateTags) || Changes.Contains(TSettingsChange::scRecolorThreads);
+  if (RecreateTags && Process)
+    for (const rtl::IPtr<IOvThread>& T : Process->GetThreads()) {
+      T->ClearAllTags();
+      T->UpdateTags();
+    }
 }
 
 void TDebuggerSettings::LoadFromRegistry() {

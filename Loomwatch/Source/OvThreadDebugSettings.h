@@ -40,9 +40,10 @@ public:
   void Assign(const TDebuggerSettings& Other);
   // What changes when Other replaces these settings.
   TSettingsChanges GetChanges(const TDebuggerSettings& Other) const;
-  // Carries out the consequences of changes with the global objects: editors repainted, threads
-  // recoloured. (Regenerating call stacks and recreating tags join when the thread list window and the
-  // editor tags exist.)
+  // Carries out the consequences of changes with the global objects, in this order: the top editor
+  // repainted; threads recoloured (and the thread list window repainted); the current process's call
+  // stacks invalidated and the thread list window's read again; every thread's tags made anew (also
+  // after a recolouring, so that the tags take the new colours).
   static void EnactChanges(TSettingsChanges Changes);
   // Defaults first, then every value the registry holds (see above).
   void LoadFromRegistry();

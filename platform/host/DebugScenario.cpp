@@ -137,6 +137,14 @@ void ChangeSuspendCount(TScenarioContext& C, const std::string& Name, bool Suspe
   if (R == win::SUSPEND_FAILED) ScenarioFail(std::string("cannot ") + (Suspend ? "suspend" : "resume") + " thread " + Name);
 }
 
+// The personality word at Index of the arguments (pascal when there is none).
+std::string PersonalityArg(const TArgs& A, size_t Index) {
+  if (A.size() <= Index || A[Index] == "pascal") return PascalPersonality;
+  if (A[Index] == "cpp") return CppPersonality;
+  if (A[Index] == "none") return "";
+  ScenarioFail("personality must be pascal, cpp or none: '" + A[Index] + "'");
+}
+
 void RunMode(TScenarioContext& C, THSARunMode Mode) {
   THostProcess& P = CurrentProcess(C);
   if (!P.Paused()) ScenarioFail("the debugged process is not paused");
@@ -146,15 +154,14 @@ void RunMode(TScenarioContext& C, THSARunMode Mode) {
 const TScenarioCommand Commands[] = {
     {"debug", 1, 2, "debug <program> [pascal|cpp|none]",
      [](TScenarioContext& C, const TArgs& A, const std::string&) {
-       std::string Personality = PascalPersonality;
-       if (A.size() > 1) {
-         if (A[1] == "cpp") Personality = CppPersonality;
-         else if (A[1] == "none") Personality = "";
-         else if (A[1] != "pascal") ScenarioFail("personality must be pascal, cpp or none: '" + A[1] + "'");
-       }
-       TDebuggeeProgram Program = TDebuggeeProgram::LoadFromFile(A[0]);
-       auto Project = rtl::New<THostProject>(rtl::ChangeFileExt(rtl::ExpandFileName(A[0]), ".dproj"), Personality);
-       if (!Debugger(C).Launch(std::move(Program), Project.Get())) ScenarioFail("the launch was cancelled");
+       const std::string Personality = PersonalityArg(A, 1);
+       if (!Debugger(C).LaunchFile(A[0], Personality)) ScenarioFail("the launch was cancelled");
+     }},
+    {"project", 0, 2, "project [<program> [pascal|cpp|none]]",
+     [](TScenarioContext& C, const TArgs& A, const std::string&) {
+       const std::string Personality = PersonalityArg(A, 1);
+       if (!A.empty()) TDebuggeeProgram::LoadFromFile(A[0]);  // a program that cannot be read fails here
+       C.Host.SetActiveProject(A.empty() ? std::string() : A[0], Personality);
      }},
     {"break", 2, 3, "break <file> <line> [<thread>]",
      [](TScenarioContext& C, const TArgs& A, const std::string&) {
@@ -228,6 +235,9 @@ Debugging (programs in the format of host/Debuggee.h; threads named by name or O
   debug <program> [pascal|cpp|none]
                             launch a simulated program from a project of that personality
                             (default pascal); it becomes the current process and runs
+  project [<program> [pascal|cpp|none]]
+                            make the program the active project, which the IDE's Run command
+                            (an edit view's RunProject) launches; without one: none
   break <file> <line> [<thread>]
                             add a source breakpoint (only that thread stops there)
   unbreak <file> <line>     remove it

@@ -80,6 +80,9 @@ TDebuggeeProgram TDebuggeeProgram::Parse(const std::string& Text, const std::str
     if (Key == "program") {
       Expect(2, 2, "program <name>");
       P.Name = W[1];
+    } else if (Key == "exe") {
+      Expect(2, 2, "exe <file>");
+      P.ExeName = rtl::ExpandFileName(W[1].front() == '/' ? W[1] : rtl::IncludeTrailingPathDelimiter(Folder) + W[1]);
     } else if (Key == "platform") {
       Expect(2, 2, "platform <0..7>");
       P.Platform = static_cast<int32_t>(Number(W[1], 0, 7, "the platform", Where));
@@ -128,8 +131,12 @@ TDebuggeeProgram TDebuggeeProgram::Parse(const std::string& Text, const std::str
     } else if (Key == "-" || (Key[0] >= '0' && Key[0] <= '9')) {
       if (P.Routines.empty()) throw EDebuggeeFormatError(Where + "a statement outside a routine");
       TDebuggeeRoutine& R = P.Routines.back();
-      if (W.size() != 1 && !(W.size() == 3 && W[1] == "call")) throw EDebuggeeFormatError(Where + "usage: <line> [call <routine>]");
       TDebuggeeStatement S;
+      if (W.size() == 2 && W[1] == "wait") S.Action = TDebuggeeAction::Wait;
+      else if (W.size() == 2 && W[1] == "raise") S.Action = TDebuggeeAction::Raise;
+      else if (W.size() == 2 && W[1] == "fault") S.Action = TDebuggeeAction::Fault;
+      else if (W.size() != 1 && !(W.size() == 3 && W[1] == "call"))
+        throw EDebuggeeFormatError(Where + "usage: <line> [call <routine> | wait | raise | fault]");
       if (R.HasSource()) {
         if (Key == "-") throw EDebuggeeFormatError(Where + "a statement of a routine with source needs a line");
         S.Line = static_cast<int32_t>(Number(Key, 1, 100000000, "the line", Where));
@@ -172,6 +179,7 @@ TDebuggeeProgram TDebuggeeProgram::LoadFromFile(const std::string& FileName) {
   std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
   TDebuggeeProgram P = Parse(Text, rtl::ExtractFileDir(Name), rtl::ExtractFileName(Name));
   if (P.Name.empty()) P.Name = rtl::ChangeFileExt(rtl::ExtractFileName(Name), "");
+  if (P.ExeName.empty()) P.ExeName = rtl::IncludeTrailingPathDelimiter(rtl::ExtractFileDir(Name)) + P.Name + ".exe";
   return P;
 }
 
@@ -237,6 +245,13 @@ const TDebuggeeFrame* TDebuggee::TopSourceFrame(int32_t Thread) const {
   return nullptr;
 }
 
+TDebuggeeAction TDebuggee::ActionAt(int32_t Thread) const {
+  const TThread& T = this->Thread(Thread);
+  if (T.Frames.empty()) return TDebuggeeAction::None;
+  const TDebuggeeFrame& Top = T.Frames.back();
+  return RoutineOf(Top).Statements.at(static_cast<size_t>(Top.Pc)).Action;
+}
+
 void TDebuggee::Execute(TThread& T) {
   TDebuggeeFrame& Top = T.Frames.back();
   const TDebuggeeStatement& S = RoutineOf(Top).Statements[static_cast<size_t>(Top.Pc)];
@@ -299,6 +314,16 @@ TDebuggee::TStop TDebuggee::RunQuantum() {
         return Stop;
       }
       T.Arrived = false;
+    }
+    // A raising or faulting statement stops the run the first time; run again, the thread goes on.
+    if (const TDebuggeeAction Action = ActionAt(K); Action == TDebuggeeAction::Raise || Action == TDebuggeeAction::Fault) {
+      if (!T.Raised) {
+        if (Stop.Reason != TStopReason::None) continue;
+        T.Raised = true;
+        Stop = {Action == TDebuggeeAction::Raise ? TStopReason::Exception : TStopReason::Fault, K};
+        return Stop;
+      }
+      T.Raised = false;
     }
     win::ChargeSimulatedThreadTimes(T.Id, Quantum * TicksPerMs * Spec.KernelPercent / 100,
                                     Quantum * TicksPerMs * Spec.UserPercent / 100);

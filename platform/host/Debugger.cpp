@@ -49,6 +49,9 @@ void THostThread::Detach() {
 
 THSAThreadState THostThread::GetState() {
   if (!FProcess) return THSAThreadState::tsNone;
+  if (FProcess->GetProcessState() == THSAProcessState::psFault && FProcess->RaisingThread() == this)
+    return THSAThreadState::tsOther;
+  if (FProcess->Debuggee()->ActionAt(FIndex) == TDebuggeeAction::Wait) return THSAThreadState::tsBlocked;
   switch (FProcess->GetProcessState()) {
     case THSAProcessState::psRunning:
     case THSAProcessState::psStopping:
@@ -66,8 +69,11 @@ THSAThreadState THostThread::GetState() {
 std::string THostThread::GetStateText() {
   switch (GetState()) {
     case THSAThreadState::tsRunning: return "Running";
+    case THSAThreadState::tsBlocked: return "Blocked";
+    case THSAThreadState::tsOther: return "Fault";
     case THSAThreadState::tsStopped:
       if (FProcess->Running()) return "Suspended";
+      if (FProcess->RaisingThread() == this) return "Exception";
       return FProcess->BreakpointThread() == this ? "Breakpoint" : "Stopped";
     default: return "";
   }
@@ -134,7 +140,7 @@ void THostThread::ShowCallStackEntry(int32_t Index, int32_t) {
 // --- THostProcess --------------------------------------------------------------------------------
 
 THostProcess::THostProcess(THostDebugger* ADebugger, TDebuggeeProgram Program)
-    : FDebugger(ADebugger), FName(Program.Name), FPlatform(Program.Platform) {
+    : FDebugger(ADebugger), FName(Program.Name), FExeName(Program.ExeName), FPlatform(Program.Platform) {
   FDebuggee = std::make_unique<TDebuggee>(std::move(Program));
   for (int32_t K = 0; K < FDebuggee->ThreadCount(); ++K)
     if (FDebuggee->Thread(K).Started) FThreads.push_back(rtl::New<THostThread>(this, K));
@@ -196,6 +202,7 @@ void THostProcess::Run(THSARunMode Mode) {
   }
   FDebuggee->SetStep(Step, FCurrent ? FCurrent->Index() : -1);
   FBreakpointThread.Reset();
+  FRaisingThread.Reset();
   FLastTick = rtl::GetTickCount64();
   std::vector<rtl::IPtr<THostThread>> Threads = FThreads;
   for (const auto& T : Threads) T->Notifiers().ForEach([](IHSAThreadNotifier* N) { N->ThreadNotify(ThreadNotifyRunning); });
@@ -217,14 +224,15 @@ void THostProcess::Terminate() {
   Ended();
 }
 
-void THostProcess::Stopped(THostThread* Culprit, bool AtBreakpoint) {
+void THostProcess::Stopped(THostThread* Culprit, bool AtBreakpoint, THSAProcessState State) {
   FBreakpointThread = AtBreakpoint ? rtl::IPtr<THostThread>(Culprit) : nullptr;
-  FState = THSAProcessState::psStopped;  // reported once the threads have heard it
+  FRaisingThread = State == THSAProcessState::psStopped ? nullptr : rtl::IPtr<THostThread>(Culprit);
+  FState = State;  // reported once the threads have heard it
   if (Culprit) MakeCurrent(Culprit);
   if (!FCurrent && !FThreads.empty()) MakeCurrent(FThreads.front().Get());
   std::vector<rtl::IPtr<THostThread>> Threads = FThreads;
   for (const auto& T : Threads) T->Notifiers().ForEach([](IHSAThreadNotifier* N) { N->ThreadNotify(ThreadNotifyStopped); });
-  if (FDebugger && FState == THSAProcessState::psStopped) SetState(THSAProcessState::psStopped);
+  if (FDebugger && FState == State) SetState(State);
 }
 
 void THostProcess::Ended() {
@@ -243,6 +251,8 @@ void THostProcess::Advance(uint64_t Ms) {
     if (T->Index() == Stop.Thread) Culprit = T.Get();
   if (Stop.Reason == TDebuggee::TStopReason::Breakpoint) Stopped(Culprit, true);
   if (Stop.Reason == TDebuggee::TStopReason::StepDone) Stopped(Culprit, false);
+  if (Stop.Reason == TDebuggee::TStopReason::Exception) Stopped(Culprit, false, THSAProcessState::psException);
+  if (Stop.Reason == TDebuggee::TStopReason::Fault) Stopped(Culprit, false, THSAProcessState::psFault);
 }
 
 void THostProcess::Tick() {
@@ -270,6 +280,7 @@ void THostProcess::ThreadEnded(int32_t Index) {
   FThreads.erase(It);
   FNotifiers.ForEach([&](IHSAProcessNotifier* N) { N->ThreadDestroyed(T.Get()); });
   if (FBreakpointThread.Get() == T.Get()) FBreakpointThread.Reset();
+  if (FRaisingThread.Get() == T.Get()) FRaisingThread.Reset();
   if (FCurrent.Get() == T.Get()) MakeCurrent(FThreads.empty() ? nullptr : FThreads.front().Get());
   T->Detach();
 }
@@ -278,6 +289,7 @@ void THostProcess::Detach() {
   FDebugger = nullptr;
   FCurrent.Reset();
   FBreakpointThread.Reset();
+  FRaisingThread.Reset();
   for (const auto& T : FThreads) T->Detach();
   FThreads.clear();
   FNotifiers.Close();

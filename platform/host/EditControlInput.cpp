@@ -1,9 +1,13 @@
 // The code editor's own handling of the mouse and the keyboard: the cursor follows clicks and the
-// cursor keys, typed text goes into the buffer (see TEditControl in host/IDEForms.h).
+// cursor keys, typed text goes into the buffer, the gutter's breakpoint cells toggle breakpoints and
+// open the breakpoint menu (see TEditControl in host/IDEForms.h and host/EditorBreakpoints.h).
 #include <algorithm>
 #include <string>
 
 #include "host/IDEForms.h"
+#include "host/Debugger.h"
+#include "host/EditorBreakpoints.h"
+#include "host/Host.h"
 #include "rtl/SysUtils.h"
 #include "win/Windows.h"
 
@@ -50,8 +54,29 @@ void TEditControl::MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, i
   const int32_t Row = Y / EditorCellHeight;
   if (Row >= View->GetRowCount()) return;
   const int32_t Line = std::min(View->LineAtScreenRow(Row), View->Buffer()->GetLineCount());
+  if (X < BreakpointCellWidth) {
+    ToggleEditorBreakpoint(GetHost(), View->Buffer()->GetFileName(), Line);
+    return;
+  }
   const int32_t Column = X < EditorGutterWidth ? 1 : (X - EditorGutterWidth) / EditorCellWidth + View->GetLeftColumn();
   View->SetCursorPos(MakePos(Column, Line));
+}
+
+void TEditControl::DoContextPopup(rtl::TPoint MousePos, bool& Handled) {
+  const rtl::IPtr<TEditView> View = FView;
+  auto* Form = dynamic_cast<TEditWindowForm*>(GetOwner());
+  THost* Host = GetHost();
+  if (View && View->Buffer() && Form && Host && Host->GetDebugger() && MousePos.X >= 0 &&
+      MousePos.X < BreakpointCellWidth && MousePos.Y >= 0) {
+    const int32_t Row = MousePos.Y / EditorCellHeight;
+    const int32_t Line = Row < View->GetRowCount() ? View->LineAtScreenRow(Row) : 0;
+    if (THostBreakpoint* B = Host->GetDebugger()->FindBreakpoint(View->Buffer()->GetFileName(), Line)) {
+      Form->GetBreakpointMenu()->PopupFor(B, ClientToScreen(MousePos));
+      Handled = true;
+      return;
+    }
+  }
+  vcl::TCustomControl::DoContextPopup(MousePos, Handled);
 }
 
 void TEditControl::KeyDown(uint16_t& Key, vcl::TShiftState Shift) {

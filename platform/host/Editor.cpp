@@ -1,5 +1,7 @@
 #include "host/Editor.h"
 
+#include "host/EditorBreakpoints.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -443,6 +445,7 @@ void TEditView::PaintRow(vcl::TCanvas* Canvas, int32_t Line, const std::string& 
   Canvas->FillRect(Gutter);
   Canvas->GetBrush()->SetColor(Colors.Background);
   Canvas->FillRect(TextRect);
+  if (FBuffer) PaintEditorBreakpointGlyph(FHost, Canvas, Gutter, FBuffer->GetFileName(), Line);
   Canvas->GetBrush()->SetStyle(vcl::TBrushStyle::bsClear);
   const std::string Number = std::to_string(Line);
   Canvas->GetFont()->SetColor(Colors.LineNumbers);

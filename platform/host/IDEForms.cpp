@@ -1,5 +1,6 @@
 #include "host/IDEForms.h"
 
+#include "host/EditorBreakpoints.h"
 #include "host/Host.h"
 #include "rtl/ClassBuilder.h"
 
@@ -94,6 +95,7 @@ TEditWindowForm::TEditWindowForm(rtl::TComponent* AOwner, THost* AHost) : vcl::T
   vcl::TMenuItem* SetNext = AddItem(this, FDebugItem, "ecSetNextStatement", "Set &Next Statement");
   SetNext->SetAction(FSetNextStatement);
   FEditControl->SetPopupMenu(FLocalMenu);
+  FBreakpointMenu = rtl::Create<TEditorBreakpointMenu>(this);
 
   FIdleTimer = rtl::Create<vcl::TTimer>(this);
   FIdleTimer->SetName("EditorIdleTimer");

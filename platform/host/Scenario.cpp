@@ -44,8 +44,9 @@ namespace {
 
 // The tables of other areas, consulted after this file's own commands.
 // The form commands come before the editor's: their 'screenshot' also takes the editor's one-argument form.
-TScenarioCommandTable (*const CommandTables[])() = {FormScenarioCommands, InputScenarioCommands, DebugScenarioCommands,
-                                                    ResourceScenarioCommands, DesignScenarioCommands};
+TScenarioCommandTable (*const CommandTables[])() = {FormScenarioCommands,     InputScenarioCommands,
+                                                    DebugScenarioCommands,    ResourceScenarioCommands,
+                                                    DesignScenarioCommands,   BreakpointScenarioCommands};
 
 const char* BaseHelp() {
   return R"(Scenario files hold one command per line. Blank lines and lines starting with '#' are
@@ -169,6 +170,10 @@ std::string PathArg(const std::string& Rest, const char* Usage) {
   return Path;
 }
 
+}  // namespace
+
+namespace scenario {
+
 vcl::TMenuItem* ChildByNameOrCaption(vcl::TMenuItem* Parent, const std::string& Key) {
   for (int K = 0; K < Parent->Count(); ++K)
     if (Parent->Items(K)->GetName() == Key) return Parent->Items(K);
@@ -192,6 +197,10 @@ void ClickItem(vcl::TMenuItem* Item, const std::string& Path) {
     if (!I->GetEnabled() || !I->GetVisible()) Fail("menu item '" + Path + "' cannot be chosen: '" + I->GetName() + "' is " + (I->GetEnabled() ? "hidden" : "disabled"));
   Item->Click();
 }
+
+}  // namespace scenario
+
+namespace {
 
 void PrintTree(std::ostream& Out, vcl::TMenuItem* Parent, int Depth, bool UpdateActions) {
   if (UpdateActions) Parent->InitiateActions();

@@ -10,6 +10,10 @@
 
 #include "host/Scenario.h"
 
+namespace vcl {
+class TMenuItem;
+}
+
 namespace host::scenario {
 
 using TArgs = std::vector<std::string>;
@@ -19,6 +23,12 @@ using TCommand = TScenarioCommand;
 
 [[noreturn]] inline void Fail(const std::string& Why) { ScenarioFail(Why); }
 inline int32_t IntArg(const std::string& S, const char* What) { return ScenarioIntArg(S, What); }
+
+// Menu items by a path of names or captions (without '&') joined by '/'; EScenarioError naming the
+// missing part. ClickItem fails for an item that is disabled or hidden (or under such an item).
+vcl::TMenuItem* ChildByNameOrCaption(vcl::TMenuItem* Parent, const std::string& Key);
+vcl::TMenuItem* ItemByPath(vcl::TMenuItem* Root, const std::string& Path);
+void ClickItem(vcl::TMenuItem* Item, const std::string& Path);
 
 // The editor input commands, and their lines of the scenario help.
 std::span<const TCommand> InputCommands();

@@ -108,6 +108,12 @@ public:
     if (FHost) FHost->ThemingNotifiers().Remove(Index);
   }
   std::string GetActiveTheme() override { return FHost ? FHost->GetActiveTheme() : std::string(); }
+  void RegisterFormClass(rtl::TClass FormClass) override {
+    if (FHost) FHost->RegisterThemedFormClass(FormClass);
+  }
+  void ApplyTheme(rtl::TComponent* Component) override {
+    if (FHost) FHost->ApplyTheme(Component);
+  }
 };
 
 }  // namespace

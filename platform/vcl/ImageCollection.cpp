@@ -64,7 +64,7 @@ int TImageCollection::Add(const std::string& Name, const gfx::TImage& Source) {
     I = Count() - 1;
   }
   FItems[static_cast<size_t>(I)].Sources.push_back(Source);
-  Changed();
+  ItemChanged(I, FItems[static_cast<size_t>(I)].Name, false);
   return I;
 }
 
@@ -74,8 +74,9 @@ int TImageCollection::AddFromFile(const std::string& Name, const std::string& Fi
 
 void TImageCollection::Delete(int Index) {
   if (Index < 0 || Index >= Count()) throw rtl::EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  const std::string Name = FItems[static_cast<size_t>(Index)].Name;
   FItems.erase(FItems.begin() + Index);
-  Changed();
+  ItemChanged(Index, Name, true);
 }
 
 void TImageCollection::Clear() {
@@ -109,6 +110,11 @@ void TImageCollection::Changed() {
   if (OnChange) OnChange(this);
 }
 
+void TImageCollection::ItemChanged(int Index, const std::string& Name, bool Deleted) {
+  for (TVirtualImageList* L : std::vector<TVirtualImageList*>(FLists)) L->CollectionItemChanged(Index, Name, Deleted);
+  if (OnChange) OnChange(this);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // TVirtualImageList
 
@@ -133,7 +139,11 @@ void TVirtualImageList::Notification(rtl::TComponent* AComponent, rtl::TOperatio
 
 int TVirtualImageList::Add(const std::string& Name, const std::string& CollectionName, int CollectionIndex) {
   FItems.push_back({Name.empty() ? CollectionName : Name, CollectionName, CollectionIndex});
-  UpdateImageList();
+  // Only the new picture is made while the list is whole.
+  if (FAlpha.size() + 1 == FItems.size() && GetCount() + 1 == ItemCount())
+    StoreImage(ItemCount() - 1, ItemImage(FItems.back()));
+  else
+    UpdateImageList();
   return ItemCount() - 1;
 }
 
@@ -166,27 +176,51 @@ void TVirtualImageList::Delete(int Index) {
   TCustomImageList::Delete(Index);
 }
 
+gfx::TImage TVirtualImageList::ItemImage(const TItem& It) const {
+  const int CI = It.CollectionName.empty() || !FCollection ? It.CollectionIndex : FCollection->GetIndexByName(It.CollectionName);
+  gfx::TImage Img = FCollection ? FCollection->GetImage(CI, GetWidth(), GetHeight()) : gfx::TImage();
+  if (Img.IsEmpty()) Img = gfx::TImage(GetWidth(), GetHeight());
+  return Img;
+}
+
+void TVirtualImageList::StoreImage(int Index, gfx::TImage Img) {
+  // The plain cells keep what is mostly opaque, for readers of single pixels.
+  auto* Cell = rtl::Create<TBitmap>(GetWidth(), GetHeight());
+  auto* Mask = rtl::Create<TBitmap>(GetWidth(), GetHeight());
+  for (int Y = 0; Y < GetHeight(); ++Y)
+    for (int X = 0; X < GetWidth(); ++X) {
+      const uint32_t C = Img.Pixel(X, Y);
+      Cell->SetPixel(X, Y, RGB(static_cast<uint8_t>(C >> 16), static_cast<uint8_t>(C >> 8), static_cast<uint8_t>(C)));
+      Mask->SetPixel(X, Y, (C >> 24) >= 128 ? clBlack : clWhite);
+    }
+  if (Index < GetCount()) {
+    Replace(Index, Cell, Mask);
+    FAlpha[static_cast<size_t>(Index)] = std::move(Img);
+  } else {
+    TCustomImageList::Add(Cell, Mask);
+    FAlpha.push_back(std::move(Img));
+  }
+  Cell->Free();
+  Mask->Free();
+}
+
+void TVirtualImageList::CollectionItemChanged(int Index, const std::string& Name, bool Deleted) {
+  if (FAlpha.size() != FItems.size() || GetCount() != ItemCount()) return UpdateImageList();
+  for (size_t K = 0; K < FItems.size(); ++K) {
+    const TItem& It = FItems[K];
+    // By name only the items of that name see the change; by index the item itself, and after a
+    // deletion every item behind it.
+    const bool Affected = It.CollectionName.empty() || !FCollection
+                              ? It.CollectionIndex == Index || (Deleted && It.CollectionIndex > Index)
+                              : rtl::SameText(It.CollectionName, Name);
+    if (Affected) StoreImage(static_cast<int>(K), ItemImage(It));
+  }
+}
+
 void TVirtualImageList::UpdateImageList() {
   FAlpha.clear();
   Clear();
-  for (const TItem& It : FItems) {
-    int CI = It.CollectionName.empty() || !FCollection ? It.CollectionIndex : FCollection->GetIndexByName(It.CollectionName);
-    gfx::TImage Img = FCollection ? FCollection->GetImage(CI, GetWidth(), GetHeight()) : gfx::TImage();
-    if (Img.IsEmpty()) Img = gfx::TImage(GetWidth(), GetHeight());
-    // The plain cells keep what is mostly opaque, for readers of single pixels.
-    auto* Cell = rtl::Create<TBitmap>(GetWidth(), GetHeight());
-    auto* Mask = rtl::Create<TBitmap>(GetWidth(), GetHeight());
-    for (int Y = 0; Y < GetHeight(); ++Y)
-      for (int X = 0; X < GetWidth(); ++X) {
-        const uint32_t C = Img.Pixel(X, Y);
-        Cell->SetPixel(X, Y, RGB(static_cast<uint8_t>(C >> 16), static_cast<uint8_t>(C >> 8), static_cast<uint8_t>(C)));
-        Mask->SetPixel(X, Y, (C >> 24) >= 128 ? clBlack : clWhite);
-      }
-    TCustomImageList::Add(Cell, Mask);
-    Cell->Free();
-    Mask->Free();
-    FAlpha.push_back(std::move(Img));
-  }
+  for (const TItem& It : FItems) StoreImage(GetCount(), ItemImage(It));
 }
 
 const gfx::TImage& TVirtualImageList::GetAlphaImage(int Index) const {

@@ -27,7 +27,7 @@ bool MayRun(const host::TScenarioLine& Line) {
   static const std::set<std::string> Commands = {
       "new",    "open",  "close", "show",  "goto",  "type",  "delete", "insert", "delete-lines", "fold", "unfold",
       "scroll", "save",  "rename", "menu", "popup", "theme", "wait",   "print",  "key",          "click", "drag",
-      "screenshot"};
+      "screenshot", "gutter-click", "menu-choose", "menu-screenshot", "options"};
   if (!Commands.count(Line.Command)) return false;
   for (const std::string& Arg : Line.Args)
     if (Arg.find('/') != std::string::npos || Arg == "..") return false;

@@ -5,6 +5,8 @@
 // words are separated by blanks, a word holding blanks is written in double quotes.
 //
 //   program <name>                     the process's name (default: the file's base name)
+//   exe <file>                         the executable the process runs (relative to the program file's
+//                                      folder; default: <folder>/<name>.exe)
 //   platform <0..7>                    the host platform value (default 0, "Windows 32bit")
 //   quantum <ms>                       simulated time one statement takes, 1 .. 1000 (default 10)
 //   routine <name> [<file>] [loop]     starts a routine. With a file (relative to the program file's
@@ -13,6 +15,10 @@
 //                                      after its last statement instead of returning.
 //   <line> [call <routine>]            a statement of the routine above, at that source line (1 or more;
 //                                      "-" in a routine without source); with call it calls the routine
+//   <line> wait|raise|fault            a statement that blocks (the thread reads as blocked while it
+//                                      stands there), raises a language exception or faults (the first
+//                                      time a thread is about to run it, the process stops: state 7 for
+//                                      an exception, 5 for a fault; run again, the thread goes past it)
 //   thread <name|-> <routine> [start <ms>] [cpu <user%> [<kernel%>]]
 //                                      a thread ("-": unnamed) that runs the routine, starting that many
 //                                      ms of run time after the launch (default 0), burning that share
@@ -45,8 +51,12 @@ OV_EXCEPTION_CLASS(EDebuggeeFormatError, rtl::Exception);
 
 inline constexpr int32_t MaxCallDepth = 256;
 
+// What a statement does besides moving on (see the format above).
+enum class TDebuggeeAction { None, Wait, Raise, Fault };
+
 struct TDebuggeeStatement {
   int32_t Line = 0;    // 0 in a routine without source
+  TDebuggeeAction Action = TDebuggeeAction::None;
   int32_t Call = -1;   // the routine called, -1 for none
   std::string CallName;
 };
@@ -70,6 +80,7 @@ struct TDebuggeeThreadSpec {
 
 struct TDebuggeeProgram {
   std::string Name;
+  std::string ExeName;  // absolute; "" until LoadFromFile or the caller sets it
   int32_t Platform = 0;
   uint32_t QuantumMs = 10;
   std::vector<TDebuggeeRoutine> Routines;
@@ -98,8 +109,9 @@ public:
     bool Started = false;
     bool Ended = false;
     bool Arrived = false;  // arrived at its statement and not yet tested for a breakpoint
+    bool Raised = false;   // stopped the run at its raising or faulting statement, not yet past it
   };
-  enum class TStopReason { None, Breakpoint, StepDone, Exited };
+  enum class TStopReason { None, Breakpoint, StepDone, Exited, Exception, Fault };
   struct TStop {
     TStopReason Reason = TStopReason::None;
     int32_t Thread = -1;  // the thread that stopped the run
@@ -144,6 +156,8 @@ public:
   int32_t LineOf(const TDebuggeeFrame& F) const;
   // The innermost frame with source of a thread, nullptr when none.
   const TDebuggeeFrame* TopSourceFrame(int32_t Thread) const;
+  // What the statement a thread stands on does (None for a thread without frames).
+  TDebuggeeAction ActionAt(int32_t Thread) const;
 
 private:
   void StartThread(int32_t Index);

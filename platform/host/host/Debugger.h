@@ -127,6 +127,7 @@ public:
   void Terminate() override;
   int32_t AddNotifier(hostapi::IHSAProcessNotifier* Notifier) override { return FNotifiers.Add(Notifier); }
   void RemoveNotifier(int32_t Index) override { FNotifiers.Remove(Index); }
+  std::string GetExeName() override { return FExeName; }
 
   const std::string& Name() const { return FName; }
   bool Attached() const { return FDebugger != nullptr; }
@@ -139,6 +140,8 @@ public:
   THostThread* FindThread(const std::string& NameOrId) const;
   // The thread that stopped the process at a breakpoint (nil when it stopped otherwise or runs).
   THostThread* BreakpointThread() const { return FBreakpointThread.Get(); }
+  // The thread that raised the exception (state 7) or faulted (state 5) the process stands at.
+  THostThread* RaisingThread() const { return FRaisingThread.Get(); }
   TNotifierList<hostapi::IHSAProcessNotifier>& Notifiers() { return FNotifiers; }
 
   // Moves the process on by Ms of simulated time (the timer does this with the clock's time).
@@ -155,18 +158,21 @@ private:
   void ThreadEnded(int32_t Index);
   void SetState(hostapi::THSAProcessState Value);
   void MakeCurrent(THostThread* Thread);
-  void Stopped(THostThread* Culprit, bool AtBreakpoint);
+  // The run ended at a breakpoint, a step's end (State 3), an exception (7) or a fault (5).
+  void Stopped(THostThread* Culprit, bool AtBreakpoint, hostapi::THSAProcessState State = hostapi::THSAProcessState::psStopped);
   void Ended();
   void Detach();
 
   THostDebugger* FDebugger;
   std::unique_ptr<TDebuggee> FDebuggee;
   std::string FName;
+  std::string FExeName;
   int32_t FPlatform;
   hostapi::THSAProcessState FState = hostapi::THSAProcessState::psNothing;
   std::vector<rtl::IPtr<THostThread>> FThreads;  // threads that run now, in the order they started
   rtl::IPtr<THostThread> FCurrent;
   rtl::IPtr<THostThread> FBreakpointThread;
+  rtl::IPtr<THostThread> FRaisingThread;
   TNotifierList<hostapi::IHSAProcessNotifier> FNotifiers;
   uint64_t FLastTick = 0;
 };
@@ -211,6 +217,9 @@ public:
 
   // Launches the program (see above); nil when a notifier cancelled the launch.
   THostProcess* Launch(TDebuggeeProgram Program, hostapi::IHSAProject* Project);
+  // Launches the program file from a project beside it (the file's name with ".dproj") of that
+  // personality (ActiveProject.cpp); EDebuggeeFormatError for a program that cannot be read.
+  THostProcess* LaunchFile(const std::string& ProgramFile, const std::string& Personality);
   int32_t ProcessCount() const { return static_cast<int32_t>(FProcesses.size()); }
   THostProcess* Processes(int32_t Index) const { return FProcesses.at(static_cast<size_t>(Index)).Get(); }
   THostProcess* CurrentProcess() const { return FCurrent.Get(); }

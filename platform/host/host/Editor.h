@@ -25,6 +25,7 @@
 
 #include "host/NotifierList.h"
 #include "hostapi/HostAPI.h"
+#include "hostapi/HostEditActions.h"
 #include "hostapi/HostKernel.h"
 #include "rtl/Geometry.h"
 #include "rtl/InterfacedObject.h"
@@ -139,9 +140,9 @@ private:
 };
 
 // A view of a buffer: the rows and columns on screen and the cursor.
-class TEditView : public rtl::TInterfacedObject, public hostapi::IHSAEditView {
+class TEditView : public rtl::TInterfacedObject, public hostapi::IHSAEditView, public hostapi::IHSNEditActions {
   OV_CLASS(TEditView, rtl::TInterfacedObject)
-  OV_INTERFACES(rtl::TInterfacedObject, hostapi::IHSAEditView)
+  OV_INTERFACES(rtl::TInterfacedObject, hostapi::IHSAEditView, hostapi::IHSNEditActions)
 public:
   TEditView(THost* AHost, TSourceEditor* AEditor, rtl::IPtr<TEditBuffer> ABuffer);
 
@@ -158,6 +159,8 @@ public:
   void MoveViewToCursor() override;
   int32_t AddNotifier(hostapi::IHSNEditViewNotifier* Notifier) override;
   void RemoveNotifier(int32_t Index) override;
+  // IHSNEditActions: the host's Run command (THost::RunActiveProject).
+  void RunProject() override;
 
   // --- the host's side ---
   TEditBuffer* Buffer() const { return FBuffer.Get(); }

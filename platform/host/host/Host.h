@@ -166,9 +166,24 @@ public:
   // The current theme's name ("Light" at start); setting another one changes the theme as above.
   const std::string& GetActiveTheme() const { return FActiveTheme; }
   void SetActiveTheme(const std::string& Name);
+  // Form classes the theming service themes, and the components it was asked to theme (by name,
+  // each time), in order.
+  void RegisterThemedFormClass(rtl::TClass FormClass);
+  const std::vector<std::string>& ThemedFormClasses() const { return FThemedFormClasses; }
+  void ApplyTheme(rtl::TComponent* Component);
+  const std::vector<std::string>& ThemedComponents() const { return FThemedComponents; }
   // The options dialog opened at a page (there is no display: the host records the page names).
   void ShowOptionsPage(const std::string& PageName);
   const std::vector<std::string>& ShownOptionsPages() const { return FShownOptionsPages; }
+
+  // --- the active project (ActiveProject.cpp) ---
+  // The simulated program the IDE's Run command launches, from a project of that personality ("" for
+  // none); an empty file name clears it.
+  void SetActiveProject(const std::string& ProgramFile, const std::string& Personality);
+  const std::string& GetActiveProjectProgram() const { return FActiveProgram; }
+  // The Run command: launches the active project unless a debugged process exists already; false
+  // when nothing was launched (no project, a process exists, the launch was cancelled).
+  bool RunActiveProject();
 
   // --- debugging (host/Debugger.h) ---
   THostDebugger* GetDebugger() const { return FDebugger.get(); }
@@ -227,6 +242,10 @@ private:
   TNotifierList<hostapi::IHSNEditServicesNotifier> FEditServicesNotifiers;
   TNotifierList<hostapi::IHSNThemingServicesNotifier> FThemingNotifiers;
   std::vector<std::string> FShownOptionsPages;
+  std::vector<std::string> FThemedFormClasses;
+  std::vector<std::string> FThemedComponents;
+  std::string FActiveProgram;
+  std::string FActivePersonality;
   std::string FActiveTheme = "Light";
   bool FProcessStopped = false;
   TNextStatement FNextStatement;

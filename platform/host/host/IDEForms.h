@@ -11,6 +11,7 @@
 //   RunMenu "&Run": RunRunItem "&Run", RunPauseItem "&Pause"
 //   ToolsMenu "&Tools": ToolsOptionsItem "&Options..."
 //   HelpMenu "&Help"
+// The gutter's breakpoints and the editor's breakpoint menu: host/EditorBreakpoints.h.
 // Editor local menu EditorLocalMenu: DebugAction "&Debug" with ecSetNextStatement "Set &Next Statement"
 // (bound to the action actSetNextStatement). Opening the menu (its OnPopup) enables DebugAction while
 // a view is in front; the action is enabled while a view is in front and the debugged process is
@@ -28,6 +29,7 @@
 namespace host {
 
 class THost;
+class TEditorBreakpointMenu;
 
 // The code editor control ("TEditControl", as plug-ins recognise it): shows the view in front.
 //
@@ -67,6 +69,8 @@ protected:
   // The view's lines, painted for its notifiers.
   void Paint() override;
   void MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override;
+  // A right click on a breakpoint cell opens the breakpoint menu instead of the local menu.
+  void DoContextPopup(rtl::TPoint MousePos, bool& Handled) override;
   void KeyDown(uint16_t& Key, vcl::TShiftState Shift) override;
   void KeyPress(char16_t& Key) override;
 
@@ -88,6 +92,7 @@ public:
 
   TEditControl* GetEditControl() const { return FEditControl; }
   vcl::TPopupMenu* GetLocalMenu() const { return FLocalMenu; }
+  TEditorBreakpointMenu* GetBreakpointMenu() const { return FBreakpointMenu; }
   vcl::TActionList* GetActionList() const { return FActionList; }
   vcl::TAction* GetSetNextStatementAction() const { return FSetNextStatement; }
   // The host is gone: the handlers do nothing from now on.
@@ -105,6 +110,7 @@ private:
   THost* FHost;
   TEditControl* FEditControl;
   vcl::TPopupMenu* FLocalMenu;
+  TEditorBreakpointMenu* FBreakpointMenu;
   vcl::TMenuItem* FDebugItem;
   vcl::TActionList* FActionList;
   vcl::TAction* FSetNextStatement;

@@ -79,6 +79,9 @@ TScenarioCommandTable FormScenarioCommands();
 TScenarioCommandTable ResourceScenarioCommands();
 // The form designer: design packages, placed components and their editors' verbs (DesignScenario.cpp).
 TScenarioCommandTable DesignScenarioCommands();
+// Breakpoints in the code editor's gutter, the menus their clicks open, and the options dialog
+// (BreakpointScenario.cpp).
+TScenarioCommandTable BreakpointScenarioCommands();
 
 // For commands: a failing line, and a number argument (EScenarioError naming What when it is none).
 [[noreturn]] void ScenarioFail(const std::string& Why);

@@ -288,6 +288,10 @@ struct IHSNThemingServices : rtl::IInterface {
   virtual void RemoveNotifier(int32_t Index) = 0;
   // The name of the IDE's current theme ("Light", "Dark", ...).
   virtual std::string GetActiveTheme() = 0;
+  // Forms of the class are themed by the IDE from now on.
+  virtual void RegisterFormClass(rtl::TClass FormClass) = 0;
+  // Gives a form or frame (and the controls on it) the colours of the current theme.
+  virtual void ApplyTheme(rtl::TComponent* Component) = 0;
 };
 
 // The call-stack view, offered by a debugged thread of the host.

@@ -6,7 +6,8 @@
 //
 // Host values are plain numbers, as the host's enumerations give them:
 // - process states (THSAProcessState) 0 to 8; "paused" is 3, 4, 5 or 7;
-// - thread states (THSAThreadState): 0 stopped, 1 running, 3 and 4 without a usable call stack;
+// - thread states (THSAThreadState): 0 stopped, 1 running, 2 blocked (waiting), 3 and 4 without a
+//   usable call stack (4: the thread that faulted);
 // - run modes (THSARunMode) 0 run, 4 step into, 5 step over, 10 run until the routine returns;
 // - thread-notification reasons: 1 the thread runs, 2 it stopped;
 // - call-stack access (THSACallStackState): 0 accessible, 1 failed, 2 not available yet;
@@ -150,6 +151,8 @@ struct IHSAProcess : rtl::IInterface {
   virtual void Terminate() = 0;
   virtual int32_t AddNotifier(IHSAProcessNotifier* Notifier) = 0;
   virtual void RemoveNotifier(int32_t Index) = 0;
+  // The full file name of the executable the process runs ("" when the host cannot tell).
+  virtual std::string GetExeName() = 0;
 };
 
 // A source breakpoint.

@@ -5,8 +5,10 @@
 // their alpha). Asked for an image at a size, it scales the smallest source at least that large (the
 // largest when none is), so that every list draws its images from one set of pictures. A virtual image
 // list is an image list whose images are collection items, by name or index, drawn at the list's
-// size; it is made again whenever the collection or its own items or size change. Disabled images
-// can be drawn in grey.
+// size; it is made again whenever the collection or its size change, except that a change of one
+// collection item (added, given another source, deleted) makes again only the list items that refer
+// to it, and an item added to the list makes only its own picture, so that a list of many images grows
+// and shrinks in linear time. Disabled images can be drawn in grey.
 #include <string>
 #include <vector>
 
@@ -49,6 +51,8 @@ private:
     std::vector<gfx::TImage> Sources;
   };
   void Changed();
+  // Item Index (named Name) was added, changed or deleted: the lists make again what refers to it.
+  void ItemChanged(int Index, const std::string& Name, bool Deleted);
   std::vector<TItem> FItems;
   std::vector<class TVirtualImageList*> FLists;
 };
@@ -86,10 +90,16 @@ protected:
   void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
 
 private:
+  friend class TImageCollection;
   struct TItem {
     std::string Name, CollectionName;
     int CollectionIndex;
   };
+  // The picture of an item: its alpha image and the plain cell and mask the image list keeps.
+  gfx::TImage ItemImage(const TItem& It) const;
+  void StoreImage(int Index, gfx::TImage Img);
+  // Collection item Index (named Name) changed: the items that refer to it are made again.
+  void CollectionItemChanged(int Index, const std::string& Name, bool Deleted);
   std::vector<TItem> FItems;
   std::vector<gfx::TImage> FAlpha;
   TImageCollection* FCollection = nullptr;

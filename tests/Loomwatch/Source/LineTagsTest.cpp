@@ -403,6 +403,38 @@ TEST_F(LineTagsTest, AStopBuildsTheTagsOfEveryThreadAndARunClearsThem) {
   HP->Terminate();
 }
 
+// New thread colours from the settings reach the tags at once: they are made anew in the colours.
+TEST_F(LineTagsTest, RecolouredThreadsMakeTheirTagsAnewInTheNewColours) {
+  const std::string Prog = "routine Main.Run " + File() + " loop\n  20\n  21\n" +
+                           "thread - Main.Run\nthread \"Worker A\" Main.Run\n";
+  Host->GetDebugger()->AddBreakpoint(File(), 21);
+  auto Project = rtl::New<host::THostProject>((FDir / "T.dproj").string(), host::PascalPersonality);
+  host::THostProcess* HP = Host->GetDebugger()->Launch(host::TDebuggeeProgram::Parse(Prog, FDir.string(), "t.prog"), Project.Get());
+  HP->Advance(100);
+  Pump(30);
+  ASSERT_FALSE(CallStackTagList()->Tags().empty());
+  auto TagsMatchThreads = [&] {
+    for (const auto& T : CallStackTagList()->Tags()) {
+      IPtr<IOvThread> Owner = Process()->GetThreadById(T->GetOwnerID());
+      if (!Owner || T->GetColor() != Owner->GetUIColor()) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(TagsMatchThreads());
+  const vcl::TColor Before = Process()->GetMainThread()->GetUIColor();
+  TDebuggerSettings New;
+  New.Assign(*DebuggerSettings());
+  New.SetThreadColorFirst(10);
+  const TSettingsChanges Changes = DebuggerSettings()->GetChanges(New);
+  DebuggerSettings()->Assign(New);
+  TDebuggerSettings::EnactChanges(Changes);
+  Pump(30);
+  EXPECT_NE(Process()->GetMainThread()->GetUIColor(), Before);
+  ASSERT_FALSE(CallStackTagList()->Tags().empty());
+  EXPECT_TRUE(TagsMatchThreads());
+  HP->Terminate();
+}
+
 // Edits keep tags on their lines: a line typed above moves them down (both lines repainted), a
 // changed line is laid out again, a deleted line takes its tags.
 TEST_F(LineTagsTest, EditsKeepTagsOnTheirLines) {

@@ -2,11 +2,22 @@
 
 #include "Loomwatch/Source/OvCPUMeasure.h"
 #include "Loomwatch/Source/OvLoomwatchWizard.h"
+#include "Loomwatch/Source/OvCallStackGuard.h"
+#include "Loomwatch/Source/OvProcessForm.h"
 #include "Loomwatch/Source/OvProcessList.h"
+#include "Loomwatch/Source/OvThreadDebugSettings.h"
+#include "Loomwatch/Source/OvThreadImagesDM.h"
+#include "Loomwatch/Source/OvThreadListForm.h"
+#include "Shared/OvHSAPIUtils.h"
+#include "rtl/Clock.h"
+#include "tests/Loomwatch/Source/support/FramesProgram.h"
+#include "vcl/Forms.h"
+#include "win/Registry.h"
 #include "Shared/OvColorUtils.h"
 #include "host/Debugger.h"
 #include "host/Host.h"
 #include "host/IDEResources.h"
+#include "tests/Loomwatch/Source/support/WindowUnits.h"
 
 namespace {
 
@@ -24,14 +35,18 @@ class WizardTest : public ::testing::Test {
 protected:
   void SetUp() override {
     Host = &host::StartHost();
+    // The windows the wizard makes join the editor library's IDE-loaded event.
+    support::BindLinkedEditorLibrary();
     GRegistered = &Wizard;
   }
   void TearDown() override {
     Wizard.Reset();
     FinalizeOvLoomwatchWizard();
     GRegistered = nullptr;
+    support::UnbindLinkedEditorLibrary();
     host::StopHost();
   }
+  support::TDesktopFileScope Desktop;
   host::THost* Host = nullptr;
   rtl::IPtr<hostapi::IHSAWizard> Wizard;
 };
@@ -100,6 +115,48 @@ TEST_F(WizardTest, ARefusedRegistrationFailsTheEntryAndFreesTheWizard) {
   FinalizeOvLoomwatchWizard();
   EXPECT_EQ(AboutBitmap(), nullptr);
   EXPECT_EQ(SplashBitmap(), nullptr);
+}
+
+// The plug-in unloaded in the middle of a debug session: the windows leave the process (their frames
+// and charts go while the CPU measurer is still there), give back the menus, the theming notifiers and
+// the call-stack grants, and a highlight still queued for the thread list window is dropped with it.
+TEST_F(WizardTest, UnloadingDuringADebugSessionFreesTheWindowsCleanly) {
+  win::UseMemoryRegistry();
+  rtl::TManualClockScope Clock{1000};
+  InitializeOvThreadDebugSettings();
+  InitializeOvThreadImagesDM();
+  const int32_t ThemingBefore = Host->ThemingNotifiers().Count();
+  ASSERT_TRUE(LoomwatchWizardEntry(nullptr, &Register, nullptr));
+  ASSERT_NE(ThreadListForm(), nullptr);
+  ASSERT_NE(ProcessForm(), nullptr);
+  EXPECT_EQ(Host->ThemingNotifiers().Count(), ThemingBefore + 2);
+  EXPECT_NE(penmark::FindMainMenuItem("mnuOrvaneThreadMenu"), nullptr);
+
+  Host->GetDebugger()->AddBreakpoint("/src/Worker.pas", 41);
+  auto Project = rtl::New<host::THostProject>("/src/Frames.dproj", host::PascalPersonality);
+  host::THostProcess* HP =
+      Host->GetDebugger()->Launch(host::TDebuggeeProgram::Parse(support::FramesProgram, "/src", "frames.prog"), Project.Get());
+  for (int K = 0; K < 10 && HP->GetProcessState() != hostapi::THSAProcessState::psStopped; ++K) {
+    Clock.Advance(100);
+    vcl::Application->ProcessMessages();
+  }
+  ASSERT_EQ(HP->GetProcessState(), hostapi::THSAProcessState::psStopped);
+  ASSERT_EQ(ThreadListForm()->FrameCount(), 3);
+  ASSERT_TRUE(ProcessForm()->GetProcessFrame()->GetListeningToCPU());
+  HP->SetCurrentThread(HP->Threads(0));  // the window queues the highlight of that thread
+
+  Wizard.Reset();
+  vcl::Application->ProcessMessages();
+  EXPECT_EQ(ThreadListForm(), nullptr);
+  EXPECT_EQ(ProcessForm(), nullptr);
+  EXPECT_EQ(ProcessList(), nullptr);
+  EXPECT_EQ(penmark::FindMainMenuItem("mnuOrvaneThreadMenu"), nullptr);
+  EXPECT_EQ(Host->ThemingNotifiers().Count(), ThemingBefore);
+  EXPECT_EQ(CallStackAccessHolder(), nullptr);
+  EXPECT_TRUE(vcl::Application->ShownExceptions().empty()) << "an exception reached the main loop";
+  EXPECT_EQ(HP->GetProcessState(), hostapi::THSAProcessState::psStopped) << "the debugged process is the host's";
+  FinalizeOvThreadImagesDM();
+  FinalizeOvThreadDebugSettings();
 }
 
 }  // namespace

@@ -339,6 +339,56 @@ TEST_F(DebuggerTest, CallStacksBreakpointValidityAndTheNextStatement) {
 
 namespace {
 
+// A thread standing on a blocking statement reads as blocked (2); a raising statement stops the process
+// at an exception (7), a faulting one at a fault (5) with the faulting thread in state 4; run again,
+// the thread goes past the statement. The process tells its executable.
+TEST_F(DebuggerTest, BlockingRaisingAndFaultingStatementsAndTheExecutable) {
+  const char* const Text = R"(program Faults
+exe bin/Faults.exe
+routine Main /src/Main.pas loop
+  10 wait
+routine Work /src/Work.pas
+  20
+  21 raise
+  22
+  23 fault
+  24
+routine Idle /src/Work.pas loop
+  30
+thread - Main
+thread Worker Work start 20
+thread Idler Idle
+)";
+  auto Project = rtl::New<host::THostProject>("/src/Faults.dproj", host::PascalPersonality);
+  host::THostProcess* HP = Host->GetDebugger()->Launch(Parse(Text), Project.Get());
+  ASSERT_NE(HP, nullptr);
+  EXPECT_EQ(HP->GetExeName(), "/src/bin/Faults.exe");
+  EXPECT_EQ(HP->GetThread(0)->GetState(), THSAThreadState::tsBlocked);
+  EXPECT_EQ(HP->GetThread(0)->GetStateText(), "Blocked");
+  struct TCase {
+    THSAProcessState State;
+    THSAThreadState Worker;
+    const char* Text;
+    int32_t Line;
+  };
+  for (const TCase& C : {TCase{THSAProcessState::psException, THSAThreadState::tsStopped, "Exception", 21},
+                         TCase{THSAProcessState::psFault, THSAThreadState::tsOther, "Fault", 23}}) {
+    HP->Advance(1000);
+    ASSERT_EQ(HP->GetProcessState(), C.State) << C.Text;
+    IHSAThread* Worker = ThreadNamed(HP, "Worker");
+    ASSERT_NE(Worker, nullptr);
+    EXPECT_TRUE(rtl::SameObject(HP->GetCurrentThread().Get(), Worker)) << C.Text;
+    EXPECT_EQ(Worker->GetState(), C.Worker) << C.Text;
+    EXPECT_EQ(Worker->GetStateText(), C.Text);
+    EXPECT_EQ(Worker->GetCurrentLine(), C.Line) << C.Text;
+    EXPECT_EQ(ThreadNamed(HP, "Idler")->GetStateText(), "Stopped") << C.Text;
+    HP->Run(THSARunMode::rmRun);
+  }
+  HP->Advance(1000);
+  EXPECT_EQ(ThreadNamed(HP, "Worker"), nullptr) << "past both statements, the worker ended";
+  EXPECT_EQ(HP->GetProcessState(), THSAProcessState::psRunning);
+}
+
 TEST_F(HostTest, AboutBoxSplashScreenAndGutterImagesServePlugins) {
   auto About = ServiceAs<IHSAAboutBoxServices>();
   vcl::TBitmap Image(4, 4);
