@@ -44,6 +44,10 @@ public:
   void MouseClickTheCanvas(rtl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
   void FormMouseWheel(rtl::TObject* Sender, vcl::TShiftState Shift, int WheelDelta, rtl::TPoint MousePos,
                       bool& Handled);
+  // C connects, D disconnects the selected path nodes across maps.
+  void FormKeyDown(rtl::TObject* Sender, uint16_t& Key, vcl::TShiftState Shift);
+  static constexpr uint16_t ConnectKey = 0x43;
+  static constexpr uint16_t DisconnectKey = 0x44;
 
   TCanvasControl* GetCanvasControl() const { return FCanvasControl; }
   rtl::IPtr<IEditionObjectSelection> GetSelection() const { return FSelection; }
