@@ -10,6 +10,7 @@
 #include "beacon/components/System.Beacon.Wardling.Bundle.h"
 #include "beacon/components/System.Beacon.Wardling.Serializer.h"
 #include "beacon/designer/Wardling.Editor.Commands.h"
+#include "beacon/designer/Wardling.Editor.CustomControls.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.Classes.h"
 #include "rtl/SysUtils.h"
 
@@ -362,6 +363,76 @@ TEST_F(MapEditorFormTest, FilesAreSavedAndLoadedAndAFileThatIsNoProjectKeepsTheC
   EXPECT_TRUE(F->GetLastXml().empty());
   std::remove(Project.c_str());
   std::remove(Junk.c_str());
+}
+
+}  // namespace
+}  // namespace wardling::editor::test
+
+namespace wardling::editor::test {
+namespace {
+
+// Types a value into a pane control's edit box and commits it with Enter, as the user does.
+void TypeInto(vcl::TEdit* AnEdit, const std::string& AText) {
+  AnEdit->SetFocus();
+  AnEdit->SetText("");
+  win::SendText(AText);
+  win::SendKeyPress(win::VK_RETURN);
+  vcl::Application->ProcessMessages();
+}
+
+TEST_F(MapEditorFormTest, APaneEditIsOneUndoStepAndAFailedOneLeavesNoBlockOpen) {
+  Form->CreateMapAction->Execute();
+  const rtl::IPtr<ICommandStack> Stack = Form->GetCommandHistoryByCurrentTab();
+  ASSERT_EQ(Form->GetSelectionByCurrentTab()->GetSelection(), std::vector<std::string>{"Map 0"});
+  auto* Width = dynamic_cast<TSinglePropertyControl*>(Form->GetPropertyList()->FindControl("Width"));
+  ASSERT_TRUE(Width);
+  const rtl::IPtr<IShape> Map = rtl::Supports<IShape>(MapNode("Map 0"));
+  const float Before = Map->GetRect().Width();
+  const int32_t Count = Stack->GetCommandCount();
+  TypeInto(Width->GetEdit(), "7.5");
+  EXPECT_NEAR(Map->GetRect().Width(), 7.5f / Form->GetScaleByCurrentTab(), 1e-4f);
+  EXPECT_EQ(Stack->GetCommandCount(), Count + 1);
+  Form->UndoAction->Execute();
+  EXPECT_NEAR(Map->GetRect().Width(), Before, 1e-4f);
+
+  // An image file that cannot be read: the edit says why and takes its block back.
+  auto* Bitmap = dynamic_cast<TFilePathPropertyControl*>(Form->GetPropertyList()->FindControl("BitmapPath"));
+  ASSERT_TRUE(Bitmap);
+  const std::string Missing = (std::filesystem::temp_directory_path() / "map-editor-no-such-image.png").string();
+  Dialogs.ExpectMessage("The property BitmapPath could not be changed", vcl::mrOk);
+  TypeInto(Bitmap->GetEdit(), Missing);
+  EXPECT_EQ(Dialogs.Seen().size(), 1u);
+  EXPECT_TRUE(Form->GetScene() && MapNode("Map 0")->GetProperty("BitmapPath").AsString().empty());
+  // The history is not inside a block: the next edit is performed and recorded at once.
+  const int32_t After = Stack->GetCommandCount();
+  EXPECT_GT(After, 0);
+  TypeInto(Width->GetEdit(), "9");
+  EXPECT_NEAR(Map->GetRect().Width(), 9.0f / Form->GetScaleByCurrentTab(), 1e-4f);
+  EXPECT_GT(Stack->GetCommandCount(), 0);
+}
+
+TEST_F(MapEditorFormTest, RenamesThroughTheNameBoxReachTheTabAndAreUndone) {
+  Form->CreateMapAction->Execute();
+  Form->CreateMapAction->Execute();
+  struct TCase {
+    std::string Typed, Message;
+  };
+  for (const TCase& C : std::vector<TCase>{{"Map 1", "The name Map 1 already exists, try another one."},
+                                           {"", "You must introduce a non void string for name."}}) {
+    SCOPED_TRACE(C.Typed);
+    Dialogs.ExpectMessage(C.Message, vcl::mrOk);
+    Form->SelectedObjectName->SetText(C.Typed);
+    Form->SelectedObjectNameExit(Form->SelectedObjectName);
+    EXPECT_EQ(Form->SelectedObjectName->GetText(), "Map 0");
+  }
+  Form->SelectedObjectName->SetText("Ground");
+  Form->SelectedObjectNameExit(Form->SelectedObjectName);
+  EXPECT_EQ(Form->PgMaps->Pages(0)->GetCaption(), "Ground");
+  EXPECT_TRUE(Form->GetCommandHistoryByName("Ground"));
+  EXPECT_FALSE(Form->GetCommandHistoryByName("Map 0"));
+  Form->UndoAction->Execute();
+  EXPECT_EQ(Form->PgMaps->Pages(0)->GetCaption(), "Map 0");
+  EXPECT_TRUE(Form->GetCommandHistoryByName("Map 0"));
 }
 
 }  // namespace

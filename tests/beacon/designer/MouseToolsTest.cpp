@@ -241,9 +241,10 @@ TEST_F(MouseToolsTest, TheRotationToolRecordsOneTurnOfTheSelection) {
   ASSERT_TRUE(TEd::SetObjectSelection(Editor, Selection, Stack, {"Hall"}, true));
   const int32_t Selected = Count();
   const std::string Before = Xml();
-  // Hall spans (2, 3)-(22, 13): its centre (12, 8) is canvas point (120, 80).
+  // Hall spans (2, 3)-(22, 13): its centre (12, 8) is canvas point (120, 80). The drag starts clear of
+  // the frame's right handle, which a press on (220, 80) would take.
   Push(rtl::New<TRotateObjectAction>(Editor, Root, Stack, Selection));
-  Drag({220, 80}, {{190, 150}, {120, 180}});
+  Drag({230, 80}, {{190, 150}, {120, 180}});
   EXPECT_NEAR(Design("Hall")->GetRotationAngle(), std::numbers::pi_v<float> / 2, 1e-4f);
   EXPECT_EQ(Count(), Selected + 1);
   const std::string After = Xml();
