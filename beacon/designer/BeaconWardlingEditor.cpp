@@ -400,8 +400,15 @@ void TFrBeaconWardlingMap::FormDestroy(rtl::TObject*) {
   FDestroying = true;
   CancelDeferredRebuild();
   if (FActionStack) FActionStack->FinishActions();
-  // The tabs' records go first: their selections release their frames while the scene still lives.
+  // The controls' events stop reaching the form, whose destruction frees them later; the tabs'
+  // records go first (their selections release their frames while the scene lives), then the tabs.
+  PgMaps->OnChange = {};
+  PgMaps->OnChanging = {};
+  SceneTreeView->OnChange = {};
+  SelectedObjectName->OnExit = {};
+  FilterPropertyEdit->OnChange = {};
   FMapsHistory.clear();
+  while (PgMaps->PageCount() > 0) PgMaps->Pages(PgMaps->PageCount() - 1)->Free();
   if (FScene) FScene->SetInvalidator(nullptr);
   FScene.Reset();
   if (FDesigner) {

@@ -1,7 +1,9 @@
 // The map editor form: its tabs and their histories, the tool help, which keys and clicks reach the
 // tools, deleting (linked nodes, a selected map), the close question, and project load and save
 // from bundle text and files with their failures.
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include "beacon/designer/Wardling.Editor.CustomControls.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.Classes.h"
 #include "rtl/SysUtils.h"
+#include "rtl/Threads.h"
 
 namespace wardling::editor::test {
 namespace {
@@ -433,6 +436,107 @@ TEST_F(MapEditorFormTest, RenamesThroughTheNameBoxReachTheTabAndAreUndone) {
   Form->UndoAction->Execute();
   EXPECT_EQ(Form->PgMaps->Pages(0)->GetCaption(), "Map 0");
   EXPECT_TRUE(Form->GetCommandHistoryByName("Map 0"));
+}
+
+}  // namespace
+}  // namespace wardling::editor::test
+
+namespace wardling::editor::test {
+namespace {
+
+TEST_F(MapEditorFormTest, PointerCoordinatesAreShownInTheMapsUnitsAndTheWheelZooms) {
+  Form->CreateMapAction->Execute();
+  const rtl::IPtr<IEditionEngine> Editor(Form->GetDesigner().Get());
+  struct TCase {
+    const char* Units;
+    std::string Shown;
+  };
+  for (const TCase& C : std::vector<TCase>{{"Centimeters", "(150.00, 200.00)"},
+                                           {"Inches", "(59.06, 78.74)"},
+                                           {"Meters", "(1.50, 2.00)"}}) {
+    SCOPED_TRACE(C.Units);
+    MapNode("Map 0")->SetProperty("MeasureUnits",
+                                  rtl::TValue::FromString(rtl::TypeInfoOf<TMeasureUnits>(), C.Units));
+    Form->SceneMouseMove(nullptr, {1.5f, 2.0f}, false);
+    EXPECT_EQ(Form->CoordinatesLabel->GetCaption(), C.Shown);
+  }
+  const float Width = Form->GetCurrentCamera()->GetFrustum().Width();
+  win::SendMouseWheel(Canvas()->GetHandle(), 120, {50, 50});
+  Pump();
+  EXPECT_NEAR(Form->GetCurrentCamera()->GetFrustum().Width(), Width * 0.88f, Width * 0.001f);
+}
+
+TEST_F(MapEditorFormTest, ChangingTheUnitsInThePaneRebuildsItLaterAndNeverReachesAClosedForm) {
+  Form->CreateMapAction->Execute();
+  const auto Units = [this] {
+    return dynamic_cast<TEnumeratedPropertyControl*>(Form->GetPropertyList()->FindControl("MeasureUnits"));
+  };
+  const auto WidthScale = [this] {
+    return dynamic_cast<TSinglePropertyControl*>(Form->GetPropertyList()->FindControl("Width"))->GetScale();
+  };
+  ASSERT_TRUE(Units());
+  EXPECT_FLOAT_EQ(WidthScale(), 100.0f);  // a new map is in centimetres
+  Units()->GetCombo()->SelectItem(1);     // Meters
+  Pump();
+  EXPECT_TRUE(Form->HasPendingPropertiesRebuild());
+  // The rebuild waits 100 ms on its own thread, then runs on the main thread.
+  ASSERT_TRUE(Clock.Clock().WaitForSleepers(1, 5000));
+  Clock.Advance(100);
+  for (int I = 0; I < 2000 && Form->HasPendingPropertiesRebuild(); ++I) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Pump();
+  }
+  EXPECT_FALSE(Form->HasPendingPropertiesRebuild());
+  EXPECT_FLOAT_EQ(WidthScale(), 1.0f);
+  // Undone, the units come back and the pane is rebuilt at once.
+  Form->UndoAction->Execute();
+  EXPECT_FLOAT_EQ(WidthScale(), 100.0f);
+
+  // A rebuild still waiting when the form goes finds no form.
+  Units()->GetCombo()->SelectItem(2);
+  Pump();
+  ASSERT_TRUE(Clock.Clock().WaitForSleepers(1, 5000));
+  Form->Free();
+  Form = nullptr;
+  Clock.Advance(100);
+  for (int I = 0; I < 50; ++I) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Pump();
+  }
+}
+
+TEST_F(MapEditorFormTest, TheTreeShowsTheSceneAndSelectingInItSwitchesToTheObjectsMap) {
+  Form->CreateMapAction->Execute();
+  Form->CreateMapAction->Execute();
+  const rtl::IPtr<IEditionEngine> Editor(Form->GetDesigner().Get());
+  const std::string Zones1 = NodesOf<TZonesLayer>("Map 1").front()->GetName();
+  ASSERT_TRUE(TEditorCommandStack::AddObject(Editor, nullptr, Form->GetCommandHistoryByName("Map 1"), "Hall",
+                                             "System.Beacon.Wardling.Scene.Beacons.TZone", Zones1));
+  // Hidden, the tree is left alone.
+  EXPECT_EQ(Form->SceneTreeView->GetItems()->GetCount(), 1);
+  Form->ShowObjectTreeAction->Execute();
+  ASSERT_TRUE(Form->SceneTreeView->GetVisible());
+  vcl::TTreeNodes* Items = Form->SceneTreeView->GetItems();
+  ASSERT_EQ(Items->RootCount(), 2);
+  EXPECT_EQ(Items->Root(0)->GetText(), "Object Tree Hierarchy");
+  EXPECT_EQ(Items->Root(1)->GetText(), "Scene");
+  vcl::TTreeNode* Hall = nullptr;
+  for (vcl::TTreeNode* N = Items->GetFirstNode(); N; N = N->GetNext())
+    if (N->GetText() == "Hall") Hall = N;
+  ASSERT_TRUE(Hall);
+  EXPECT_EQ(Hall->GetParent()->GetText(), "Zones");
+
+  const int32_t Map1Steps = Form->GetCommandHistoryByName("Map 1")->GetCommandIndex();
+  Form->SceneTreeView->SetSelected(Hall);
+  Pump();
+  EXPECT_EQ(Form->PgMaps->GetActivePage()->GetCaption(), "Map 1");
+  EXPECT_EQ(Form->GetSelectionByCurrentTab()->GetSelection(), std::vector<std::string>{"Hall"});
+  EXPECT_EQ(Form->GetCommandHistoryByName("Map 1")->GetCommandIndex(), Map1Steps + 1);
+  EXPECT_EQ(Form->SelectedObjectName->GetText(), "Hall");
+  // A removal takes the node out of the tree.
+  FocusCanvas();
+  Key(VK_DELETE);
+  for (vcl::TTreeNode* N = Items->GetFirstNode(); N; N = N->GetNext()) EXPECT_NE(N->GetText(), "Hall");
 }
 
 }  // namespace
