@@ -541,3 +541,44 @@ TEST_F(MapEditorFormTest, TheTreeShowsTheSceneAndSelectingInItSwitchesToTheObjec
 
 }  // namespace
 }  // namespace wardling::editor::test
+
+namespace wardling::editor::test {
+namespace {
+
+TEST_F(LinkedMapsTest, EContinuesThePathFromTheSelectedNode) {
+  SelectOnly(NodeName);
+  FocusCanvas();
+  Key('E');
+  ASSERT_TRUE(Form->GetActionStack()->GetCurrentAction());
+  const rtl::TRectF Map = rtl::Supports<ISceneNode>(MapNode("Map 0"))->GetGlobalRect();
+  Click(ViewAt({Map.Left + Map.Width() * 0.6f, Map.Top + Map.Height() * 0.6f}));
+  Click(ViewAt({Map.Left + Map.Width() * 0.6f, Map.Top + Map.Height() * 0.6f}), win::TMouseButtonId::Right);
+  const rtl::IPtr<IConnectedControlPointsShape> Route = rtl::Supports<IConnectedControlPointsShape>(MapNode("Route"));
+  ASSERT_EQ(Route->GetControlPointCount(), 2);
+  EXPECT_TRUE(Route->ContainsConnection(0, 1, false));
+}
+
+TEST_F(MapEditorFormTest, ASelectedBeaconOffersTheProjectsBeaconGuids) {
+  Form->CreateMapAction->Execute();
+  const rtl::IPtr<IEditionEngine> Editor(Form->GetDesigner().Get());
+  const auto Stack = Form->GetCommandHistoryByCurrentTab();
+  const std::string Layer = NodesOf<TBeaconsLayer>("Map 0").front()->GetName();
+  const rtl::TGUID G1 = OV_GUID("{11111111-2222-3333-4444-555555555555}");
+  const rtl::TGUID G2 = OV_GUID("{66666666-7777-8888-9999-AAAAAAAAAAAA}");
+  for (const auto& [Name, Guid] : std::vector<std::pair<std::string, rtl::TGUID>>{{"B0", G1}, {"B1", G2}, {"B2", G1}}) {
+    ASSERT_TRUE(TEditorCommandStack::AddObject(Editor, nullptr, Stack, Name,
+                                               "System.Beacon.Wardling.Scene.Beacons.TBeacon", Layer));
+    ASSERT_TRUE(TEditorCommandStack::SetProperty(Editor, nullptr, Stack, Name, "GUID", rtl::TValue(Guid)));
+  }
+  TEditorCommandStack::SetExclusiveObjectSelection(Editor, Form->GetSelectionByCurrentTab(), Stack, {"B1"});
+  auto* Choices = dynamic_cast<TGUIDSPropertyControl*>(Form->GetPropertyList()->FindControl("GUID"));
+  ASSERT_TRUE(Choices);
+  vcl::TComboBox* Combo = Choices->GetCombo();
+  ASSERT_EQ(Combo->GetItems()->Count(), 2);
+  EXPECT_EQ(Combo->GetItems()->Get(0), G1.ToString());
+  EXPECT_EQ(Combo->GetItems()->Get(1), G2.ToString());
+  EXPECT_EQ(Choices->GetText(), G2.ToString());
+}
+
+}  // namespace
+}  // namespace wardling::editor::test
