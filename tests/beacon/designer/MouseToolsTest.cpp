@@ -104,11 +104,16 @@ TEST_F(MouseToolsTest, AMapShrunkFromItsLeftEdgeStaysAtTheOriginAndItsContentFol
   ExpectUndoRedo(Before, Xml());
 }
 
-TEST_F(MouseToolsTest, ATopLeftMoveOfAHundredthOrLessIsAPlainBoundsChange) {
+// A top-left move of a hundredth or less, and any resize of a shape whose points carry its place, is
+// a plain bounds change.
+TEST_F(MouseToolsTest, SmallOffsetsAndPointShapesArePlainBoundsChanges) {
   const std::string Before = Xml();
   Resize("Hall", {0.01f, 0, 20, 10});
   EXPECT_EQ(Design("Hall")->GetRect(), (rtl::TRectF{0.01f, 0, 20, 10}));
   EXPECT_EQ(Design("Hall")->GetDisplacement(), (rtl::TPointF{2, 3}));
+  Resize("Room", {27, 2, 35, 12});
+  EXPECT_EQ(Points("Room"), (std::vector<rtl::TPointF>{{27, 2}, {35, 2}, {35, 12}, {27, 12}}));
+  EXPECT_EQ(Count(), 2);
   ExpectUndoRedo(Before, Xml());
 }
 
