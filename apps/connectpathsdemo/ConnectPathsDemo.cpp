@@ -149,7 +149,7 @@ std::string Run(const std::string& ADir) {
     // the dialog is open (the map editor switches them on before it opens the dialog).
     const auto Links = Child<TConnectingNodes>(AsNode(Scene), "Links");
     Links->SetMode(TModeSet{TMode::Visible, TMode::Active});
-    const auto EditorCamera = rtl::Supports<IDesigningObject>(Engine->CreateObject(SCameraClassName));
+    const auto EditorCamera = rtl::Supports<IDesigningObject>(Engine->CreateObject(TFrLinkPathEditor::CameraClassName));
     EditorCamera->SetAsCurrentCamera(SceneObject);
 
     auto* Dialog = rtl::Create<TFrLinkPathEditor>(nullptr);

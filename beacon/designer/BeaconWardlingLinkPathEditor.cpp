@@ -22,7 +22,7 @@ std::vector<rtl::IPtr<IMap>> GetMaps(const rtl::IPtr<INode>& ANode) {
 
 TFrLinkPathEditor::TFrLinkPathEditor(rtl::TComponent* AOwner) : vcl::TForm(AOwner) {
   SetName("FrLinkPathEditor");
-  SetCaption(SConnectPathsEditorCaption);
+  SetCaption(Caption);
   SetClientWidth(860);
   SetClientHeight(640);
   SetPosition(vcl::TPosition::poMainFormCenter);
@@ -64,7 +64,7 @@ void TFrLinkPathEditor::SetScene(const rtl::IPtr<IDesignEngine>& ADesigner, cons
   FScene = AScene;
   FDesigner = ADesigner;
 
-  FCamera = rtl::Supports<IDesigningObject>(FDesigner->CreateObject(SCameraClassName));
+  FCamera = rtl::Supports<IDesigningObject>(FDesigner->CreateObject(CameraClassName));
   if (FCamera) FCamera->SetAsCurrentCamera(FScene);
   FScene->SetInvalidator(TVCLInvlaidator::Create(FCanvasControl));
   FViewport = rtl::NewAs<IViewport, TViewport>();

@@ -17,15 +17,16 @@
 
 namespace wardling::editor {
 
-inline constexpr const char* SConnectPathsEditorCaption = "Connect Paths Editor";
-inline constexpr const char* SCameraClassName = "System.Beacon.Wardling.Scene.Classes.TCamera";
-
 // Every node of ANode's subtree (ANode first, then depth first in child order) that is a map.
 std::vector<rtl::IPtr<IMap>> GetMaps(const rtl::IPtr<INode>& ANode);
 
 class TFrLinkPathEditor : public vcl::TForm {
   OV_CLASS(TFrLinkPathEditor, vcl::TForm)
 public:
+  static constexpr const char* Caption = "Connect Paths Editor";
+  // The scene graph's camera class, by the qualified name the engine creates objects from.
+  static constexpr const char* CameraClassName = "System.Beacon.Wardling.Scene.Classes.TCamera";
+
   explicit TFrLinkPathEditor(rtl::TComponent* AOwner = nullptr);
 
   // Binds the map editor's engine and scene (the design object of the scene root) and the camera

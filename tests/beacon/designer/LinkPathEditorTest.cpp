@@ -34,7 +34,7 @@ protected:
     win::ResetInputStateForTesting();
     AddAnnex();
     SceneObject = Design(Scene->GetName());
-    EditorCamera = rtl::Supports<IDesigningObject>(Editor->CreateObject(SCameraClassName));
+    EditorCamera = rtl::Supports<IDesigningObject>(Editor->CreateObject(TFrLinkPathEditor::CameraClassName));
     EditorCamera->SetAsCurrentCamera(SceneObject);
     EditorViewport = rtl::NewAs<IViewport, TViewport>();
     SceneObject->SetViewport(EditorViewport);
