@@ -14,6 +14,7 @@
 #include "beacon/designer/Wardling.Editor.Commands.h"
 #include "beacon/designer/Wardling.Editor.CustomControls.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.Classes.h"
+#include "gfx/Image.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Threads.h"
 
@@ -578,6 +579,48 @@ TEST_F(MapEditorFormTest, ASelectedBeaconOffersTheProjectsBeaconGuids) {
   EXPECT_EQ(Combo->GetItems()->Get(0), G1.ToString());
   EXPECT_EQ(Combo->GetItems()->Get(1), G2.ToString());
   EXPECT_EQ(Choices->GetText(), G2.ToString());
+}
+
+}  // namespace
+}  // namespace wardling::editor::test
+
+namespace wardling::editor::test {
+namespace {
+
+TEST_F(MapEditorFormTest, AnImageGivesTheMapItsProportionsInOneUndoStep) {
+  Form->CreateMapAction->Execute();
+  const rtl::IPtr<ICommandStack> Stack = Form->GetCommandHistoryByCurrentTab();
+  ASSERT_TRUE(TDesignerCommandStack::SetObjectBounds(Form->GetDesigner(), nullptr, Stack, "Map 0", {4, 6, 54, 56}));
+  const std::string Png = (std::filesystem::temp_directory_path() / "map-editor-200x100.png").string();
+  gfx::TImage(200, 100).SavePNG(Png);
+  auto* Bitmap = dynamic_cast<TFilePathPropertyControl*>(Form->GetPropertyList()->FindControl("BitmapPath"));
+  ASSERT_TRUE(Bitmap);
+  const int32_t Steps = Stack->GetCommandCount();
+  TypeInto(Bitmap->GetEdit(), Png);
+  const rtl::IPtr<IShape> Map = rtl::Supports<IShape>(MapNode("Map 0"));
+  EXPECT_EQ(Map->GetRect(), (rtl::TRectF{4, 6, 54, 31}));
+  EXPECT_EQ(MapNode("Map 0")->GetProperty("BitmapPath").AsString(), Png);
+  EXPECT_EQ(Stack->GetCommandCount(), Steps + 1);
+  Form->UndoAction->Execute();
+  EXPECT_EQ(Map->GetRect(), (rtl::TRectF{4, 6, 54, 56}));
+  EXPECT_TRUE(MapNode("Map 0")->GetProperty("BitmapPath").AsString().empty());
+  std::remove(Png.c_str());
+}
+
+TEST_F(MapEditorFormTest, DeletingAMapAsksAndShowsAnotherTab) {
+  Form->CreateMapAction->Execute();
+  Form->CreateMapAction->Execute();
+  Dialogs.ExpectMessage("You are going to delete a map, do you want to proceed?", vcl::mrNo);
+  Form->DeleteMapAction->Execute();
+  EXPECT_EQ(Form->PgMaps->PageCount(), 2);
+  Dialogs.ExpectMessage("You are going to delete a map, do you want to proceed?", vcl::mrYes);
+  Form->DeleteMapAction->Execute();
+  ASSERT_EQ(Form->PgMaps->PageCount(), 1);
+  EXPECT_EQ(Form->PgMaps->GetActivePage()->GetCaption(), "Map 1");
+  EXPECT_FALSE(MapNode("Map 0"));
+  EXPECT_FALSE(Form->GetCommandHistoryByName("Map 0"));
+  EXPECT_TRUE(MapNode("Map 1")->GetMode().Contains(TMode::Visible));
+  EXPECT_EQ(Form->GetCurrentCamera().Get(), Form->GetCameraByName("Map 1").Get());
 }
 
 }  // namespace
