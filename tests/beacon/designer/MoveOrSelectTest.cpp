@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "ActionsFixture.h"
-#include "beacon/scene/System.Beacon.Wardling.Scene.Helpers.h"
 
 namespace wardling::editor::test {
 namespace {
@@ -191,16 +190,13 @@ TEST_F(MoveOrSelectTest, DraggedPathNodesAndLayersUndoToWhereTheyWere) {
   ExpectUndoRedo(Before, Xml());
 }
 
-// An object selected together with something it lies in moves once, with it.
+// An object selected together with something it lies in moves once, with it. (A press on N3 itself
+// would reach the handle of its point on the selected path's frame, so the drag starts on Hall.)
 TEST_F(MoveOrSelectTest, AnObjectSelectedWithItsContainerMovesOnce) {
-  Select({"Route", "N3"});
+  Select({"Route", "N3", "Hall"});
   const std::vector<rtl::TPointF> Route = Points("Route");
   const std::string Before = Xml();
-  // The frames stand aside: on N3 the selected path's point handle would take the press (the editor
-  // then hands the drag to the control-point tool), and this is about the move tool.
-  for (const auto& Frame : Selection->GetSelectionNodes())
-    TNodeHelper::DisableModes({rtl::Supports<INode>(Frame)}, {TMode::Active});
-  DragTool(OnN3, {{310, 205}});
+  DragTool(OnHall, {{OnHall.X + 10, OnHall.Y + 5}});
   for (size_t I = 0; I < Route.size(); ++I) EXPECT_EQ(Points("Route")[I], Route[I] + rtl::TPointF(1, 0.5f)) << I;
   ExpectUndoRedo(Before, Xml());
 }
