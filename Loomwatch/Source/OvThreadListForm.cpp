@@ -217,6 +217,7 @@ TOrvaneThreadListForm::TOrvaneThreadListForm(rtl::TComponent* AOwner) : TDockabl
   if (Service<hostapi::IHSNServices>()) {
     FMainMenuItem = penmark::InsertTopLevelMenuAfter(ThreadMainMenuCaption, "RunMenu");
     FMainMenuItem->SetName("mnuOrvaneThreadMenu");
+    BuildFixedThreadMenu();
   }
   RebuildThreadMenu();
 }
@@ -229,6 +230,11 @@ void TOrvaneThreadListForm::BeforeDestruction() {
   delete FMainWindowThreadImageList;
   FMainWindowThreadImageList = nullptr;
   actlstThreadIconsMainMenu->SetImages(nullptr);
+  for (auto& [Action, Item] : FThreadOfInterestEntries) {
+    Item->Free();
+    Action->Free();
+  }
+  FThreadOfInterestEntries.clear();
   if (FMainMenuItem) {
     // Detach the frames' items first: they are theirs to free.
     for (int K = FMainMenuItem->Count() - 1; K >= 0; --K)
@@ -753,9 +759,19 @@ vcl::TVirtualImageList* TOrvaneThreadListForm::ThreadImageList(bool MainWindow) 
   return FMainWindowThreadImageList;
 }
 
+int TOrvaneThreadListForm::ThreadImageIndex(const std::string& Name) {
+  if (FThreadImageIndexStale) {
+    FThreadImageIndex.clear();
+    for (int K = 0; K < imglstThreadIcons->ItemCount(); ++K) FThreadImageIndex[imglstThreadIcons->GetItemName(K)] = K;
+    FThreadImageIndexStale = false;
+  }
+  auto It = FThreadImageIndex.find(Name);
+  return It == FThreadImageIndex.end() ? -1 : It->second;
+}
+
 void TOrvaneThreadListForm::EnsureThreadImage(IOvThread* Thread) {
   const std::string Name = ThreadImageName(Thread);
-  if (imgcollThreadIcons->GetIndexByName(Name) >= 0) return;
+  if (ThreadImageIndex(Name) >= 0) return;
   // The thread took another colour: its old icon goes.
   RemoveThreadImage(Thread);
   gr32::TBitmap32 B(128, 128);
@@ -767,6 +783,7 @@ void TOrvaneThreadListForm::EnsureThreadImage(IOvThread* Thread) {
   const int InMain = ThreadImageList(true)->Add(Name, Name);
   OV_ASSERT(InList == InMain, "Main window thread image list out of sync");
   FThreadImageNames[Thread->GetThreadID()] = Name;
+  FThreadImageIndex[Name] = InList;
 }
 
 void TOrvaneThreadListForm::RemoveThreadImage(IOvThread* Thread) {
@@ -774,6 +791,7 @@ void TOrvaneThreadListForm::RemoveThreadImage(IOvThread* Thread) {
   if (It == FThreadImageNames.end()) return;
   const std::string Name = It->second;
   FThreadImageNames.erase(It);
+  FThreadImageIndexStale = true;
   for (vcl::TVirtualImageList* L : {imglstThreadIcons, FMainWindowThreadImageList})
     if (L)
       if (const int K = L->GetIndexByName(Name); K >= 0) L->Delete(K);
@@ -782,6 +800,8 @@ void TOrvaneThreadListForm::RemoveThreadImage(IOvThread* Thread) {
 
 void TOrvaneThreadListForm::ClearThreadImages() {
   FThreadImageNames.clear();
+  FThreadImageIndex.clear();
+  FThreadImageIndexStale = false;
   for (vcl::TVirtualImageList* L : {imglstThreadIcons, FMainWindowThreadImageList})
     if (L && L->ItemCount() > 0) L->Delete(-1);
   imgcollThreadIcons->Clear();
@@ -791,26 +811,21 @@ int TOrvaneThreadListForm::FindThreadImageIndexList(IOvThread* Thread, bool Crea
   if (!Thread) return -1;
   if (CreateIfRequired) EnsureThreadImage(Thread);
   const std::string Name = ThreadImageName(Thread);
-  const int Index = imglstThreadIcons->GetIndexByName(Name);
-  OV_ASSERT(Index == ThreadImageList(true)->GetIndexByName(Name), "Main window thread image list out of sync");
+  const int Index = ThreadImageIndex(Name);
+  OV_ASSERT(Index < 0 || ThreadImageList(true)->GetItemName(Index) == Name, "Main window thread image list out of sync");
   return Index;
 }
 
 int TOrvaneThreadListForm::FindThreadImageIndexCollection(IOvThread* Thread, bool CreateIfRequired) {
   if (!Thread) return -1;
   if (CreateIfRequired) EnsureThreadImage(Thread);
-  return imgcollThreadIcons->GetIndexByName(ThreadImageName(Thread));
+  // The collection holds the icons in the lists' order.
+  return ThreadImageIndex(ThreadImageName(Thread));
 }
 
 // --- the "Threa&d" menu ----------------------------------------------------------------------------
 
-void TOrvaneThreadListForm::RebuildThreadMenu() {
-  if (!FMainMenuItem) return;
-  for (int K = FMainMenuItem->Count() - 1; K >= 0; --K) {
-    vcl::TMenuItem* Item = FMainMenuItem->Items(K);
-    FMainMenuItem->Remove(Item);
-    if (Item->GetOwner() == FMainMenuItem) Item->Free();
-  }
+void TOrvaneThreadListForm::BuildFixedThreadMenu() {
   auto Add = [this](vcl::TMenuItem* Parent, vcl::TAction* Action) {
     auto* Item = rtl::Create<vcl::TMenuItem>(FMainMenuItem);
     if (Action)
@@ -830,11 +845,20 @@ void TOrvaneThreadListForm::RebuildThreadMenu() {
   Add(Features, nullptr);
   Add(Features, actSettings);
   Add(FMainMenuItem, nullptr);
-  vcl::TMenuItem* OfInterest = Named(Add(FMainMenuItem, actThreadOfInterestParentMenu));
+  FThreadOfInterestItem = Named(Add(FMainMenuItem, actThreadOfInterestParentMenu));
   for (vcl::TAction* A : {actRunThreadOnly, actRunOtherThreads, actPauseProcessThisThread, actStepInto, actStepOver,
                           actRunUntilReturn})
     Named(Add(FMainMenuItem, A));
   Add(FMainMenuItem, nullptr);
+  FFixedThreadMenuCount = FMainMenuItem->Count();
+  // The thread-of-interest entries have a holder of their own: freeing one tells only its fellows.
+  FThreadOfInterestHolder = rtl::Create<rtl::TComponent>(this);
+}
+
+void TOrvaneThreadListForm::RebuildThreadMenu() {
+  if (!FMainMenuItem) return;
+  // The fixed part stays; the frames' submenus (theirs to free) are put in again in the sorted order.
+  while (FMainMenuItem->Count() > FFixedThreadMenuCount) FMainMenuItem->Remove(FMainMenuItem->Items(FMainMenuItem->Count() - 1));
   const std::vector<uint32_t> Sorted = SortedThreadsForUI();
   for (uint32_t Id : Sorted)
     if (TOvThreadFrame* Frame = FrameOf(Id)) {
@@ -843,36 +867,43 @@ void TOrvaneThreadListForm::RebuildThreadMenu() {
       Frame->BuildMenuItem();
       FMainMenuItem->Add(Frame->GetMenuItem());
     }
-  FillThreadOfInterestMenu(OfInterest);
+  FillThreadOfInterestMenu(Sorted);
   // The stored captions are placeholders: the menu reads right before it is first opened.
   actlstThreadControlMainMenu->UpdateActions();
   actlstThreadIconsMainMenu->UpdateActions();
 }
 
-void TOrvaneThreadListForm::FillThreadOfInterestMenu(vcl::TMenuItem* Parent) {
-  Parent->SetSubMenuImages(ThreadImageList(true));
-  const vcl::TAction* Fixed[] = {actThreadOfInterestParentMenu, actFeatureLevelParentMenu, actFeatureLevelCPU,
-                                 actFeatureLevelCallStacks, actFeatureLevelAll};
-  for (int K = actlstThreadIconsMainMenu->ActionCount() - 1; K >= 0; --K) {
-    vcl::TContainedAction* A = actlstThreadIconsMainMenu->Actions(K);
-    if (std::find(std::begin(Fixed), std::end(Fixed), A) == std::end(Fixed)) A->Free();
+void TOrvaneThreadListForm::FillThreadOfInterestMenu(const std::vector<uint32_t>& Sorted) {
+  FThreadOfInterestItem->SetSubMenuImages(ThreadImageList(true));
+  std::vector<rtl::IPtr<IOvThread>> Threads;
+  if (FCurrentProcess)
+    for (uint32_t Id : Sorted)
+      if (rtl::IPtr<IOvThread> T = FCurrentProcess->GetThreadById(Id)) Threads.push_back(T);
+  // One action and item per thread, kept from one rebuild to the next and only retitled.
+  while (FThreadOfInterestEntries.size() > Threads.size()) {
+    auto [Action, Item] = FThreadOfInterestEntries.back();
+    FThreadOfInterestEntries.pop_back();
+    Item->Free();
+    Action->Free();
   }
-  if (!FCurrentProcess) return;
-  rtl::IPtr<IOvThread> OfInterest = FCurrentProcess->GetThreadOfInterest();
-  for (uint32_t Id : SortedThreadsForUI()) {
-    rtl::IPtr<IOvThread> T = FCurrentProcess->GetThreadById(Id);
-    if (!T) continue;
-    auto* A = rtl::Create<vcl::TAction>(this);
+  while (FThreadOfInterestEntries.size() < Threads.size()) {
+    auto* A = rtl::Create<vcl::TAction>(FThreadOfInterestHolder);
     A->SetActionList(actlstThreadIconsMainMenu);
-    A->SetCaption(T->GetUIDisplayName());
-    A->SetTag(static_cast<intptr_t>(Id));
-    A->SetImageIndex(FindThreadImageIndexList(T.Get(), true));
-    A->SetChecked(OfInterest && OfInterest->GetThreadID() == Id);
     A->OnExecute = rtl::MakeMethod(this, &TOrvaneThreadListForm::actSetThreadOfInterestExecute);
     A->OnUpdate = rtl::MakeMethod(this, &TOrvaneThreadListForm::actSetThreadOfInterestUpdate);
-    auto* Item = rtl::Create<vcl::TMenuItem>(FMainMenuItem);
+    auto* Item = rtl::Create<vcl::TMenuItem>(FThreadOfInterestHolder);
     Item->SetAction(A);
-    Parent->Add(Item);
+    FThreadOfInterestItem->Add(Item);
+    FThreadOfInterestEntries.emplace_back(A, Item);
+  }
+  rtl::IPtr<IOvThread> OfInterest = FCurrentProcess ? FCurrentProcess->GetThreadOfInterest() : nullptr;
+  for (size_t K = 0; K < Threads.size(); ++K) {
+    vcl::TAction* A = FThreadOfInterestEntries[K].first;
+    IOvThread* T = Threads[K].Get();
+    A->SetCaption(T->GetUIDisplayName());
+    A->SetTag(static_cast<intptr_t>(T->GetThreadID()));
+    A->SetImageIndex(FindThreadImageIndexList(T, true));
+    A->SetChecked(OfInterest && OfInterest->GetThreadID() == T->GetThreadID());
   }
 }
 

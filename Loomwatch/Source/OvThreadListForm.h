@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Loomwatch/Source/OvCallStackGuard.h"
@@ -217,8 +218,9 @@ private:
   void DestroyThreadFrame(IOvThread* Thread);
   void ClearThreadFrames();
   void LayoutThreadFrames();
+  void BuildFixedThreadMenu();
   void RebuildThreadMenu();
-  void FillThreadOfInterestMenu(vcl::TMenuItem* Parent);
+  void FillThreadOfInterestMenu(const std::vector<uint32_t>& Sorted);
   void RestartCreateTimer();
   void SplitterCanResize(TOvSplitter* Sender, int32_t& Movement);
   void SplitterResizeDone(TOvSplitter* Sender, int32_t Movement);
@@ -227,6 +229,7 @@ private:
   void RemoveThreadImage(IOvThread* Thread);
   void ClearThreadImages();
   static std::string ThreadImageName(IOvThread* Thread);
+  int ThreadImageIndex(const std::string& Name);
 
   // Command handlers.
   void ForwardToFrame(rtl::TObject* Sender, vcl::TAction* TOvThreadFrame::*Action, bool Execute);
@@ -261,11 +264,19 @@ private:
   TPinnedThreadList FPinnedThreads;
   std::vector<uint32_t> FCallStackAllowedThreads;
   vcl::TMenuItem* FMainMenuItem = nullptr;
+  // The part of the "Threa&d" menu made once (feature levels, thread of interest, commands).
+  int FFixedThreadMenuCount = 0;
+  vcl::TMenuItem* FThreadOfInterestItem = nullptr;
+  rtl::TComponent* FThreadOfInterestHolder = nullptr;
+  std::vector<std::pair<vcl::TAction*, vcl::TMenuItem*>> FThreadOfInterestEntries;
   vcl::TVirtualImageList* FMainWindowThreadImageList = nullptr;
   // The IDE-loaded list the window joined (left again when the window goes first).
   rtl::IPtr<penmark::IOvAPIMulticastInterfaceList<penmark::IOvIDEEvents>> FIDELoadedList;
-  // Thread id -> the name of its icon now.
+  // Thread id -> the name of its icon now; icon name -> its index in the lists and the collection
+  // (made again after an icon went).
   std::map<uint32_t, std::string> FThreadImageNames;
+  std::unordered_map<std::string, int> FThreadImageIndex;
+  bool FThreadImageIndexStale = false;
   // Counts the processes shown, so that a late highlight message of an earlier one is dropped.
   uintptr_t FProcessGeneration = 0;
   bool FListeningToProcessList = false;

@@ -60,10 +60,11 @@ int TImageCollection::SourceCount(int Index) const {
 int TImageCollection::Add(const std::string& Name, const gfx::TImage& Source) {
   int I = GetIndexByName(Name);
   if (I < 0) {
-    FItems.push_back({Name, {}});
+    FItems.push_back({Name, {}, {}});
     I = Count() - 1;
   }
   FItems[static_cast<size_t>(I)].Sources.push_back(Source);
+  FItems[static_cast<size_t>(I)].Sized.clear();
   ItemChanged(I, FItems[static_cast<size_t>(I)].Name, false);
   return I;
 }
@@ -95,7 +96,11 @@ gfx::TImage TImageCollection::GetImage(int Index, int Width, int Height) const {
     for (const gfx::TImage& S : Sources)
       if (!Best || S.Width() > Best->Width()) Best = &S;
   if (Best->Width() == Width && Best->Height() == Height) return *Best;
-  return Scaled(*Best, Width, Height);
+  // Every list of a size draws the item from one scaled picture.
+  auto& Sized = FItems[static_cast<size_t>(Index)].Sized;
+  auto It = Sized.find({Width, Height});
+  if (It == Sized.end()) It = Sized.emplace(std::make_pair(Width, Height), Scaled(*Best, Width, Height)).first;
+  return It->second;
 }
 
 TBitmap* TImageCollection::GetBitmap(int Index, int Width, int Height) const {

@@ -9,7 +9,9 @@
 // collection item (added, given another source, deleted) makes again only the list items that refer
 // to it, and an item added to the list makes only its own picture, so that a list of many images grows
 // and shrinks in linear time. Disabled images can be drawn in grey.
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/Image.h"
@@ -49,6 +51,8 @@ private:
   struct TItem {
     std::string Name;
     std::vector<gfx::TImage> Sources;
+    // The item at the sizes asked for so far (made once per size; dropped when a source is added).
+    mutable std::map<std::pair<int, int>, gfx::TImage> Sized;
   };
   void Changed();
   // Item Index (named Name) was added, changed or deleted: the lists make again what refers to it.

@@ -274,6 +274,16 @@ TEST_F(ThreadListWindowTest, TheViewItemsJoinTheDebugWindowsMenuWhenThereIsOne) 
   EXPECT_GE(Window->GetShowHideMenuItem()->GetImageIndex(), 0);
   Window->GetShowHideMenuItem()->Click();
   EXPECT_TRUE(Window->GetVisible());
+  // Shown, the window is themed by the IDE, and so is each of its frames.
+  Launch(support::FramesProgram);
+  Window->Hide();
+  Window->Show();
+  const std::vector<std::string>& Themed = Host->ThemedComponents();
+  EXPECT_NE(std::find(Host->ThemedFormClasses().begin(), Host->ThemedFormClasses().end(), "TOrvaneThreadListForm"),
+            Host->ThemedFormClasses().end());
+  EXPECT_NE(std::find(Themed.begin(), Themed.end(), "OrvaneThreadListForm"), Themed.end());
+  EXPECT_NE(std::find(Themed.begin(), Themed.end(), Window->FrameOf(P->GetMainThread()->GetThreadID())->GetName()), Themed.end());
+  HP->Terminate();
 
   FreeDebuggerWindows();
   EXPECT_EQ(Debug->Find("Veloscope Threads"), nullptr) << "the item goes with its window";
