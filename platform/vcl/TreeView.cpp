@@ -20,6 +20,16 @@ OV_DEFINE_CLASS(TTreeView, "Vcl.ComCtrls") {}
 
 TTreeNode::TTreeNode(TTreeNodes* AOwner) : FOwner(AOwner) {}
 
+void TTreeNode::Assign(rtl::TPersistent* Source) {
+  auto* Node = dynamic_cast<TTreeNode*>(Source);
+  if (!Node) return inherited::Assign(Source);
+  SetText(Node->FText);
+  FData = Node->FData;
+  FImageIndex = Node->FImageIndex;
+  FSelectedIndex = Node->FSelectedIndex;
+  FHasChildren = Node->FHasChildren;
+}
+
 TTreeNode::~TTreeNode() {
   for (TTreeNode* C : std::vector<TTreeNode*>(FItems)) C->Free();
 }

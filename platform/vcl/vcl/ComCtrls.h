@@ -311,6 +311,8 @@ class TTreeNode : public rtl::TPersistent {
 public:
   explicit TTreeNode(TTreeNodes* AOwner);
   ~TTreeNode() override;
+  // From another tree node: its text, data, image indexes and expand-button flag (not its children).
+  void Assign(rtl::TPersistent* Source) override;
 
   const std::string& GetText() const { return FText; }
   void SetText(const std::string& Value);

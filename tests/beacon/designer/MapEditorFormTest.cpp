@@ -1,0 +1,368 @@
+// The map editor form: its tabs and their histories, the tool help, which keys and clicks reach the
+// tools, deleting (linked nodes, a selected map), the close question, and project load and save
+// from bundle text and files with their failures.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "MapEditorFormFixture.h"
+#include "beacon/components/System.Beacon.Wardling.Bundle.h"
+#include "beacon/components/System.Beacon.Wardling.Serializer.h"
+#include "beacon/designer/Wardling.Editor.Commands.h"
+#include "beacon/scene/System.Beacon.Wardling.Scene.Classes.h"
+#include "rtl/SysUtils.h"
+
+namespace wardling::editor::test {
+namespace {
+
+constexpr uint16_t VK_ESCAPE = 27;
+constexpr uint16_t VK_DELETE = 46;
+
+std::string ReadFile(const std::string& APath) {
+  std::ifstream In(APath, std::ios::binary);
+  std::stringstream S;
+  S << In.rdbuf();
+  return S.str();
+}
+
+std::string TempPath(const std::string& AName) {
+  return (std::filesystem::temp_directory_path() / ("map-editor-" + AName)).string();
+}
+
+TEST_F(MapEditorFormTest, ANewFormHasNoTabAndItsMapCommandsDoNothing) {
+  EXPECT_EQ(Form->PgMaps->PageCount(), 0);
+  const rtl::IPtr<INode> Scene = rtl::Supports<INode>(Form->GetScene()->GetEditingInterface());
+  EXPECT_EQ(TNodeHelper::GetNodesWithSupport<IConnectingNodes>(Scene).size(), 1u);
+  const std::string Before = Form->SaveProjectToBundle();
+  Form->UndoAction->Execute();
+  Form->RedoAction->Execute();
+  Form->DeleteMapAction->Execute();
+  Form->ZoomToSelectionAction->Execute();
+  Form->OpenPathConnectionsAction->Execute();
+  for (uint16_t K : {uint16_t('E'), uint16_t('C'), uint16_t('D'), VK_DELETE}) Key(K);
+  EXPECT_EQ(Form->SaveProjectToBundle(), Before);
+  EXPECT_TRUE(Dialogs.Seen().empty());
+}
+
+TEST_F(MapEditorFormTest, EachMapHasItsTabLayersAndHistoryAndOnlyTheActiveOneIsShown) {
+  Form->CreateMapAction->Execute();
+  Form->CreateMapAction->Execute();
+  ASSERT_EQ(Form->PgMaps->PageCount(), 2);
+  EXPECT_EQ(Form->PgMaps->Pages(0)->GetCaption(), "Map 0");
+  EXPECT_EQ(Form->PgMaps->Pages(1)->GetCaption(), "Map 1");
+  for (const char* Name : {"Map 0", "Map 1"}) {
+    SCOPED_TRACE(Name);
+    EXPECT_EQ(NodesOf<TZonesLayer>(Name).size(), 1u);
+    EXPECT_EQ(NodesOf<TBeaconsLayer>(Name).size(), 1u);
+    EXPECT_EQ(NodesOf<TPathsLayer>(Name).size(), 1u);
+    ASSERT_TRUE(Form->GetCommandHistoryByName(Name));
+  }
+  EXPECT_NE(Form->GetCommandHistoryByName("Map 0").Get(), Form->GetCommandHistoryByName("Map 1").Get());
+  // The first map stays shown; the second is hidden until its tab is chosen.
+  EXPECT_EQ(Form->PgMaps->GetActivePage(), Form->PgMaps->Pages(0));
+  EXPECT_TRUE(MapNode("Map 0")->GetMode().Contains(TMode::Visible));
+  EXPECT_FALSE(MapNode("Map 1")->GetMode().Contains(TMode::Visible));
+
+  Form->CreateBeaconAction->SetChecked(true);
+  const int32_t Steps = Form->GetCommandHistoryByName("Map 1")->GetCommandIndex();
+  bool Allow = true;
+  Form->PgMapsChanging(Form->PgMaps, Allow);
+  Form->PgMaps->SetActivePage(Form->PgMaps->Pages(1));
+  Pump();
+  EXPECT_FALSE(MapNode("Map 0")->GetMode().Contains(TMode::Visible));
+  EXPECT_TRUE(MapNode("Map 1")->GetMode().Contains(TMode::Visible));
+  EXPECT_EQ(Form->GetSelectionByCurrentTab()->GetSelection(), std::vector<std::string>{"Map 1"});
+  EXPECT_EQ(Form->GetCommandHistoryByName("Map 1")->GetCommandIndex(), Steps + 1);
+  EXPECT_TRUE(Form->SelectObjectAction->GetChecked());
+  // Undo is the active map's own: the selection of Map 1 goes back, Map 0's history stays.
+  const int32_t Map0 = Form->GetCommandHistoryByName("Map 0")->GetCommandIndex();
+  Form->UndoAction->Execute();
+  EXPECT_TRUE(Form->GetSelectionByCurrentTab()->GetSelection().empty());
+  EXPECT_EQ(Form->GetCommandHistoryByName("Map 0")->GetCommandIndex(), Map0);
+}
+
+TEST_F(MapEditorFormTest, ToolHelpFollowsTheCheckedTool) {
+  struct TCase {
+    vcl::TAction* TFrBeaconWardlingMap::*Action;
+    std::string Caption;
+    bool PathKeys, EscLine, ShapeButtons;
+  };
+  const std::vector<TCase> Cases = {
+      {&TFrBeaconWardlingMap::SelectObjectAction, "Select Object", false, false, false},
+      {&TFrBeaconWardlingMap::CreatePathAction, "Create Path", true, true, false},
+      {&TFrBeaconWardlingMap::CreatePathZoneAction, "Create Polygonal Zone", false, true, true},
+      {&TFrBeaconWardlingMap::CreateRegionAction, "Create Rectangular Zone", false, true, false},
+      {&TFrBeaconWardlingMap::SetMapDistanceAction, "Scale Map", false, true, false},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Caption);
+    (Form->*C.Action)->Execute();
+    const std::string Text = Form->LbToolHelp->GetCaption();
+    EXPECT_EQ(Form->LbCurrentTool->GetCaption(), C.Caption);
+    EXPECT_EQ(Text.rfind("E - Continue path from selected node\rC - Connect", 0) == 0, C.PathKeys);
+    EXPECT_EQ(Text.find("\rESC - Return to selection tool") != std::string::npos, C.EscLine);
+    EXPECT_EQ(Text.find("\rRight Button - Finish shape\rLeft Button - Ends path") != std::string::npos, C.ShapeButtons);
+    EXPECT_NE(Text.find("\r\rMouse :"), std::string::npos);
+    EXPECT_EQ(Text.find('\n'), std::string::npos);
+    EXPECT_TRUE(Text.size() > 2 && Text.substr(Text.size() - 34) == "Central Button - Hold to move view");
+  }
+}
+
+TEST_F(MapEditorFormTest, KeysReachTheToolOnlyFromTheCanvasAndEscapeEndsIt) {
+  Form->CreateMapAction->Execute();
+  Form->CreatePathZoneAction->Execute();
+  const auto Tool = rtl::New<TRecordingTool>();
+  Form->GetActionStack()->PushAction(rtl::IPtr<IEditionAction>(Tool.Get()));
+  // Typed into the name box, the letter is the box's.
+  Form->SelectedObjectName->SetFocus();
+  Key('B');
+  EXPECT_TRUE(Tool->Calls.empty());
+  FocusCanvas();
+  Key('B');
+  EXPECT_EQ(Tool->Calls, std::vector<std::string>{"key B"});
+  Key(VK_ESCAPE);
+  EXPECT_EQ(Tool->Calls.back(), "close");
+  EXPECT_FALSE(Form->GetActionStack()->GetCurrentAction());
+  EXPECT_TRUE(Form->SelectObjectAction->GetChecked());
+  EXPECT_EQ(Form->LbToolHelp->GetCaption().find("ESC - Return"), std::string::npos);
+}
+
+TEST_F(MapEditorFormTest, AClickThatTheToolRefusesEndsThereAndPopsOnlyThatTool) {
+  Form->CreateMapAction->Execute();
+  const auto Below = rtl::New<TRecordingTool>();
+  const auto Refusing = rtl::New<TRecordingTool>();
+  Refusing->AcceptBegin = false;
+  Form->GetActionStack()->PushAction(rtl::IPtr<IEditionAction>(Below.Get()));
+  Form->GetActionStack()->PushAction(rtl::IPtr<IEditionAction>(Refusing.Get()));
+  Click({40, 40});
+  std::erase(Refusing->Calls, "update");  // the pointer's moves reach the current tool
+  EXPECT_EQ(Refusing->Calls, std::vector<std::string>{"begin"});
+  EXPECT_EQ(Form->GetActionStack()->GetCurrentAction().Get(), static_cast<IEditionAction*>(Below.Get()));
+  // The next click is the remaining tool's whole cycle.
+  Below->Calls.clear();
+  win::SendMouseClick(Canvas()->GetHandle(), win::TMouseButtonId::Left, {40, 40});
+  Pump();
+  EXPECT_EQ(Below->Calls, (std::vector<std::string>{"begin", "update", "end"}));
+}
+
+// A map "Floor" with a path of one node N that another map's node M links to.
+class LinkedMapsTest : public MapEditorFormTest {
+protected:
+  void SetUp() override {
+    MapEditorFormTest::SetUp();
+    Form->CreateMapAction->Execute();
+    Form->CreateMapAction->Execute();
+    const rtl::IPtr<IEditionEngine> Editor(Form->GetDesigner().Get());
+    const auto Stack = Form->GetCommandHistoryByName("Map 0");
+    const auto Selection = Form->GetSelectionByName("Map 0");
+    const std::string Paths = TNodeHelper::GetNodesThatAre<TPathsLayer>(MapNode("Map 0")).front()->GetName();
+    ASSERT_TRUE(TEditorCommandStack::AddObject(Editor, nullptr, Stack, "Route",
+                                               "System.Beacon.Wardling.Scene.Beacons.TMapPath", Paths));
+    ASSERT_TRUE(TDesignerCommandStack::AddControlPoint(Form->GetDesigner(), nullptr, Stack, "Route", {5, 5}));
+    Node = rtl::Supports<IConnectedControlPointsShape>(MapNode("Route"))->GetControlPointNode(0);
+    ASSERT_TRUE(Node);
+    // Named as the path tool names its nodes, the node registers with the engine.
+    rtl::Supports<INode>(Node)->SetName("N0");
+    NodeName = "N0";
+    Links()->AddConnection(NodeName, "M");
+  }
+  rtl::IPtr<IConnectingNodes> Links() {
+    return TNodeHelper::GetNodesWithSupport<IConnectingNodes>(rtl::Supports<INode>(Form->GetScene()->GetEditingInterface()))
+        .front();
+  }
+  void SelectOnly(const std::string& AName) {
+    TEditorCommandStack::SetExclusiveObjectSelection(rtl::IPtr<IEditionEngine>(Form->GetDesigner().Get()),
+                                                     Form->GetSelectionByCurrentTab(),
+                                                     Form->GetCommandHistoryByCurrentTab(), {AName});
+  }
+  rtl::IPtr<IPathNode> Node;
+  std::string NodeName;
+};
+
+TEST_F(LinkedMapsTest, DeletingASelectedMapAsksNothingAndKeepsItsLinks) {
+  // Right after the tab switch the map itself is selected; maps are not deleted.
+  ASSERT_EQ(Form->GetSelectionByCurrentTab()->GetSelection(), std::vector<std::string>{"Map 0"});
+  const int32_t Steps = Form->GetCommandHistoryByCurrentTab()->GetCommandCount();
+  FocusCanvas();
+  Key(VK_DELETE);
+  EXPECT_TRUE(Dialogs.Seen().empty());
+  EXPECT_TRUE(Links()->ContainsNode(NodeName));
+  EXPECT_TRUE(MapNode("Route"));
+  EXPECT_EQ(Form->GetCommandHistoryByCurrentTab()->GetCommandCount(), Steps);
+}
+
+TEST_F(LinkedMapsTest, DeletingALinkedNodeAsksOnceAndNoKeepsLinksAndObjects) {
+  SelectOnly("Route");
+  FocusCanvas();
+  Dialogs.ExpectMessage("linked to other map", vcl::mrNo);
+  Key(VK_DELETE);
+  EXPECT_TRUE(Links()->ContainsNode(NodeName));
+  EXPECT_TRUE(MapNode("Route"));
+
+  Dialogs.ExpectMessage("linked to other map", vcl::mrYes);
+  Key(VK_DELETE);
+  EXPECT_EQ(Dialogs.Seen().size(), 2u);
+  EXPECT_FALSE(Links()->ContainsNode(NodeName));
+  EXPECT_FALSE(MapNode("Route"));
+  Form->UndoAction->Execute();
+  EXPECT_TRUE(MapNode("Route"));
+}
+
+TEST_F(LinkedMapsTest, DeletingThePathsLastNodeRemovesThePathToo) {
+  SelectOnly(NodeName);
+  FocusCanvas();
+  Dialogs.ExpectMessage("linked to other map", vcl::mrYes);
+  Key(VK_DELETE);
+  EXPECT_FALSE(MapNode(NodeName));
+  EXPECT_FALSE(MapNode("Route"));
+  Form->UndoAction->Execute();
+  Form->UndoAction->Execute();
+  EXPECT_TRUE(MapNode("Route"));
+  EXPECT_TRUE(MapNode(NodeName));
+}
+
+TEST_F(MapEditorFormTest, TheCloseQuestionIsAskedOnlyForChangesAndCancelKeepsTheForm) {
+  // Opened on a stored project and closed without edits: no question.
+  Form->CreateMapAction->Execute();
+  const std::string Stored = Form->SaveProjectToBundle();
+  Reopen();
+  TFrBeaconWardlingMap* Again = Form;
+  Again->LoadProjectFromXML(Stored, true, false);
+  EXPECT_EQ(Again->PgMaps->PageCount(), 1);
+  Again->SetModalResult(vcl::mrCancel);
+  bool CanClose = true;  // as the form's close request starts it
+  Again->FormCloseQuery(Again, CanClose);
+  EXPECT_TRUE(CanClose);
+  EXPECT_EQ(Again->GetModalResult(), vcl::mrCancel);
+  EXPECT_TRUE(Dialogs.Seen().empty());
+
+  for (const vcl::TModalResult Answer : {vcl::mrCancel, vcl::mrNo, vcl::mrYes}) {
+    SCOPED_TRACE(Answer);
+    Again->CreateMapAction->Execute();
+    Again->SetModalResult(vcl::mrNone);
+    Dialogs.ExpectMessage("There are pending changes, do you want to save them?", Answer);
+    CanClose = true;
+    Again->FormCloseQuery(Again, CanClose);
+    EXPECT_EQ(CanClose, Answer != vcl::mrCancel);
+    EXPECT_EQ(Again->GetModalResult(), Answer == vcl::mrCancel ? vcl::mrNone : Answer);
+  }
+}
+
+TEST_F(MapEditorFormTest, AProjectThatCannotBeWrittenLetsTheUserCloseWithoutSaving) {
+  Form->CreateMapAction->Execute();
+  // Nested deeper than a stored project may be, the scene cannot be written.
+  rtl::IPtr<INode> Parent = MapNode("Map 0");
+  for (int I = 0; I < MaxObjectNesting + 2; ++I) {
+    const rtl::IPtr<INode> Layer = rtl::Supports<INode>(rtl::New<TLayer>().Get());
+    Layer->SetParent(Parent);
+    Parent = Layer;
+  }
+  for (const vcl::TModalResult Answer : {vcl::mrNo, vcl::mrYes}) {
+    Dialogs.ExpectMessage("Close the editor without saving?", Answer);
+    Form->SetModalResult(vcl::mrNone);
+    bool CanClose = true;
+    Form->FormCloseQuery(Form, CanClose);
+    EXPECT_EQ(CanClose, Answer == vcl::mrYes);
+    EXPECT_EQ(Form->GetModalResult(), Answer == vcl::mrYes ? vcl::mrNo : vcl::mrNone);
+  }
+}
+
+TEST_F(MapEditorFormTest, LoadingAddsMissingLayersAndLinksAndCountsThemAsChanges) {
+  // A stored scene with one bare map, no layers and no connecting-nodes object, made while no form
+  // takes up its nodes.
+  Form->Free();
+  Form = nullptr;
+  const std::string Stored = [] {
+    const auto Scene = rtl::New<TScene>();
+    const auto Map = rtl::New<TMap>();
+    Map->SetName("Bare");
+    Map->SetRect({0, 0, 20, 10});
+    Scene->AddChild(rtl::Supports<INode>(Map.Get()));
+    const rtl::IPtr<IBundle> Bundle = CreateBundleForCanvas(nullptr);
+    Bundle->AddString("project", SerializeToXML(Scene.Get(), {"RefCount", "Parent"}), false);
+    Bundle->AddString("unused.png", "kept", false);
+    return Bundle->SerializeToXML();
+  }();
+  Form = OpenForm();
+  Form->LoadProjectFromXML(Stored, true, false);
+  ASSERT_EQ(Form->PgMaps->PageCount(), 1);
+  EXPECT_EQ(Form->PgMaps->Pages(0)->GetCaption(), "Bare");
+  EXPECT_EQ(NodesOf<TZonesLayer>("Bare").size(), 1u);
+  EXPECT_EQ(NodesOf<TBeaconsLayer>("Bare").size(), 1u);
+  EXPECT_EQ(NodesOf<TPathsLayer>("Bare").size(), 1u);
+  const rtl::IPtr<INode> Root = rtl::Supports<INode>(Form->GetScene()->GetEditingInterface());
+  EXPECT_EQ(TNodeHelper::GetNodesWithSupport<IConnectingNodes>(Root).size(), 1u);
+  EXPECT_EQ(Form->GetLastXml(), Stored);
+  const std::string Saved = Form->SaveProjectToBundle();
+  EXPECT_NE(Saved, Stored);
+  const rtl::IPtr<IBundle> Back = CreateBundleForCanvas(nullptr);
+  ASSERT_TRUE(Back->UnserializeFromXML(Saved));
+  EXPECT_EQ(Back->GetStringForKey("unused.png"), "kept");
+}
+
+TEST_F(MapEditorFormTest, AStoredTextThatIsNoProjectLeavesAnEmptyProjectAndSaysWhy) {
+  Form->Free();
+  Form = nullptr;
+  const rtl::IPtr<IBundle> NotAScene = CreateBundleForCanvas(nullptr);
+  {
+    const auto Map = rtl::New<TMap>();
+    NotAScene->AddString("project", SerializeToXML(Map.Get(), {"RefCount", "Parent"}), false);
+  }
+  Form = OpenForm();
+  Form->CreateMapAction->Execute();
+  struct TCase {
+    std::string Text, Reason;
+  };
+  const std::vector<TCase> Cases = {
+      {NotAScene->SerializeToXML(), "\r\n\r\nNo scene in the file"},
+      {"<bundle></bundle>", "There was an error loading the project\r\n\r\n"},
+      {"<bundle><file path", "There was an error loading the project\r\n\r\n"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Text);
+    Dialogs.ExpectMessage(C.Reason, vcl::mrOk);
+    Reopen();
+    TFrBeaconWardlingMap* F = Form;
+    F->LoadProjectFromXML(C.Text, true, false);
+    EXPECT_EQ(F->PgMaps->PageCount(), 0);
+    const rtl::IPtr<INode> Root = rtl::Supports<INode>(F->GetScene()->GetEditingInterface());
+    EXPECT_EQ(TNodeHelper::GetNodesWithSupport<IConnectingNodes>(Root).size(), 1u);
+    EXPECT_FALSE(TFrBeaconWardlingMap::ProjectTextProblem(C.Text).empty());
+  }
+}
+
+TEST_F(MapEditorFormTest, FilesAreSavedAndLoadedAndAFileThatIsNoProjectKeepsTheCurrentOne) {
+  Form->CreateMapAction->Execute();
+  Form->CreateMapAction->Execute();
+  const std::string Project = TempPath("project.xml");
+  const std::string Junk = TempPath("junk.xml");
+  {
+    std::ofstream(Junk) << "not a project";
+  }
+  Dialogs.ExpectFile(vcl::TDialogKind::dkSaveFile, "", Project);
+  Form->SaveProjectAction->Execute();
+  EXPECT_TRUE(TFrBeaconWardlingMap::ProjectTextProblem(ReadFile(Project)).empty());
+
+  Dialogs.ExpectMessage("The current project will be lost, continue?", vcl::mrYes);
+  Dialogs.ExpectFile(vcl::TDialogKind::dkOpenFile, "", Junk);
+  Dialogs.ExpectMessage("There was an error loading " + Junk + " file", vcl::mrOk);
+  Form->LoadProjectAction->Execute();
+  EXPECT_EQ(Form->PgMaps->PageCount(), 2);
+
+  Dialogs.ExpectMessage("The current project will be lost, continue?", vcl::mrYes);
+  Form->NewProjectAction->Execute();
+  EXPECT_EQ(Form->PgMaps->PageCount(), 0);
+  Reopen();
+  TFrBeaconWardlingMap* F = Form;
+  Dialogs.ExpectFile(vcl::TDialogKind::dkOpenFile, "", Project);
+  F->LoadProjectAction->Execute();
+  ASSERT_EQ(F->PgMaps->PageCount(), 2);
+  EXPECT_EQ(F->PgMaps->Pages(1)->GetCaption(), "Map 1");
+  EXPECT_TRUE(F->GetLastXml().empty());
+  std::remove(Project.c_str());
+  std::remove(Junk.c_str());
+}
+
+}  // namespace
+}  // namespace wardling::editor::test
