@@ -1,8 +1,12 @@
-// The design package's load and unload routine, and its entry for hosts: the runtime units are
-// initialized when the package is loaded and finalized in reverse when it is unloaded; the designing
-// engine of a map editor is handed out by name, as a counted reference.
+// The design package's load and unload routine, and its entries for hosts: the runtime units are
+// initialized when the package is loaded and finalized in reverse when it is unloaded; the IDE calls
+// Register once after loading it; the designing engine of a map editor is handed out by name, as a
+// counted reference.
+#include "beacon/designer/BeaconWardlingRegister.h"
 #include "beacon/designer/Wardling.Editor.Scene.Beacons.h"
 #include "beacon/package/WardlingRtlUnits.h"
+
+extern "C" __attribute__((visibility("default"))) void Register() { wardling::editor::Register(); }
 
 extern "C" __attribute__((visibility("default"))) void CreateDesigningEngine(wardling::editor::IDesignEngine** Out) {
   const rtl::IPtr<wardling::editor::TDesigningEngine> Engine = rtl::New<wardling::editor::TDesigningEngine>();
