@@ -89,6 +89,18 @@ std::optional<int> ParseCommandLine(const TProgram& AProgram, int argc, char** a
   return std::nullopt;
 }
 
+std::optional<int> ParseOutDirCommandLine(const TProgram& AProgram, int argc, char** argv, std::string& ADir) {
+  if (const std::optional<int> Exit =
+          ParseCommandLine(AProgram, argc, argv, [&](const std::string& Name, const std::string& Value) {
+            if (Name != "--out-dir") return "unexpected argument '" + Value + "'";
+            ADir = Value;
+            return std::string();
+          }))
+    return Exit;
+  if (!std::filesystem::is_directory(ADir)) return UsageError(AProgram, "there is no folder '" + ADir + "'");
+  return std::nullopt;
+}
+
 std::optional<uint64_t> ParseWholeNumber(const std::string& AText) {
   if (AText.empty() || !std::all_of(AText.begin(), AText.end(), [](char C) { return C >= '0' && C <= '9'; }))
     return std::nullopt;

@@ -41,6 +41,11 @@ int UsageError(const TProgram& AProgram, const std::string& AWhy);
 using TOptionHandler = std::function<std::string(const std::string& AName, const std::string& AValue)>;
 std::optional<int> ParseCommandLine(const TProgram& AProgram, int argc, char** argv, const TOptionHandler& AHandle);
 
+// The command line of a program whose only option is --out-dir <dir> (the folder it writes to, which
+// must exist): ADir gets the folder (it keeps its default without the option). Gives the exit code
+// when the program should end now, as ParseCommandLine does.
+std::optional<int> ParseOutDirCommandLine(const TProgram& AProgram, int argc, char** argv, std::string& ADir);
+
 // A whole number of decimal digits alone (no sign, no blanks) that fits 64 bits; nothing otherwise.
 std::optional<uint64_t> ParseWholeNumber(const std::string& AText);
 // A finite decimal number, the whole text; nothing otherwise.

@@ -142,11 +142,14 @@ std::string Run(const std::string& ADir) {
     Scene->SetName("Project");
     const rtl::IPtr<IDesigningObject> SceneObject = rtl::Supports<IDesigningObject>(
         Engine->CreateObject(rtl::IPtr<rtl::IInterface>(static_cast<rtl::IInterface*>(AsNode(Scene).Get())), true));
-    Child<TConnectingNodes>(AsNode(Scene), "Links");
     AddFloor(AsNode(Scene), "Ground", 120, 80, {0, 0});
     // Never arranged before: it appears on top of the ground floor until it is dragged away.
     AddFloor(AsNode(Scene), "Upper", 90, 70, {0, 0});
-    const auto EditorCamera = rtl::Supports<IDesigningObject>(Engine->CreateObject(SCameraClassName));
+    // The links lie in front of the maps, where the map editor keeps them, and are shown only while
+    // the dialog is open (the map editor switches them on before it opens the dialog).
+    const auto Links = Child<TConnectingNodes>(AsNode(Scene), "Links");
+    Links->SetMode(TModeSet{TMode::Visible, TMode::Active});
+    const auto EditorCamera = rtl::Supports<IDesigningObject>(Engine->CreateObject(TFrLinkPathEditor::CameraClassName));
     EditorCamera->SetAsCurrentCamera(SceneObject);
 
     auto* Dialog = rtl::Create<TFrLinkPathEditor>(nullptr);

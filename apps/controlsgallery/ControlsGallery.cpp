@@ -244,14 +244,7 @@ const ovapp::TProgram Program{
 
 int main(int argc, char** argv) {
   std::string Dir = ".";
-  if (const std::optional<int> Exit =
-          ovapp::ParseCommandLine(Program, argc, argv, [&](const std::string& Name, const std::string& Value) {
-            if (Name != "--out-dir") return "unexpected argument '" + Value + "'";
-            Dir = Value;
-            return std::string();
-          }))
-    return *Exit;
-  if (!std::filesystem::is_directory(Dir)) return ovapp::UsageError(Program, "there is no folder '" + Dir + "'");
+  if (const std::optional<int> Exit = ovapp::ParseOutDirCommandLine(Program, argc, argv, Dir)) return *Exit;
   try {
     TKeyValueDialog Dialog;
     Dialog.Build();

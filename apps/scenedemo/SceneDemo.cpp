@@ -179,14 +179,7 @@ int main(int argc, char** argv) {
       {{"--out-dir <dir>", "the folder the pictures go to, which must exist (default: the current folder)"}},
       ""};
   std::string Out = ".";
-  if (const std::optional<int> Exit =
-          ovapp::ParseCommandLine(Program, argc, argv, [&](const std::string& Name, const std::string& Value) {
-            if (Name.empty()) return "unexpected argument '" + Value + "'";
-            Out = Value;
-            return std::string();
-          }))
-    return *Exit;
-  if (!std::filesystem::is_directory(Out)) return ovapp::UsageError(Program, "there is no folder '" + Out + "'");
+  if (const std::optional<int> Exit = ovapp::ParseOutDirCommandLine(Program, argc, argv, Out)) return *Exit;
   try {
     const std::string Tiles = WriteFloorTiles(Out);
     std::cout << PaintWithFMX(Out, Tiles) << "\n" << PaintWithGDIP(Out, Tiles) << "\n";

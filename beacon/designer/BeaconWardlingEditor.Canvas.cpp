@@ -5,7 +5,9 @@
 
 #include "beacon/designer/BeaconWardlingEditor.Internal.h"
 #include "beacon/designer/BeaconWardlingEditor.h"
+#include "beacon/designer/BeaconWardlingLinkPathEditor.h"
 #include "beacon/designer/Wardling.Editor.Actions.h"
+#include "beacon/designer/Wardling.Editor.Beacons.Actions.h"
 #include "beacon/designer/Wardling.Editor.CustomControls.h"
 #include "beacon/designer/Wardling.Editor.Scene.Beacons.h"
 #include "beacon/designer/Wardling.Editor.Scene.VCL.h"
@@ -54,6 +56,8 @@ void TFrBeaconWardlingMap::MouseDownTheCanvas(rtl::TObject*, vcl::TMouseButton B
   rtl::IPtr<IEditionAction> New;
   if (const rtl::IPtr<IEditionAction> Current = FActionStack->GetCurrentAction()) {
     if (win::GetKeyState(VK_M) < 0) {
+      // A move is an edit from outside the current tool: a drawing's transaction must not take it.
+      FinishDrawingBeforeEdit(FActionStack);
       New = MakeMoveTool(*R);
     } else {
       if (Current->BeginAction(P, FInputState)) return;
@@ -61,6 +65,15 @@ void TFrBeaconWardlingMap::MouseDownTheCanvas(rtl::TObject*, vcl::TMouseButton B
     }
   }
   if (!New) {
+    const bool Left = Button == vcl::TMouseButton::mbLeft;
+    if (Left && (CreateRegionAction->GetChecked() || CreateCircularZoneAction->GetChecked()))
+      New = rtl::IPtr<IEditionAction>(rtl::New<TCreateZoneAction>(CreateRegionAction->GetChecked(),
+                                                                   rtl::IPtr<IEditionEngine>(FDesigner.Get()), FScene,
+                                                                   R->FStack, FCurrentCamera,
+                                                                   GetParentNameForNewObject(true, false, false),
+                                                                   R->FSelection)
+                                          .Get());
+    else
       New = MakeMoveTool(*R);
   }
   if (New->BeginAction(P, FInputState)) FActionStack->PushAction(New);
@@ -99,7 +112,25 @@ void TFrBeaconWardlingMap::MouseClickTheCanvas(rtl::TObject*, vcl::TMouseButton 
   const rtl::IPtr<IEditionEngine> Editor(FDesigner.Get());
   rtl::IPtr<IEditionAction> Tool = FActionStack->GetCurrentAction();
   if (!Tool) {
-    if (Left) {
+    if (SetMapDistanceAction->GetChecked()) {
+      Tool = rtl::IPtr<IEditionAction>(rtl::New<TSetDistanceInMapAction>(FCurrentCamera, R->FMap, Editor, FScene,
+                                                                         R->FStack, GetScaleByCurrentTab(),
+                                                                         GetCurrentMapNode())
+                                           .Get());
+    } else if (SetBeaconsDistanceAction->GetChecked()) {
+      Tool = rtl::IPtr<IEditionAction>(
+          rtl::New<TSetBeaconsDistanceActionAction>(Editor, FScene, R->FStack, GetScaleByCurrentTab()).Get());
+    } else if (CreatePathAction->GetChecked() && Left) {
+      Tool = rtl::IPtr<IEditionAction>(rtl::New<TAddControlPointToPathAction>(Editor, FScene, R->FStack, R->FSelection,
+                                                                              rtl::IPtr<IControlPointsShape>(), 0,
+                                                                              GetParentNameForNewObject(false, false, true))
+                                           .Get());
+    } else if (CreatePathZoneAction->GetChecked() && Left) {
+      Tool = rtl::IPtr<IEditionAction>(rtl::New<TCreatePathZoneAction>(Editor, FScene, R->FStack, FCurrentCamera,
+                                                                        GetParentNameForNewObject(true, false, false),
+                                                                        R->FSelection)
+                                           .Get());
+    } else if (Left) {
       Tool = rtl::IPtr<IEditionAction>(rtl::New<TMoveOrSelectObjectAction>(true, FDesigner, R->FSelection, FScene,
                                                                            R->FStack, std::vector<rtl::TClass>{},
                                                                            std::vector<rtl::TClass>{})
@@ -125,7 +156,16 @@ void TFrBeaconWardlingMap::FormMouseWheel(rtl::TObject*, vcl::TShiftState, int W
   TMoveCameraAction::Zoom(FCurrentCamera, FScene, -static_cast<float>(WheelDelta) * 0.001f);
 }
 
-void TFrBeaconWardlingMap::CreateBeaconActionExecute(rtl::TObject*) { FActionStack->FinishActions(); }
+void TFrBeaconWardlingMap::CreateBeaconActionExecute(rtl::TObject*) {
+  TMapObjects* R = RecordByCurrentTab();
+  if (!R) return;
+  FActionStack->FinishActions();
+  FActionStack->PushAction(rtl::IPtr<IEditionAction>(
+      rtl::New<TCreateBeaconAction>(rtl::IPtr<IEditionEngine>(FDesigner.Get()), FCurrentCamera, FScene,
+                                    GetParentNameForNewObject(false, true, false), CurrentTabCaption(), R->FStack,
+                                    GetScaleByCurrentTab())
+          .Get()));
+}
 
 // --- shape handles ------------------------------------------------------------------------------------
 
@@ -306,6 +346,43 @@ void TFrBeaconWardlingMap::EditObjectRemovedFromEditor(const rtl::IPtr<IEditionO
 
 // --- connect maps -------------------------------------------------------------------------------------
 
-void TFrBeaconWardlingMap::OpenPathConnectionsActionExecute(rtl::TObject*) { FActionStack->FinishActions(); }
+void TFrBeaconWardlingMap::OpenPathConnectionsActionExecute(rtl::TObject*) {
+  TMapObjects* R = RecordByCurrentTab();
+  if (!R) return;
+  FActionStack->FinishActions();
+  SelectObjectAction->SetChecked(true);
+  const rtl::IPtr<INode> Scene = SceneNode();
+  const auto Links = ConnectingNodes();
+  const auto Maps = TNodeHelper::GetNodesWithSupport<IMap>(Scene);
+  std::vector<rtl::IPtr<INode>> MapNodes;
+  for (const auto& M : Maps) MapNodes.push_back(rtl::Supports<INode>(M));
+  std::vector<rtl::IPtr<INode>> SelNodes;
+  for (const auto& N : R->FSelection->GetSelectionNodes())
+    if (const rtl::IPtr<INode> Node = rtl::Supports<INode>(N)) SelNodes.push_back(Node);
+  const TModeSet Modes{TMode::Visible, TMode::Active};
+  if (Links.size() == 1) TNodeHelper::EnableModes({rtl::Supports<INode>(Links[0])}, Modes);
+  TNodeHelper::EnableModes(MapNodes, Modes);
+  TNodeHelper::DisableModes(SelNodes, Modes);
+  // Whatever the dialog does, the form gets its view back: only the active map shown, no dialog.
+  struct TRestore {
+    TFrBeaconWardlingMap& Form;
+    const std::vector<rtl::IPtr<IConnectingNodes>>& Links;
+    const std::vector<rtl::IPtr<INode>>& MapNodes;
+    const std::vector<rtl::IPtr<INode>>& SelNodes;
+    TModeSet Modes;
+    ~TRestore() {
+      if (Form.FConnectingEditor) Form.FConnectingEditor->Free();
+      Form.FConnectingEditor = nullptr;
+      if (Links.size() == 1) TNodeHelper::DisableModes({rtl::Supports<INode>(Links[0])}, Modes);
+      TNodeHelper::DisableModes(MapNodes, Modes);
+      TNodeHelper::EnableModes(SelNodes, Modes);
+      if (const rtl::IPtr<INode> Map = Form.MapNodeByName(Form.CurrentTabCaption()))
+        TNodeHelper::EnableModes({Map}, Modes);
+    }
+  } Restore{*this, Links, MapNodes, SelNodes, Modes};
+  FConnectingEditor = rtl::Create<TFrLinkPathEditor>(nullptr);
+  FConnectingEditor->SetScene(FDesigner, FScene, FCurrentCamera);
+  FConnectingEditor->ShowModal();
+}
 
 }  // namespace wardling::editor

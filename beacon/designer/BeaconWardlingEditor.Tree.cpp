@@ -10,6 +10,7 @@
 #include "beacon/components/System.Beacon.Wardling.Scene.Beacons.h"
 #include "beacon/designer/BeaconWardlingEditor.Internal.h"
 #include "beacon/designer/BeaconWardlingEditor.h"
+#include "beacon/designer/Wardling.Editor.Beacons.Actions.h"
 #include "beacon/designer/Wardling.Editor.Commands.h"
 #include "beacon/designer/Wardling.Editor.CustomControls.h"
 #include "beacon/designer/Wardling.Editor.Scene.Beacons.h"
@@ -142,6 +143,7 @@ void TFrBeaconWardlingMap::SceneTreeViewChange(rtl::TObject*, vcl::TTreeNode* No
   const std::string Name = Node->GetText();
   const rtl::IPtr<IEditionObject> Object = FDesigner->GetObject(Name);
   if (!Object) return;
+  FinishDrawingBeforeEdit(FActionStack);
   const rtl::IPtr<IEditionEngine> Editor(FDesigner.Get());
   const rtl::IPtr<INode> SceneNodeOf = rtl::Supports<INode>(Object->GetEditingInterface());
   if (rtl::Supports<IScene>(SceneNodeOf) || !SceneNodeOf) {
@@ -307,7 +309,10 @@ void TFrBeaconWardlingMap::WriteFilePathProperty(TFilePathPropertyControl* ACont
   const std::string Path = AControl->GetText();
   const std::string Property = AControl->GetLabelString();
   const bool Refresh = AControl->GetForceRefresh();
-  FBundle->AddFile(Path, !Refresh);
+  // A file that cannot be read into the bundle is refused: the object would name an image the
+  // project does not hold.
+  if (FBundle->AddFile(Path, !Refresh).empty() && !Path.empty())
+    throw rtl::Exception("The file " + Path + " cannot be read");
   const rtl::IPtr<IBitmap> Bitmap = FBundle->GetImageForPath(Path);
   if (Refresh)
     for (const auto& N : TNodeHelper::GetSubnodes(SceneNode()))
@@ -331,6 +336,8 @@ void TFrBeaconWardlingMap::WriteFilePathProperty(TFilePathPropertyControl* ACont
 }
 
 void TFrBeaconWardlingMap::ChangedControlProperty(TPropertyControl* Sender) {
+  // An open drawing is finished first, so the edit is a step of its own.
+  FinishDrawingBeforeEdit(FActionStack);
   {
     TFlagScope Updating(FUpdatingSelectionProperty);
     const auto Selection = GetSelectionByCurrentTab();
@@ -438,6 +445,7 @@ void TFrBeaconWardlingMap::SelectedObjectNameExit(rtl::TObject*) {
                     {vcl::TMsgDlgBtn::mbOK});
     SelectedObjectName->SetText(OldName);
   } else if (!NewName.empty()) {
+    FinishDrawingBeforeEdit(FActionStack);
     TEditorCommandStack::ChangeName(rtl::IPtr<IEditionEngine>(FDesigner.Get()), nullptr,
                                     GetCommandHistoryByCurrentTab(), OldName, NewName);
   } else {

@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "beacon/components/System.Beacon.Wardling.Bundle.h"
+#include "beacon/designer/BeaconWardlingLinkPathEditor.h"
 #include "beacon/designer/Wardling.Editor.Actions.h"
+#include "beacon/designer/Wardling.Editor.Beacons.Actions.h"
 #include "beacon/designer/Wardling.Editor.Classes.h"
 #include "beacon/designer/Wardling.Editor.Commands.h"
 #include "beacon/designer/Wardling.Editor.CustomControls.h"
@@ -398,8 +400,15 @@ void TFrBeaconWardlingMap::FormDestroy(rtl::TObject*) {
   FDestroying = true;
   CancelDeferredRebuild();
   if (FActionStack) FActionStack->FinishActions();
-  // The tabs' records go first: their selections release their frames while the scene still lives.
+  // The controls' events stop reaching the form, whose destruction frees them later; the tabs'
+  // records go first (their selections release their frames while the scene lives), then the tabs.
+  PgMaps->OnChange = {};
+  PgMaps->OnChanging = {};
+  SceneTreeView->OnChange = {};
+  SelectedObjectName->OnExit = {};
+  FilterPropertyEdit->OnChange = {};
   FMapsHistory.clear();
+  while (PgMaps->PageCount() > 0) PgMaps->Pages(PgMaps->PageCount() - 1)->Free();
   if (FScene) FScene->SetInvalidator(nullptr);
   FScene.Reset();
   if (FDesigner) {
@@ -640,7 +649,29 @@ void TFrBeaconWardlingMap::FormKeyDown(rtl::TObject* Sender, uint16_t& Key, vcl:
   // Keys typed into the name box, the filter or a pane control are theirs, not the tool's.
   if (OnCanvas || FormItself)
     if (const rtl::IPtr<IEditionAction> Tool = FActionStack->GetCurrentAction()) Tool->UpdateActionFoKey(Key);
-  if (OnCanvas && Key == VK_DELETE) DeleteSelectedObjects();
+  if (OnCanvas) {
+    TMapObjects* R = RecordByCurrentTab();
+    if (Key == 'E') {
+      const auto Objects = R->FSelection->GetSelectionObjects();
+      if (Objects.size() == 1) {
+        const rtl::IPtr<IPathNode> Node = rtl::Supports<IPathNode>(Objects[0]->GetEditingInterface());
+        const rtl::IPtr<IConnectedControlPointsShape> Path =
+            Node ? rtl::Supports<IConnectedControlPointsShape>(rtl::Supports<INode>(Node)->GetParent()) : nullptr;
+        if (Path) {
+          FActionStack->FinishActions();
+          FActionStack->PushAction(rtl::IPtr<IEditionAction>(
+              rtl::New<TAddControlPointToPathAction>(rtl::IPtr<IEditionEngine>(FDesigner.Get()), FScene, R->FStack,
+                                                     R->FSelection, rtl::IPtr<IControlPointsShape>(Path.Get()),
+                                                     Node->GetControlPointIndex(), std::string())
+                  .Get()));
+        }
+      }
+    } else if (Key == 'C' || Key == 'D') {
+      TConnectNodesAction::ConnectNodes(FDesigner, FScene, R->FSelection, Key == 'C', FActionStack, R->FStack);
+    } else if (Key == VK_DELETE) {
+      DeleteSelectedObjects();
+    }
+  }
   if ((OnCanvas || Sender == this) && Key == VK_ESCAPE &&
       (dynamic_cast<TCanvasControl*>(Sender) || Sender == this)) {
     SelectObjectAction->SetChecked(true);
@@ -654,6 +685,7 @@ void TFrBeaconWardlingMap::FormKeyDown(rtl::TObject* Sender, uint16_t& Key, vcl:
 void TFrBeaconWardlingMap::DeleteSelectedObjects() {
   TMapObjects* R = RecordByCurrentTab();
   if (!R) return;
+  FinishDrawingBeforeEdit(FActionStack);
   TFlagScope Disable(FDisableTreeSelection);
   if (SceneTreeView->GetVisible()) SelectTreeRoot();
   const rtl::IPtr<IEditionEngine> Editor(FDesigner.Get());

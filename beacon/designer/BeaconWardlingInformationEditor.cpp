@@ -93,6 +93,7 @@ TFrInformationEditor::TFrInformationEditor(rtl::TComponent* AOwner) : vcl::TForm
   ToolButton2->SetName("ToolButton2");
   ToolButton2->SetParent(ToolBar1);
   ToolButton2->SetAction(ActDelete);
+  ToolBar1->ArrangeButtons();
 
   Panel1 = rtl::Create<vcl::TPanel>(this);
   Panel1->SetName("Panel1");

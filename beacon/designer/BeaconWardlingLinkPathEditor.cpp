@@ -1,6 +1,7 @@
 #include "beacon/designer/BeaconWardlingLinkPathEditor.h"
 
 #include "beacon/designer/Wardling.Editor.Actions.h"
+#include "beacon/designer/Wardling.Editor.Beacons.Actions.h"
 #include "beacon/designer/Wardling.Editor.Classes.h"
 #include "beacon/designer/Wardling.Editor.CommandStack.h"
 #include "beacon/designer/Wardling.Editor.Scene.Beacons.Selection.h"
@@ -21,7 +22,7 @@ std::vector<rtl::IPtr<IMap>> GetMaps(const rtl::IPtr<INode>& ANode) {
 
 TFrLinkPathEditor::TFrLinkPathEditor(rtl::TComponent* AOwner) : vcl::TForm(AOwner) {
   SetName("FrLinkPathEditor");
-  SetCaption(SConnectPathsEditorCaption);
+  SetCaption(Caption);
   SetClientWidth(860);
   SetClientHeight(640);
   SetPosition(vcl::TPosition::poMainFormCenter);
@@ -32,6 +33,7 @@ TFrLinkPathEditor::TFrLinkPathEditor(rtl::TComponent* AOwner) : vcl::TForm(AOwne
   OnCreate = rtl::MakeMethod(this, &TFrLinkPathEditor::FormCreate);
   OnDestroy = rtl::MakeMethod(this, &TFrLinkPathEditor::FormDestroy);
   OnMouseWheel = rtl::MakeMethod(this, &TFrLinkPathEditor::FormMouseWheel);
+  OnKeyDown = rtl::MakeMethod(this, &TFrLinkPathEditor::FormKeyDown);
 }
 
 void TFrLinkPathEditor::FormCreate(rtl::TObject*) {
@@ -62,7 +64,7 @@ void TFrLinkPathEditor::SetScene(const rtl::IPtr<IDesignEngine>& ADesigner, cons
   FScene = AScene;
   FDesigner = ADesigner;
 
-  FCamera = rtl::Supports<IDesigningObject>(FDesigner->CreateObject(SCameraClassName));
+  FCamera = rtl::Supports<IDesigningObject>(FDesigner->CreateObject(CameraClassName));
   if (FCamera) FCamera->SetAsCurrentCamera(FScene);
   FScene->SetInvalidator(TVCLInvlaidator::Create(FCanvasControl));
   FViewport = rtl::NewAs<IViewport, TViewport>();
@@ -202,5 +204,12 @@ void TFrLinkPathEditor::FormMouseWheel(rtl::TObject*, vcl::TShiftState, int Whee
   TMoveCameraAction::Zoom(FCamera, FScene, -static_cast<float>(WheelDelta) * 0.001f);
 }
 
+
+// With key preview every key of the dialog comes here first; no modifier is looked at.
+void TFrLinkPathEditor::FormKeyDown(rtl::TObject*, uint16_t& Key, vcl::TShiftState) {
+  if (Key != ConnectKey && Key != DisconnectKey) return;
+  TConnectNodesAction::ConnectNodesFromDiffernetPaths(FScene, FSelection, Key == ConnectKey);
+  FCanvasControl->Invalidate();
+}
 
 }  // namespace wardling::editor

@@ -17,15 +17,16 @@
 
 namespace wardling::editor {
 
-inline constexpr const char* SConnectPathsEditorCaption = "Connect Paths Editor";
-inline constexpr const char* SCameraClassName = "System.Beacon.Wardling.Scene.Classes.TCamera";
-
 // Every node of ANode's subtree (ANode first, then depth first in child order) that is a map.
 std::vector<rtl::IPtr<IMap>> GetMaps(const rtl::IPtr<INode>& ANode);
 
 class TFrLinkPathEditor : public vcl::TForm {
   OV_CLASS(TFrLinkPathEditor, vcl::TForm)
 public:
+  static constexpr const char* Caption = "Connect Paths Editor";
+  // The scene graph's camera class, by the qualified name the engine creates objects from.
+  static constexpr const char* CameraClassName = "System.Beacon.Wardling.Scene.Classes.TCamera";
+
   explicit TFrLinkPathEditor(rtl::TComponent* AOwner = nullptr);
 
   // Binds the map editor's engine and scene (the design object of the scene root) and the camera
@@ -44,6 +45,10 @@ public:
   void MouseClickTheCanvas(rtl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
   void FormMouseWheel(rtl::TObject* Sender, vcl::TShiftState Shift, int WheelDelta, rtl::TPoint MousePos,
                       bool& Handled);
+  // C connects, D disconnects the selected path nodes across maps.
+  void FormKeyDown(rtl::TObject* Sender, uint16_t& Key, vcl::TShiftState Shift);
+  static constexpr uint16_t ConnectKey = 0x43;
+  static constexpr uint16_t DisconnectKey = 0x44;
 
   TCanvasControl* GetCanvasControl() const { return FCanvasControl; }
   rtl::IPtr<IEditionObjectSelection> GetSelection() const { return FSelection; }

@@ -1,11 +1,30 @@
 // The move-or-select tool of Wardling.Editor.Actions.
 #include <algorithm>
+#include <unordered_set>
 
 #include "beacon/designer/Wardling.Editor.Actions.h"
 #include "beacon/designer/Wardling.Editor.Commands.h"
 #include "rtl/ClassBuilder.h"
 
 namespace wardling::editor {
+
+namespace {
+
+// Without the objects that lie below another of them: moving the container moves them already (a
+// path node selected with its path would otherwise move twice).
+void DropContained(std::vector<rtl::IPtr<IDesigningObject>>& Objects) {
+  std::unordered_set<const rtl::TObject*> Picked;
+  for (const rtl::IPtr<IDesigningObject>& O : Objects) Picked.insert(O->GetEditingObject());
+  const auto Contained = [&Picked](const rtl::IPtr<IDesigningObject>& O) {
+    const rtl::IPtr<INode> N = rtl::Supports<INode>(O->GetEditingInterface());
+    for (rtl::IPtr<INode> P = N ? N->GetParent() : nullptr; P; P = P->GetParent())
+      if (Picked.count(P->GetObject())) return true;
+    return false;
+  };
+  Objects.erase(std::remove_if(Objects.begin(), Objects.end(), Contained), Objects.end());
+}
+
+}  // namespace
 
 OV_DEFINE_CLASS(TMoveOrSelectObjectAction, "Wardling.Editor.Actions") {}
 
@@ -74,6 +93,7 @@ bool TMoveOrSelectObjectAction::BeginAction(const rtl::TPointF& APoint, const rt
     if (!First->IsEditionHelper() && FSelection->Contains(First->GetName()) && IsNear(First, Global, APoint)) {
       for (const rtl::IPtr<IEditionObject>& O : FSelection->GetSelectionObjects())
         if (const rtl::IPtr<IDesigningObject> D = rtl::Supports<IDesigningObject>(O); IsAllowed(D)) FObjects.push_back(D);
+      DropContained(FObjects);
       FTargets = {First};
       FUseSelection = true;
       return true;
@@ -94,17 +114,32 @@ bool TMoveOrSelectObjectAction::BeginAction(const rtl::TPointF& APoint, const rt
   return true;
 }
 
+// An object keeps its place as its points, as a displacement of its own, or, for a group that only
+// shifts what it holds (a layer), in its children: setting a group's displacement shifts them by that
+// much, so neither a start nor an end value of it describes a place. A group's move is recorded as
+// the shift of the whole drag, made again from where the group started.
 void TMoveOrSelectObjectAction::RecordPlacements() {
+  const bool AtStart = !FObjectMoved;
+  size_t Index = 0;
   for (const rtl::IPtr<IDesigningObject>& O : FObjects) {
     if (!IsAllowed(O)) continue;
     const std::string Name = O->GetName();
     rtl::IPtr<ICommand> C;
-    if (O->GetControlPointCount() > 0)
+    if (O->GetControlPointCount() > 0) {
       C = rtl::New<TSetControlPointsCommand>(Name, std::vector<int32_t>{}, O->GetControlPoints(), FDesigner);
-    else
+    } else if (O->ContainsDisplacement() || O->GetControlPointIndex() >= 0) {
       C = rtl::New<TSetObjectDisplacementCommand>(Name, O->GetDisplacement(), true, FDesigner);
-    if (!FObjectMoved) FStartState.push_back(C);
-    FCommandStack->AddCommand(C);
+    } else if (AtStart) {
+      FStartState.push_back(rtl::New<TDisplaceObjectsCommand::TUndo>(std::vector<std::string>{Name}, FDesigner));
+    } else {
+      FStartState[Index]->Perform();
+      C = rtl::New<TDisplaceObjectsCommand>(std::vector<std::string>{Name}, FMoved, FDesigner);
+    }
+    if (C) {
+      if (AtStart) FStartState.push_back(C);
+      FCommandStack->AddCommand(C);
+    }
+    ++Index;
   }
 }
 
@@ -114,10 +149,12 @@ void TMoveOrSelectObjectAction::UpdateAction(const rtl::TPointF&, bool Dragged) 
   if (!FObjectMoved) {
     FCommandStack->BeginBlock(GetMoveObjectCommandString());
     FStartState.clear();
+    FMoved = {};
     RecordPlacements();
   }
   for (const rtl::IPtr<IDesigningObject>& O : FObjects)
     if (IsAllowed(O)) O->SetDisplacement(O->GetDisplacement() + Delta);
+  FMoved = FMoved + Delta;
   FObjectMoved = true;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <unordered_set>
 #include <utility>
 
 #include "beacon/designer/Wardling.Editor.Commands.h"
@@ -17,6 +18,10 @@ namespace {
 
 constexpr const char* ActionsUnit = "Wardling.Editor.Actions";
 constexpr int64_t LastNameNumber = 2147483647;
+
+rtl::IPtr<IEditionObject> AsEditionObject(const rtl::IPtr<IDesigningObject>& AnObject) {
+  return rtl::IPtr<IEditionObject>(AnObject.Get());
+}
 
 // The numbers N for which AName is ABase followed by the decimal N (no leading zeros), compared as
 // the name search compares; a base may itself end in digits, so every split of the trailing digits
@@ -40,12 +45,34 @@ void CollectNames(const rtl::IPtr<IEditionObject>& AnObject, std::vector<std::st
   for (const rtl::IPtr<IEditionObject>& Child : AnObject->GetChildren()) CollectNames(Child, Names);
 }
 
-rtl::IPtr<ISceneNode> SceneNodeOf(const rtl::IPtr<IEditionObject>& AnObject) {
-  return AnObject ? rtl::Supports<ISceneNode>(AnObject->GetEditingInterface()) : nullptr;
+// The names of the design tree below ANode, as the design objects' child lists give them: a child
+// node counts, with its subtree, when the engine holds a design object for it. The registry is read
+// once, since asking it for each child's object is a search through the whole registry.
+void CollectNodeNames(const rtl::IPtr<INode>& ANode, const std::unordered_set<const rtl::TObject*>& Registered,
+                      std::vector<std::string>& Names) {
+  Names.push_back(ANode->GetName());
+  for (int32_t I = 0; I < ANode->GetChildCount(); ++I)
+    if (const rtl::IPtr<INode> Child = ANode->GetChildAt(I); Child && Registered.count(Child->GetObject()))
+      CollectNodeNames(Child, Registered, Names);
 }
 
-rtl::IPtr<IEditionObject> AsEditionObject(const rtl::IPtr<IDesigningObject>& AnObject) {
-  return rtl::IPtr<IEditionObject>(AnObject.Get());
+std::vector<std::string> DesignTreeNames(const rtl::IPtr<IDesigningObject>& ARoot) {
+  std::vector<std::string> Names;
+  const rtl::IPtr<IEditionEngine> Editor = ARoot ? ARoot->GetEditor() : nullptr;
+  const rtl::IPtr<INode> Node = ARoot ? rtl::Supports<INode>(ARoot->GetEditingInterface()) : nullptr;
+  if (!Editor || !Node) {
+    CollectNames(AsEditionObject(ARoot), Names);
+    return Names;
+  }
+  std::unordered_set<const rtl::TObject*> Registered;
+  for (const rtl::IPtr<IEditionObject>& O : Editor->GetAllObjects())
+    if (O) Registered.insert(O->GetEditingObject());
+  CollectNodeNames(Node, Registered, Names);
+  return Names;
+}
+
+rtl::IPtr<ISceneNode> SceneNodeOf(const rtl::IPtr<IEditionObject>& AnObject) {
+  return AnObject ? rtl::Supports<ISceneNode>(AnObject->GetEditingInterface()) : nullptr;
 }
 
 // Bounds grown to take in R; the first rect is taken as it is.
@@ -80,8 +107,7 @@ bool TBaseAction::TryCloseAction() {
 // One walk over the subtree instead of one search per candidate: the first free number is at most the
 // number of objects.
 std::string TBaseAction::GetAvailableName(const rtl::IPtr<IDesigningObject>& ARoot, const std::string& ABase) {
-  std::vector<std::string> Names;
-  CollectNames(AsEditionObject(ARoot), Names);
+  const std::vector<std::string> Names = DesignTreeNames(ARoot);
   std::vector<bool> Taken(Names.size() + 1, false);
   for (const std::string& N : Names) CollectNameNumbers(N, ABase, Taken);
   int64_t First = 0;

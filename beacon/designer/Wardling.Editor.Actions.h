@@ -216,10 +216,16 @@ public:
                             const rtl::IPtr<IDesigningObject>& AScene, const rtl::IPtr<ICommandStack>& ACommandStack,
                             const std::vector<rtl::TClass>& AExcludingClassesToMove,
                             const std::vector<rtl::TClass>& AIncludingClassesToMove);
+  // Picks the object under the pointer, or the whole selection when the pointer is on a selected
+  // object (leaving out what lies in another picked object). In move mode a plain press on an
+  // unselected object selects it as one step.
   bool BeginAction(const rtl::TPointF& APoint, const rtl::IPtr<IEditionInputState>& AStatus) override;
+  // Move mode: the first dragged move opens the move block; every dragged move shifts the objects.
   void UpdateAction(const rtl::TPointF& APoint, bool Dragged) override;
+  // Select mode: the click's selection change, one step at most; move mode: commits an open move.
+  // Always false.
   bool EndAction(const rtl::TPointF& APoint) override;
-  // Rolls an open move back; the objects keep where the drag put them and nothing is recorded.
+  // Rolls an open move back and puts the objects back where it found them; nothing is recorded.
   void ForceCloseAction() override;
 
   // By exact class: excluded classes never, else any class when none is included, else only those.
@@ -230,7 +236,8 @@ public:
 private:
   bool IsAllowed(const rtl::IPtr<IDesigningObject>& AnObject) const;
   bool IsNear(const rtl::IPtr<IDesigningObject>& AnObject, const rtl::TPointF& AGlobal, const rtl::TPointF& AViewport);
-  // One step for each object: its points when it has any, else its displacement.
+  // Adds to the open move, for each object, the command holding where it is (its points, its
+  // displacement, or for a group at the end the shift of the whole drag).
   void RecordPlacements();
   // One history step making ATarget the only selected object.
   void SelectOnly(const std::string& ATarget);
@@ -244,8 +251,10 @@ private:
   std::vector<rtl::TClass> FExcludingClassesToMove;
   std::vector<rtl::TClass> FIncludingClassesToMove;
   bool FControlPressed = false;
-  // The start commands of the open move, to put the objects back when it is aborted.
+  // One per moved object: a command putting it back where the open move found it.
   std::vector<rtl::IPtr<ICommand>> FStartState;
+  // How far the open move has gone.
+  rtl::TPointF FMoved;
 };
 
 }  // namespace wardling::editor

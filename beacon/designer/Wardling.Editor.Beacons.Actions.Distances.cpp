@@ -84,7 +84,7 @@ void TSetBeaconsDistanceActionAction::Reset() {
 
 bool TSetBeaconsDistanceActionAction::BeginAction(const rtl::TPointF& APoint, const rtl::IPtr<IEditionInputState>&) {
   const auto Scene = EditingAs<IScene>(FScene);
-  if (!Scene) return false;
+  if (!Scene || !FDesigner) return false;
   std::vector<rtl::IPtr<ISceneNode>> Under;
   Scene->GetSceneNodeUnderViewportPoint(Scene->GetViewport(), APoint, Under);
   rtl::IPtr<IBeacon> Beacon;
@@ -138,7 +138,7 @@ TSetDistanceInMapAction::TSetDistanceInMapAction(const rtl::IPtr<IDesigningObjec
       FObjectToFocus(AnObjectToFocus) {}
 
 bool TSetDistanceInMapAction::BeginAction(const rtl::TPointF& APoint, const rtl::IPtr<IEditionInputState>&) {
-  if (!FScene || !FMapNode) return false;
+  if (!FScene || !FMapNode || !FDesigner) return false;
   const rtl::TPointF Global = FScene->ViewportSpaceToGlobalSpace(APoint);
   if (FLine->GetControlPointCount() == 0) {
     FLine->AddControlPoint(Global);

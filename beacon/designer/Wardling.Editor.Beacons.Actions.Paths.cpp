@@ -125,7 +125,7 @@ void TAddControlPointsAction::RecordedStep(int32_t AnIndex) {
 }
 
 bool TAddControlPointsAction::BeginAction(const rtl::TPointF& APoint, const rtl::IPtr<IEditionInputState>&) {
-  if (FClosed || !FScene) return false;
+  if (FClosed || !FScene || !FDesigner) return false;
   const rtl::TPointF Global = FScene->ViewportSpaceToGlobalSpace(APoint);
 
   // The first path node under the point, and its path.

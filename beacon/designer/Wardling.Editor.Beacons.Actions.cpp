@@ -103,7 +103,7 @@ void TCreateZoneAction::UpdateAction(const rtl::TPointF& APoint, bool) {
 }
 
 bool TCreateZoneAction::EndAction(const rtl::TPointF&) {
-  if (!FVirtualShape || !FScene) return false;
+  if (!FVirtualShape || !FScene || !FDesigner) return false;
   const rtl::TRectF R = FVirtualShape->GetRect();
   const auto Preview = EditingAs<ISceneNode>(FVirtualShape);
   // The zone starts at the corner of the drag with the smallest local coordinates: that corner of the
@@ -180,7 +180,7 @@ rtl::TPointF TCreatePathAction::GlobalControlPoint(int32_t AnIndex) {
 }
 
 bool TCreatePathAction::BeginAction(const rtl::TPointF& APoint, const rtl::IPtr<IEditionInputState>& AStatus) {
-  if (!FVirtualShape || !FScene) return false;
+  if (!FVirtualShape || !FScene || !FDesigner) return false;
   const rtl::TPointF Global = FScene->ViewportSpaceToGlobalSpace(APoint);
   const rtl::TPointF Local = FVirtualShape->GlobalToLocal(Global);
   const auto Connected = EditingAs<IConnectedControlPointsShape>(FVirtualShape);
@@ -237,8 +237,9 @@ void TCreatePathAction::ForceCloseAction() {
   if (!FVirtualShape || FClosing) return;
   FClosing = true;
   FCommandStack->Commit();  // "Adding points"
-  TDesignerCommandStack::SetObjectDisplacement(FDesigner, nullptr, FCommandStack, FObjectName,
-                                               GetParentRelativeDisplacement());
+  if (FDesigner)
+    TDesignerCommandStack::SetObjectDisplacement(FDesigner, nullptr, FCommandStack, FObjectName,
+                                                 GetParentRelativeDisplacement());
   FVirtualShape->SetEnableFill(true);
   FVirtualShape->SetCloseContour(true);
   const int32_t Minimum = GetMinControlPointRequired();
@@ -329,7 +330,7 @@ void TCreateBeaconAction::UpdateAction(const rtl::TPointF& APoint, bool) {
 }
 
 bool TCreateBeaconAction::BeginAction(const rtl::TPointF& APoint, const rtl::IPtr<IEditionInputState>&) {
-  if (!FVirtualShape || !FScene) return false;
+  if (!FVirtualShape || !FScene || !FDesigner) return false;
   // A click may come without a move before it: the beacon goes where the click is.
   UpdateAction(APoint, false);
   const std::string Name = GetAvailableName(FScene, "Beacon");

@@ -137,6 +137,7 @@ TBooleanPropertyControl::TBooleanPropertyControl(rtl::TComponent* AOwner) : TPro
   FCheck->SetCaption("Enabled");
   FCheck->SetTabStop(true);
   FCheck->OnClick = rtl::MakeMethod(this, &TBooleanPropertyControl::CheckClick);
+  FitChildren();
 }
 
 bool TBooleanPropertyControl::GetValue() const { return FCheck->GetChecked(); }
@@ -174,6 +175,11 @@ TColorPropertyControl::TColorPropertyControl(rtl::TComponent* AOwner) : TPropert
   FInnerPanel->SetParentBackground(false);
   FInnerPanel->SetColor(vcl::clBlack);
   FInnerPanel->OnClick = rtl::MakeMethod(this, &TColorPropertyControl::ChangeColor);
+  // Room for a swatch the height of an edit box under the caption.
+  FOuterPanel->SetAlign(vcl::TAlign::alNone);
+  FOuterPanel->SetHeight(22);
+  FitChildren();
+  FOuterPanel->SetAlign(vcl::TAlign::alClient);
 }
 
 uint32_t TColorPropertyControl::GetColor() const {

@@ -164,16 +164,17 @@ void TPropertyList::FillDynamicProperties(const std::vector<std::string>& AvoidP
     if (!AllowPropertyForObject(0, Name)) continue;
     AddPanel(Name, Property->GetValue(), ASingleValue, OnChangeEvent);
   }
-  for (TPropertyControl* P : FPropertyControlList) P->SetVisible(true);
   LayOut();
 }
 
 void TPropertyList::LayOut() {
+  // Shown all at once and aligned in one pass when the alignment is enabled again.
   FParent->DisableAlign();
   struct TEnable {
     vcl::TWinControl* P;
     ~TEnable() { P->EnableAlign(); }
   } Enable{FParent};
+  for (TPropertyControl* P : FPropertyControlList) P->SetVisible(true);
   int Top = 0;
   for (size_t I = 0; I < FPropertyControlList.size(); ++I) {
     TPropertyControl* P = FPropertyControlList[I];

@@ -3,6 +3,7 @@
 // Wardling.Editor.CustomControls.Choices.cpp, the property list in .PropertyList.cpp.
 #include "beacon/designer/Wardling.Editor.CustomControls.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -133,6 +134,16 @@ void TPropertyControl::DoChange() {
   if (const TChangeEvent E = GetOnChange()) E(this);
 }
 
+void TPropertyControl::FitChildren() {
+  int H = 0;
+  for (int I = 0; I < ControlCount(); ++I) {
+    const vcl::TControl* C = Controls(I);
+    H += C->GetHeight();
+    if (C->GetAlignWithMargins()) H += C->GetMargins()->GetTop() + C->GetMargins()->GetBottom();
+  }
+  SetHeight(std::max(GetHeight(), H));
+}
+
 void TPropertyControl::AdjustToChildren() {
   float H = 0;
   for (int I = 0; I < ControlCount(); ++I) H += static_cast<float>(Controls(I)->GetHeight() + 5);
@@ -146,6 +157,7 @@ TEditPropertyControl::TEditPropertyControl(rtl::TComponent* AOwner) : TPropertyC
   FEdit->OnEnter = rtl::MakeMethod(this, &TEditPropertyControl::EditEnter);
   FEdit->OnExit = rtl::MakeMethod(this, &TEditPropertyControl::EditExit);
   FEdit->OnKeyDown = rtl::MakeMethod(this, &TEditPropertyControl::EditKeyDown);
+  FitChildren();
 }
 
 std::string TEditPropertyControl::GetText() const { return FEdit->GetText(); }
@@ -236,7 +248,6 @@ TFilePathPropertyControl::TFilePathPropertyControl(rtl::TComponent* AOwner) : TE
   FPanel->SetParent(this);
   FPanel->SetBevelOuter(vcl::TBevelCut::bvNone);
   FPanel->SetCaption("");
-  FPanel->SetAlign(vcl::TAlign::alClient);
   FPanel->SetHeight(25);
   auto Button = [this](const char* ACaption, const char* AHint, vcl::TAlign AnAlign,
                        void (TFilePathPropertyControl::*AHandler)(rtl::TObject*)) {
@@ -256,7 +267,9 @@ TFilePathPropertyControl::TFilePathPropertyControl(rtl::TComponent* AOwner) : TE
                         &TFilePathPropertyControl::ClearPath);
   FReloadButton = Button("Refresh", "Refresh the bitmap from file", vcl::TAlign::alRight,
                          &TFilePathPropertyControl::RefreshPath);
+  // Sized for the row's own height first; aligned to the client it would take what is left now.
   AdjustToChildren();
+  FPanel->SetAlign(vcl::TAlign::alClient);
 }
 
 void TFilePathPropertyControl::SetFilters(const std::string& ADescription, const std::vector<std::string>& AFilterList) {

@@ -83,6 +83,9 @@ public:
 
 protected:
   bool IsOwnProperty(const std::string& APropertyName) const;
+  // Grows the panel (from its 42 pixels) to what its children and their margins take, so that the
+  // caption and an edit box of this font's metrics fit.
+  void FitChildren();
   // Raises OnChange (through the getter, so not while filling).
   void DoChange();
 

@@ -62,6 +62,15 @@ rtl::IPtr<ISceneNode> TControlPoint::GetNodeUnderGlobalPoint(const rtl::TPointF&
   return TCornersHelper::Contains(C, AGlobalPoint * S) ? AsSceneNode() : nullptr;
 }
 
+bool TControlPoint::ContainsLocalPoint(const rtl::TPointF& ALocalPoint) {
+  if (!GetSceneObject()) return false;
+  const rtl::IPtr<ISceneNode> Parent = GetSceneParent();
+  const rtl::TMatrix S = SceneScreenMatrix();
+  const TCorners C = GetControlPointCorners(Parent ? Parent->GetGlobalMatrix() : rtl::TMatrix::Identity(), S,
+                                            GetDisplacement());
+  return TCornersHelper::Contains(C, ALocalPoint * GetGlobalMatrix() * S);
+}
+
 void TControlPoint::MouseEnter() {
   TLocationNode::MouseEnter();
   FIsMouseOver = true;

@@ -34,6 +34,9 @@ public:
   rtl::IPtr<ISceneNode> GetNodeUnderGlobalPoint(const rtl::TPointF& AGlobalPoint, rtl::TPointF& ALocalPoint,
                                                 const rtl::TMatrix& AMatrix) override;
   using TLocationNode::GetNodeUnderGlobalPoint;
+  // The same pixel square, for the scene's own hit test (its index and walk ask this, not the
+  // override above).
+  bool ContainsLocalPoint(const rtl::TPointF& ALocalPoint) override;
   void MouseEnter() override;
   void MouseExit() override;
   void MouseMove(const rtl::IPtr<IViewport>& AViewport, const rtl::TPointF& APoint, bool Dragged) override;

@@ -13,6 +13,7 @@
 #include "beacon/designer/BeaconWardlingLinkPathEditor.h"
 #include "beacon/designer/Wardling.Editor.Scene.Selection.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.Classes.h"
+#include "beacon/scene/System.Beacon.Wardling.Scene.Helpers.h"
 #include "beacon/support/RecordingInvalidator.h"
 #include "rtl/Clock.h"
 #include "vcl/Dialogs.h"
@@ -33,7 +34,7 @@ protected:
     win::ResetInputStateForTesting();
     AddAnnex();
     SceneObject = Design(Scene->GetName());
-    EditorCamera = rtl::Supports<IDesigningObject>(Editor->CreateObject(SCameraClassName));
+    EditorCamera = rtl::Supports<IDesigningObject>(Editor->CreateObject(TFrLinkPathEditor::CameraClassName));
     EditorCamera->SetAsCurrentCamera(SceneObject);
     EditorViewport = rtl::NewAs<IViewport, TViewport>();
     SceneObject->SetViewport(EditorViewport);
@@ -136,6 +137,16 @@ protected:
     FClock.Advance(1000);
   }
   std::vector<std::string> Selected() { return Dialog->GetSelection()->GetSelection(); }
+  void Key(uint16_t AKey, bool Ctrl = false) {
+    win::SendKeyPress(AKey, false, Ctrl);
+    vcl::Application->ProcessMessages();
+  }
+  // The links between maps, as "A-B" in the order they were made.
+  std::vector<std::string> Links() {
+    std::vector<std::string> L;
+    for (const TStringPair& P : Node<IConnectingNodes>("Links")->GetConnections()) L.push_back(P.Key + "-" + P.Value);
+    return L;
+  }
 
   rtl::IPtr<IMap> Map(const std::string& AName) { return Node<IMap>(AName); }
   rtl::IPtr<ICamera> CurrentCamera() { return rtl::IPtr<IScene>(Scene)->GetCamera(); }
@@ -216,7 +227,7 @@ TEST_F(LinkPathEditorTest, EverySizeOfTheWindowFitsTheWholeScene) {
 }
 
 
-TEST_F(LinkPathEditorTest, RunModallyTheUserDragsOnlyMapsAndPicksNodesWithoutTouchingTheMapHistories) {
+TEST_F(LinkPathEditorTest, RunModallyTheUserDragsMapsAndLinksNodesWithCAndDOutsideTheMapHistories) {
   vcl::TScriptedResponder Responder;
   vcl::TDialogResponderScope Scope(&Responder);
   rtl::TPointF Annex;  // where the user leaves it
@@ -254,6 +265,19 @@ TEST_F(LinkPathEditorTest, RunModallyTheUserDragsOnlyMapsAndPicksNodesWithoutTou
     EXPECT_EQ(Map("Annex")->GetDisplacement(), Annex);
     EXPECT_EQ(Design("N3")->GetDisplacement(), rtl::TPointF(30, 20));
 
+    // C links the selected nodes of the two maps, once however often it is pressed; D unlinks them.
+    Key('C');
+    Key('C');
+    EXPECT_EQ(Links(), std::vector<std::string>{"S0-N3"});
+    Key('D', true);  // no modifier is looked at
+    EXPECT_TRUE(Links().empty());
+    // Three nodes are linked in a ring, in the order they were picked.
+    Click("S2", true);
+    Key('C');
+    EXPECT_EQ(Links(), (std::vector<std::string>{"S0-N3", "N3-S2", "S2-S0"}));
+    Key('X');
+    EXPECT_EQ(Links().size(), 3u);
+
     // The middle button pans and the wheel zooms the dialog's own camera.
     const rtl::TPointF Eye = Dialog->GetCamera()->GetDisplacement();
     Drag({400, 300}, {50, 0}, win::TMouseButtonId::Middle);
@@ -263,7 +287,7 @@ TEST_F(LinkPathEditorTest, RunModallyTheUserDragsOnlyMapsAndPicksNodesWithoutTou
     vcl::Application->ProcessMessages();
     EXPECT_NEAR(Dialog->GetCamera()->GetFrustum().Width(), Width * 0.88f, Width * 0.001f);
     EXPECT_EQ(Map("Annex")->GetDisplacement(), Annex);
-    EXPECT_EQ(Selected(), (std::vector<std::string>{"S0", "N3"}));
+    EXPECT_EQ(Selected(), (std::vector<std::string>{"S0", "N3", "S2"}));
     return vcl::mrOk;
   });
   OpenDialog();
@@ -274,7 +298,16 @@ TEST_F(LinkPathEditorTest, RunModallyTheUserDragsOnlyMapsAndPicksNodesWithoutTou
   EXPECT_EQ(Map("Annex")->GetRepresentationDisplacement(), Annex);
   EXPECT_EQ(Map("Annex")->GetDisplacement(), rtl::TPointF(0, 0));
   EXPECT_EQ(Map("Floor")->GetDisplacement(), rtl::TPointF(0, 0));
-  // Nothing of it reached a map's history, nor the editor's.
+  // The links are the project's, stored with it; nothing of the session reached a map's history,
+  // nor the editor's.
+  const std::vector<TStringPair> Made = Node<IConnectingNodes>("Links")->GetConnections();
+  EXPECT_EQ(Made.size(), 3u);
+  rtl::TObject* Root = nullptr;
+  rtl::IPtr<rtl::IInterface> Read;
+  ASSERT_TRUE(UnserializeFromXMLString(Root, Read, Xml()));
+  const auto ReadLinks = TNodeHelper::GetNodesWithSupport<IConnectingNodes>(rtl::Supports<INode>(Read));
+  ASSERT_EQ(ReadLinks.size(), 1u);
+  EXPECT_EQ(ReadLinks[0]->GetConnections(), Made);
   EXPECT_EQ(Histories[0]->GetCommandCount(), 0);
   EXPECT_EQ(Histories[1]->GetCommandCount(), 0);
   EXPECT_EQ(Count(), 0);

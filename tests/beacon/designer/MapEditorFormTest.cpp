@@ -1,7 +1,9 @@
 // The map editor form: its tabs and their histories, the tool help, which keys and clicks reach the
 // tools, deleting (linked nodes, a selected map), the close question, and project load and save
 // from bundle text and files with their failures.
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,8 +12,10 @@
 #include "beacon/components/System.Beacon.Wardling.Bundle.h"
 #include "beacon/components/System.Beacon.Wardling.Serializer.h"
 #include "beacon/designer/Wardling.Editor.Commands.h"
+#include "beacon/designer/Wardling.Editor.CustomControls.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.Classes.h"
 #include "rtl/SysUtils.h"
+#include "rtl/Threads.h"
 
 namespace wardling::editor::test {
 namespace {
@@ -362,6 +366,218 @@ TEST_F(MapEditorFormTest, FilesAreSavedAndLoadedAndAFileThatIsNoProjectKeepsTheC
   EXPECT_TRUE(F->GetLastXml().empty());
   std::remove(Project.c_str());
   std::remove(Junk.c_str());
+}
+
+}  // namespace
+}  // namespace wardling::editor::test
+
+namespace wardling::editor::test {
+namespace {
+
+// Types a value into a pane control's edit box and commits it with Enter, as the user does.
+void TypeInto(vcl::TEdit* AnEdit, const std::string& AText) {
+  AnEdit->SetFocus();
+  AnEdit->SetText("");
+  win::SendText(AText);
+  win::SendKeyPress(win::VK_RETURN);
+  vcl::Application->ProcessMessages();
+}
+
+TEST_F(MapEditorFormTest, APaneEditIsOneUndoStepAndAFailedOneLeavesNoBlockOpen) {
+  Form->CreateMapAction->Execute();
+  const rtl::IPtr<ICommandStack> Stack = Form->GetCommandHistoryByCurrentTab();
+  ASSERT_EQ(Form->GetSelectionByCurrentTab()->GetSelection(), std::vector<std::string>{"Map 0"});
+  auto* Width = dynamic_cast<TSinglePropertyControl*>(Form->GetPropertyList()->FindControl("Width"));
+  ASSERT_TRUE(Width);
+  const rtl::IPtr<IShape> Map = rtl::Supports<IShape>(MapNode("Map 0"));
+  const float Before = Map->GetRect().Width();
+  const int32_t Count = Stack->GetCommandCount();
+  TypeInto(Width->GetEdit(), "7.5");
+  EXPECT_NEAR(Map->GetRect().Width(), 7.5f / Form->GetScaleByCurrentTab(), 1e-4f);
+  EXPECT_EQ(Stack->GetCommandCount(), Count + 1);
+  Form->UndoAction->Execute();
+  EXPECT_NEAR(Map->GetRect().Width(), Before, 1e-4f);
+
+  // An image file that cannot be read: the edit says why and takes its block back.
+  auto* Bitmap = dynamic_cast<TFilePathPropertyControl*>(Form->GetPropertyList()->FindControl("BitmapPath"));
+  ASSERT_TRUE(Bitmap);
+  const std::string Missing = (std::filesystem::temp_directory_path() / "map-editor-no-such-image.png").string();
+  Dialogs.ExpectMessage("The property BitmapPath could not be changed", vcl::mrOk);
+  TypeInto(Bitmap->GetEdit(), Missing);
+  EXPECT_EQ(Dialogs.Seen().size(), 1u);
+  EXPECT_TRUE(Form->GetScene() && MapNode("Map 0")->GetProperty("BitmapPath").AsString().empty());
+  // The history is not inside a block: the next edit is performed and recorded at once.
+  const int32_t After = Stack->GetCommandCount();
+  EXPECT_GT(After, 0);
+  TypeInto(Width->GetEdit(), "9");
+  EXPECT_NEAR(Map->GetRect().Width(), 9.0f / Form->GetScaleByCurrentTab(), 1e-4f);
+  EXPECT_GT(Stack->GetCommandCount(), 0);
+}
+
+TEST_F(MapEditorFormTest, RenamesThroughTheNameBoxReachTheTabAndAreUndone) {
+  Form->CreateMapAction->Execute();
+  Form->CreateMapAction->Execute();
+  struct TCase {
+    std::string Typed, Message;
+  };
+  for (const TCase& C : std::vector<TCase>{{"Map 1", "The name Map 1 already exists, try another one."},
+                                           {"", "You must introduce a non void string for name."}}) {
+    SCOPED_TRACE(C.Typed);
+    Dialogs.ExpectMessage(C.Message, vcl::mrOk);
+    Form->SelectedObjectName->SetText(C.Typed);
+    Form->SelectedObjectNameExit(Form->SelectedObjectName);
+    EXPECT_EQ(Form->SelectedObjectName->GetText(), "Map 0");
+  }
+  Form->SelectedObjectName->SetText("Ground");
+  Form->SelectedObjectNameExit(Form->SelectedObjectName);
+  EXPECT_EQ(Form->PgMaps->Pages(0)->GetCaption(), "Ground");
+  EXPECT_TRUE(Form->GetCommandHistoryByName("Ground"));
+  EXPECT_FALSE(Form->GetCommandHistoryByName("Map 0"));
+  Form->UndoAction->Execute();
+  EXPECT_EQ(Form->PgMaps->Pages(0)->GetCaption(), "Map 0");
+  EXPECT_TRUE(Form->GetCommandHistoryByName("Map 0"));
+}
+
+}  // namespace
+}  // namespace wardling::editor::test
+
+namespace wardling::editor::test {
+namespace {
+
+TEST_F(MapEditorFormTest, PointerCoordinatesAreShownInTheMapsUnitsAndTheWheelZooms) {
+  Form->CreateMapAction->Execute();
+  const rtl::IPtr<IEditionEngine> Editor(Form->GetDesigner().Get());
+  struct TCase {
+    const char* Units;
+    std::string Shown;
+  };
+  for (const TCase& C : std::vector<TCase>{{"Centimeters", "(150.00, 200.00)"},
+                                           {"Inches", "(59.06, 78.74)"},
+                                           {"Meters", "(1.50, 2.00)"}}) {
+    SCOPED_TRACE(C.Units);
+    MapNode("Map 0")->SetProperty("MeasureUnits",
+                                  rtl::TValue::FromString(rtl::TypeInfoOf<TMeasureUnits>(), C.Units));
+    Form->SceneMouseMove(nullptr, {1.5f, 2.0f}, false);
+    EXPECT_EQ(Form->CoordinatesLabel->GetCaption(), C.Shown);
+  }
+  const float Width = Form->GetCurrentCamera()->GetFrustum().Width();
+  win::SendMouseWheel(Canvas()->GetHandle(), 120, {50, 50});
+  Pump();
+  EXPECT_NEAR(Form->GetCurrentCamera()->GetFrustum().Width(), Width * 0.88f, Width * 0.001f);
+}
+
+TEST_F(MapEditorFormTest, ChangingTheUnitsInThePaneRebuildsItLaterAndNeverReachesAClosedForm) {
+  Form->CreateMapAction->Execute();
+  const auto Units = [this] {
+    return dynamic_cast<TEnumeratedPropertyControl*>(Form->GetPropertyList()->FindControl("MeasureUnits"));
+  };
+  const auto WidthScale = [this] {
+    return dynamic_cast<TSinglePropertyControl*>(Form->GetPropertyList()->FindControl("Width"))->GetScale();
+  };
+  ASSERT_TRUE(Units());
+  EXPECT_FLOAT_EQ(WidthScale(), 100.0f);  // a new map is in centimetres
+  Units()->GetCombo()->SelectItem(1);     // Meters
+  Pump();
+  EXPECT_TRUE(Form->HasPendingPropertiesRebuild());
+  // The rebuild waits 100 ms on its own thread, then runs on the main thread.
+  ASSERT_TRUE(Clock.Clock().WaitForSleepers(1, 5000));
+  Clock.Advance(100);
+  for (int I = 0; I < 2000 && Form->HasPendingPropertiesRebuild(); ++I) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Pump();
+  }
+  EXPECT_FALSE(Form->HasPendingPropertiesRebuild());
+  EXPECT_FLOAT_EQ(WidthScale(), 1.0f);
+  // Undone, the units come back and the pane is rebuilt at once.
+  Form->UndoAction->Execute();
+  EXPECT_FLOAT_EQ(WidthScale(), 100.0f);
+
+  // A rebuild still waiting when the form goes finds no form.
+  Units()->GetCombo()->SelectItem(2);
+  Pump();
+  ASSERT_TRUE(Clock.Clock().WaitForSleepers(1, 5000));
+  Form->Free();
+  Form = nullptr;
+  Clock.Advance(100);
+  for (int I = 0; I < 50; ++I) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Pump();
+  }
+}
+
+TEST_F(MapEditorFormTest, TheTreeShowsTheSceneAndSelectingInItSwitchesToTheObjectsMap) {
+  Form->CreateMapAction->Execute();
+  Form->CreateMapAction->Execute();
+  const rtl::IPtr<IEditionEngine> Editor(Form->GetDesigner().Get());
+  const std::string Zones1 = NodesOf<TZonesLayer>("Map 1").front()->GetName();
+  ASSERT_TRUE(TEditorCommandStack::AddObject(Editor, nullptr, Form->GetCommandHistoryByName("Map 1"), "Hall",
+                                             "System.Beacon.Wardling.Scene.Beacons.TZone", Zones1));
+  // Hidden, the tree is left alone.
+  EXPECT_EQ(Form->SceneTreeView->GetItems()->GetCount(), 1);
+  Form->ShowObjectTreeAction->Execute();
+  ASSERT_TRUE(Form->SceneTreeView->GetVisible());
+  vcl::TTreeNodes* Items = Form->SceneTreeView->GetItems();
+  ASSERT_EQ(Items->RootCount(), 2);
+  EXPECT_EQ(Items->Root(0)->GetText(), "Object Tree Hierarchy");
+  EXPECT_EQ(Items->Root(1)->GetText(), "Scene");
+  vcl::TTreeNode* Hall = nullptr;
+  for (vcl::TTreeNode* N = Items->GetFirstNode(); N; N = N->GetNext())
+    if (N->GetText() == "Hall") Hall = N;
+  ASSERT_TRUE(Hall);
+  EXPECT_EQ(Hall->GetParent()->GetText(), "Zones");
+
+  const int32_t Map1Steps = Form->GetCommandHistoryByName("Map 1")->GetCommandIndex();
+  Form->SceneTreeView->SetSelected(Hall);
+  Pump();
+  EXPECT_EQ(Form->PgMaps->GetActivePage()->GetCaption(), "Map 1");
+  EXPECT_EQ(Form->GetSelectionByCurrentTab()->GetSelection(), std::vector<std::string>{"Hall"});
+  EXPECT_EQ(Form->GetCommandHistoryByName("Map 1")->GetCommandIndex(), Map1Steps + 1);
+  EXPECT_EQ(Form->SelectedObjectName->GetText(), "Hall");
+  // A removal takes the node out of the tree.
+  FocusCanvas();
+  Key(VK_DELETE);
+  for (vcl::TTreeNode* N = Items->GetFirstNode(); N; N = N->GetNext()) EXPECT_NE(N->GetText(), "Hall");
+}
+
+}  // namespace
+}  // namespace wardling::editor::test
+
+namespace wardling::editor::test {
+namespace {
+
+TEST_F(LinkedMapsTest, EContinuesThePathFromTheSelectedNode) {
+  SelectOnly(NodeName);
+  FocusCanvas();
+  Key('E');
+  ASSERT_TRUE(Form->GetActionStack()->GetCurrentAction());
+  const rtl::TRectF Map = rtl::Supports<ISceneNode>(MapNode("Map 0"))->GetGlobalRect();
+  Click(ViewAt({Map.Left + Map.Width() * 0.6f, Map.Top + Map.Height() * 0.6f}));
+  Click(ViewAt({Map.Left + Map.Width() * 0.6f, Map.Top + Map.Height() * 0.6f}), win::TMouseButtonId::Right);
+  const rtl::IPtr<IConnectedControlPointsShape> Route = rtl::Supports<IConnectedControlPointsShape>(MapNode("Route"));
+  ASSERT_EQ(Route->GetControlPointCount(), 2);
+  EXPECT_TRUE(Route->ContainsConnection(0, 1, false));
+}
+
+TEST_F(MapEditorFormTest, ASelectedBeaconOffersTheProjectsBeaconGuids) {
+  Form->CreateMapAction->Execute();
+  const rtl::IPtr<IEditionEngine> Editor(Form->GetDesigner().Get());
+  const auto Stack = Form->GetCommandHistoryByCurrentTab();
+  const std::string Layer = NodesOf<TBeaconsLayer>("Map 0").front()->GetName();
+  const rtl::TGUID G1 = OV_GUID("{11111111-2222-3333-4444-555555555555}");
+  const rtl::TGUID G2 = OV_GUID("{66666666-7777-8888-9999-AAAAAAAAAAAA}");
+  for (const auto& [Name, Guid] : std::vector<std::pair<std::string, rtl::TGUID>>{{"B0", G1}, {"B1", G2}, {"B2", G1}}) {
+    ASSERT_TRUE(TEditorCommandStack::AddObject(Editor, nullptr, Stack, Name,
+                                               "System.Beacon.Wardling.Scene.Beacons.TBeacon", Layer));
+    ASSERT_TRUE(TEditorCommandStack::SetProperty(Editor, nullptr, Stack, Name, "GUID", rtl::TValue(Guid)));
+  }
+  TEditorCommandStack::SetExclusiveObjectSelection(Editor, Form->GetSelectionByCurrentTab(), Stack, {"B1"});
+  auto* Choices = dynamic_cast<TGUIDSPropertyControl*>(Form->GetPropertyList()->FindControl("GUID"));
+  ASSERT_TRUE(Choices);
+  vcl::TComboBox* Combo = Choices->GetCombo();
+  ASSERT_EQ(Combo->GetItems()->Count(), 2);
+  EXPECT_EQ(Combo->GetItems()->Get(0), G1.ToString());
+  EXPECT_EQ(Combo->GetItems()->Get(1), G2.ToString());
+  EXPECT_EQ(Choices->GetText(), G2.ToString());
 }
 
 }  // namespace

@@ -104,11 +104,16 @@ TEST_F(MouseToolsTest, AMapShrunkFromItsLeftEdgeStaysAtTheOriginAndItsContentFol
   ExpectUndoRedo(Before, Xml());
 }
 
-TEST_F(MouseToolsTest, ATopLeftMoveOfAHundredthOrLessIsAPlainBoundsChange) {
+// A top-left move of a hundredth or less, and any resize of a shape whose points carry its place, is
+// a plain bounds change.
+TEST_F(MouseToolsTest, SmallOffsetsAndPointShapesArePlainBoundsChanges) {
   const std::string Before = Xml();
   Resize("Hall", {0.01f, 0, 20, 10});
   EXPECT_EQ(Design("Hall")->GetRect(), (rtl::TRectF{0.01f, 0, 20, 10}));
   EXPECT_EQ(Design("Hall")->GetDisplacement(), (rtl::TPointF{2, 3}));
+  Resize("Room", {27, 2, 35, 12});
+  EXPECT_EQ(Points("Room"), (std::vector<rtl::TPointF>{{27, 2}, {35, 2}, {35, 12}, {27, 12}}));
+  EXPECT_EQ(Count(), 2);
   ExpectUndoRedo(Before, Xml());
 }
 
@@ -241,9 +246,10 @@ TEST_F(MouseToolsTest, TheRotationToolRecordsOneTurnOfTheSelection) {
   ASSERT_TRUE(TEd::SetObjectSelection(Editor, Selection, Stack, {"Hall"}, true));
   const int32_t Selected = Count();
   const std::string Before = Xml();
-  // Hall spans (2, 3)-(22, 13): its centre (12, 8) is canvas point (120, 80).
+  // Hall spans (2, 3)-(22, 13): its centre (12, 8) is canvas point (120, 80). The drag starts clear of
+  // the frame's right handle, which a press on (220, 80) would take.
   Push(rtl::New<TRotateObjectAction>(Editor, Root, Stack, Selection));
-  Drag({220, 80}, {{190, 150}, {120, 180}});
+  Drag({230, 80}, {{190, 150}, {120, 180}});
   EXPECT_NEAR(Design("Hall")->GetRotationAngle(), std::numbers::pi_v<float> / 2, 1e-4f);
   EXPECT_EQ(Count(), Selected + 1);
   const std::string After = Xml();

@@ -178,6 +178,28 @@ TEST_F(MoveOrSelectTest, APressAndReleaseWithoutDragRecordsNoMoveAndAnAbortedDra
   EXPECT_TRUE(Selection->GetSelection().empty());
 }
 
+// A path node stands for its path's point, a layer moves what it holds: both come back exactly on undo.
+TEST_F(MoveOrSelectTest, DraggedPathNodesAndLayersUndoToWhereTheyWere) {
+  const std::string Before = Xml();
+  DragTool(OnN3, {{310, 205}, {320, 210}});
+  EXPECT_EQ(Points("Route")[3], (rtl::TPointF{32, 21}));
+  Select({"ZonesL", "Hall"});
+  DragTool(OnHall, {{110, 70}});
+  EXPECT_EQ(Design("Hall")->GetDisplacement(), (rtl::TPointF{1, 2}));
+  EXPECT_EQ(Points("Room")[0], (rtl::TPointF{24, 1}));
+  ExpectUndoRedo(Before, Xml());
+}
+
+// An object selected together with something it lies in moves once, with it.
+TEST_F(MoveOrSelectTest, AnObjectSelectedWithItsContainerMovesOnce) {
+  Select({"Route", "N3"});
+  const std::vector<rtl::TPointF> Route = Points("Route");
+  const std::string Before = Xml();
+  DragTool(OnN3, {{310, 205}});
+  for (size_t I = 0; I < Route.size(); ++I) EXPECT_EQ(Points("Route")[I], Route[I] + rtl::TPointF(1, 0.5f)) << I;
+  ExpectUndoRedo(Before, Xml());
+}
+
 TEST_F(MoveOrSelectTest, OnlyTheExactClassCountsForTheClassLists) {
   const auto Zone = rtl::New<TZone>();
   const auto Map = rtl::New<TMap>();

@@ -3,6 +3,9 @@
 // for merges, and the project links N0 and S0 to nodes of other maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "BeaconToolsFixture.h"
 
 namespace wardling::editor::test {
@@ -88,6 +91,78 @@ TEST_F(PathToolsTest, ClicksSnapToPointsAndTheEKeyBranches) {
   EXPECT_EQ(Count(), 1);
   const std::string After = Stored();
   ExpectStoredUndoRedo(Before, After);
+}
+
+// Seeded sessions of clicks (new points, clicks on points of the path) mixed with undo and redo while
+// the tool is open: every click goes on from the point that was current in the state it is made in,
+// as the history of the session says, and the session is one step at the end.
+TEST_F(PathToolsTest, SeededSessionsWithUndoAndRedoGoOnFromTheRightPoint) {
+  const std::string Before = Stored();
+  for (uint32_t Seed = 1; Seed <= 15; ++Seed) {
+    SCOPED_TRACE("seed " + std::to_string(Seed));
+    std::mt19937 R(Seed);
+    PathTool("Route", 3);
+    // The current point after each step in force, the first entry standing for the start; entries past
+    // Top are the redo tail.
+    std::vector<int32_t> Current{3};
+    size_t Top = 1;
+    for (int32_t Op = 0; Op < 30; ++Op) {
+      const auto Route = Node<IConnectedControlPointsShape>("Route");
+      const int32_t From = Current[Top - 1];
+      switch (R() % 4) {
+        case 0:
+          if (Top > 1) {
+            ASSERT_TRUE(Stack->Undo());
+            --Top;
+          }
+          break;
+        case 1:
+          if (Top < Current.size()) {
+            ASSERT_TRUE(Stack->Redo());
+            ++Top;
+          }
+          break;
+        case 2: {
+          const int32_t I = static_cast<int32_t>(R() % static_cast<uint32_t>(Route->GetControlPointCount()));
+          const rtl::TPointF P = Route->GetControlPointAt(I) * Route->GetGlobalMatrix();
+          const bool Linked = I == From || Route->ContainsConnection(From, I, false);
+          const size_t Links = Route->GetConnections().size();
+          Click(Root->GlobalSpaceToViewportSpace(P));
+          if (I == From) {
+            EXPECT_EQ(Route->GetConnections().size(), Links);
+          } else if (Linked) {
+            EXPECT_EQ(Route->GetConnections().size(), Links);
+            Current[Top - 1] = I;
+          } else {
+            EXPECT_EQ(Route->GetConnections().back(), (TIntegerPair{From, I}));
+            Current.resize(Top);
+            Current.push_back(I);
+            ++Top;
+          }
+          break;
+        }
+        default: {
+          const rtl::TPointF P(1 + static_cast<float>(R() % 380) / 10, 22 + static_cast<float>(R() % 70) / 10);
+          const bool Free = std::none_of(Route->GetControlPoints().begin(), Route->GetControlPoints().end(),
+                                         [&](const rtl::TPointF& C) { return C.Distance(P) < 0.6f; });
+          if (!Free) break;
+          Click(At(P.X, P.Y));
+          const int32_t New = Route->GetControlPointCount() - 1;
+          EXPECT_EQ(R3(Route->GetControlPointAt(New)), R3(P));
+          EXPECT_EQ(Route->GetConnections().back(), (TIntegerPair{From, New}));
+          Current.resize(Top);
+          Current.push_back(New);
+          ++Top;
+        }
+      }
+    }
+    Actions->FinishActions();
+    EXPECT_EQ(Count(), Top > 1 ? 1 : 0);
+    const std::string After = Stored();
+    ExpectStoredUndoRedo(Before, After);
+    while (Stack->GetCommandIndex() >= 0) ASSERT_TRUE(Stack->Undo());
+    Stack = TCommandStack::Create();
+  }
 }
 
 // A session with nothing drawn leaves no entry in the history.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -55,6 +57,19 @@ protected:
     auto* P = dynamic_cast<T*>(List->FindControl(AName));
     EXPECT_TRUE(P) << AName;
     return P;
+  }
+  // What a panel shows, whatever its class.
+  static std::string Describe(TPropertyControl* P) {
+    std::string Out = P->GetLabelString() + " " + P->ClassName() + ":";
+    if (auto* E = dynamic_cast<TEditPropertyControl*>(P)) Out += E->GetText();
+    if (auto* E = dynamic_cast<TEditsPropertyControl*>(P))
+      for (int32_t I = 0; I < E->EditCount(); ++I) Out += E->GetEdit(I)->GetText() + ";";
+    if (auto* C = dynamic_cast<TComboPropertyControl*>(P))
+      Out += C->GetText() + "#" + std::to_string(C->GetValue()) + "/" + std::to_string(C->GetCombo()->GetItems()->GetCount());
+    if (auto* B = dynamic_cast<TBooleanPropertyControl*>(P)) Out += B->GetValue() ? "on" : "off";
+    if (auto* C = dynamic_cast<TColorPropertyControl*>(P)) Out += rtl::IntToHex(C->GetColor(), 8);
+    if (auto* D = dynamic_cast<TDescriptionListPropertyControl*>(P)) Out += DescriptionListToString(D->GetValue());
+    return Out;
   }
   int PanelsMade() const {
     int N = 0;
@@ -259,6 +274,56 @@ TEST_F(PropertyListTest, OnlyTheUsersEditsAreReportedNeverARebuildOrAPushedValue
   win::SendMouseClick(Use->GetCheck()->GetHandle(), win::TMouseButtonId::Left, rtl::TPoint(5, 5));
   Pump();
   EXPECT_EQ(Changes, std::vector<TPropertyControl*>{Use});
+}
+
+TEST_F(PropertyListTest, ARandomRunOfSelectionsShowsWhatAFreshPaneShowsAndMakesNoPanelItDoesNotNeed) {
+  std::mt19937 Random(4207);
+  std::vector<rtl::IPtr<TZone>> Zones;
+  std::vector<rtl::IPtr<TBeacon>> Beacons;
+  for (int I = 0; I < 3; ++I) {
+    Zones.push_back(rtl::New<TZone>());
+    Zones.back()->SetEnableFill(I % 2 == 0);
+    Zones.back()->SetFillColor(0x40102030u * static_cast<uint32_t>(I + 1));
+    Zones.back()->SetInformationItems(DescriptionListToString({{"zone", std::to_string(I)}}));
+    Beacons.push_back(rtl::New<TBeacon>());
+    Beacons.back()->SetMajor(I * 11);
+    Beacons.back()->SetUseToPositioning(I != 1);
+    Beacons.back()->SetDisplacement(rtl::TPointF(static_cast<float>(I), 0.5f * static_cast<float>(I)));
+  }
+  const std::vector<std::string> Filters = {"", "", "", "i", "Fill", "zzz"};
+  std::map<std::string, int> MostShown;  // panels of a class shown at once, at the most
+  for (int Step = 0; Step < 60; ++Step) {
+    SCOPED_TRACE("step " + std::to_string(Step));
+    std::vector<rtl::TObject*> Objects;
+    switch (Random() % 5) {
+      case 0: Objects.push_back(Zones[Random() % 3].Get()); break;
+      case 1: Objects.push_back(Beacons[Random() % 3].Get()); break;
+      case 2: Objects.push_back(Map.Get()); break;
+      case 3: Objects = {Zones[0].Get(), Beacons[0].Get()}; break;
+      default: break;
+    }
+    Filter->SetText(Filters[Random() % Filters.size()]);
+    List->FillDynamicProperties({"Children", "Parent"}, {"Width", "Height"}, Objects, {}, Allow, Handler());
+    // The same selection in a pane of new panels.
+    auto* Other = rtl::Create<vcl::TScrollBox>(Form);
+    Other->SetParent(Form);
+    {
+      TPropertyList Fresh(Other, Filter);
+      Fresh.FillDynamicProperties({"Children", "Parent"}, {"Width", "Height"}, Objects, {}, Allow, Handler());
+      ASSERT_EQ(List->GetPropertyControls().size(), Fresh.GetPropertyControls().size());
+      std::map<std::string, int> Shown;
+      for (size_t I = 0; I < Fresh.GetPropertyControls().size(); ++I) {
+        EXPECT_EQ(Describe(List->GetPropertyControls()[I]), Describe(Fresh.GetPropertyControls()[I]));
+        ++Shown[List->GetPropertyControls()[I]->ClassName()];
+      }
+      for (const auto& [Class, N] : Shown) MostShown[Class] = std::max(MostShown[Class], N);
+    }
+    Other->Free();
+    std::map<std::string, int> Made;
+    for (int I = 0; I < Box->ControlCount(); ++I) ++Made[Box->Controls(I)->ClassName()];
+    for (const auto& [Class, N] : Made) EXPECT_EQ(N, MostShown[Class]) << Class;
+  }
+  EXPECT_TRUE(Changes.empty());
 }
 
 }  // namespace

@@ -1,0 +1,1 @@
+ov_bench(designer_tools_bench LIBS WardlingDesigner)

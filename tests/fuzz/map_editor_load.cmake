@@ -1,0 +1,2 @@
+ov_fuzz_target(NAME map_editor_load SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/map_editor_load.cpp LINK WardlingDesigner
+               CORPUS corpus/map_editor_load)
