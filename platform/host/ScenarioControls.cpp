@@ -13,6 +13,7 @@
 #include "vcl/ComCtrls.h"
 #include "vcl/Controls.h"
 #include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"
 #include "vcl/Forms.h"
 #include "win/Windows.h"
 
@@ -22,9 +23,10 @@ namespace {
 
 void Handle() { vcl::Application->ProcessMessages(); }
 
+// The shown forms, the last made first (a modal dialog before the form it was opened from).
 std::vector<vcl::TCustomForm*> ShownForms() {
   std::vector<vcl::TCustomForm*> Forms;
-  for (int I = 0; vcl::Screen && I < vcl::Screen->CustomFormCount(); ++I)
+  for (int I = vcl::Screen ? vcl::Screen->CustomFormCount() - 1 : -1; I >= 0; --I)
     if (vcl::Screen->CustomForms(I)->GetVisible()) Forms.push_back(vcl::Screen->CustomForms(I));
   return Forms;
 }
@@ -40,9 +42,41 @@ rtl::TComponent* FindOwnedComponent(rtl::TComponent* Owner, F&& Match) {
   return nullptr;
 }
 
+// The first showing label with that caption among the controls below Parent (the control tree: a
+// label may be owned by something outside the form).
+vcl::TCustomLabel* FindLabel(vcl::TWinControl* Parent, const std::string& Caption) {
+  for (int I = 0; I < Parent->ControlCount(); ++I) {
+    vcl::TControl* C = Parent->Controls(I);
+    if (auto* L = dynamic_cast<vcl::TCustomLabel*>(C);
+        L && L->IsShowing() && rtl::SameText(vcl::StripHotkey(L->GetCaption()), Caption))
+      return L;
+    if (auto* W = dynamic_cast<vcl::TWinControl*>(C))
+      if (vcl::TCustomLabel* Found = FindLabel(W, Caption)) return Found;
+  }
+  return nullptr;
+}
+
+// The field a label names: the first showing control that can take the focus after a showing label
+// with that caption in the label's parent (in child order, wrapping around).
+vcl::TWinControl* LabelledField(const std::string& Caption) {
+  for (vcl::TCustomForm* F : ShownForms()) {
+    vcl::TCustomLabel* Label = FindLabel(F, Caption);
+    if (!Label) continue;
+    vcl::TWinControl* Parent = Label->GetParent();
+    int At = 0;
+    while (At < Parent->ControlCount() && Parent->Controls(At) != Label) ++At;
+    for (int K = 1; K <= Parent->ControlCount(); ++K)
+      if (auto* W = dynamic_cast<vcl::TWinControl*>(Parent->Controls((At + K) % Parent->ControlCount()));
+          W && W->IsShowing() && W->CanFocus())
+        return W;
+  }
+  Fail("no shown form has a field labelled '" + Caption + "'");
+}
+
 // A component of a shown form by its name, or, for a control, by its class name (the first one
-// showing: the canvas of the tab in front, say).
+// showing: the canvas of the tab in front, say), or "@caption": the field that label names.
 rtl::TComponent* FindComponentOfForms(const std::string& Key) {
+  if (Key.size() > 1 && Key[0] == '@') return LabelledField(Key.substr(1));
   const auto Matches = [&](rtl::TComponent* C) {
     if (rtl::SameText(C->GetName(), Key)) return true;
     auto* Control = dynamic_cast<vcl::TControl*>(C);
@@ -107,14 +141,34 @@ const TCommand Commands[] = {
      [](TContext&, const TArgs&, const std::string& Rest) {
        TypeKeys(ScenarioUnescape(Rest));
      }},
-    {"mouse", 4, 6, "mouse <control> <gesture> <x> <y> [<x2> <y2>]",
+    {"mouse", 4, 8, "mouse <control> <gesture> <x> <y> [<x2> <y2>] [shift] [ctrl]",
      [](TContext&, const TArgs& A, const std::string&) {
        vcl::TWinControl* W = ShowingWindow(A[0]);
        const std::string& Gesture = A[1];
        const win::HWND H = W->GetHandle();
        const rtl::TPoint P = PointArgs(A, 2);
        const bool TwoPoints = rtl::SameText(Gesture, "drag");
-       if (TwoPoints != (A.size() == 6)) Fail("usage: mouse <control> <gesture> <x> <y> [<x2> <y2> for drag]");
+       const size_t Points = TwoPoints ? 6 : 4;
+       if (A.size() < Points) Fail("usage: mouse <control> drag <x> <y> <x2> <y2> [shift] [ctrl]");
+       // Modifiers are held down around the gesture, as the user holds them.
+       std::vector<win::WORD> Held;
+       for (size_t K = Points; K < A.size(); ++K) {
+         if (rtl::SameText(A[K], "shift"))
+           Held.push_back(win::VK_SHIFT);
+         else if (rtl::SameText(A[K], "ctrl"))
+           Held.push_back(win::VK_CONTROL);
+         else
+           Fail("unknown modifier '" + A[K] + "' (shift, ctrl)");
+       }
+       struct TRelease {
+         const std::vector<win::WORD>& Keys;
+         ~TRelease() {
+           for (auto K = Keys.rbegin(); K != Keys.rend(); ++K) win::SendKeyUp(*K);
+           Handle();
+         }
+       };
+       for (const win::WORD K : Held) win::SendKeyDown(K);
+       const TRelease Release{Held};
        win::SendMouseMove(H, P);
        Handle();
        if (rtl::SameText(Gesture, "move")) return;
@@ -185,16 +239,17 @@ namespace host {
 TScenarioCommandTable ControlScenarioCommands() {
   return {scenario::Commands, std::size(scenario::Commands),
           R"(  action <name>             run an action of a shown form (an AutoCheck one flips its check)
-  focus <control>           give a control of a shown form the focus (by name, or by class: the
-                            first showing one)
+  focus <control>           give a control of a shown form the focus (by name, by class: the
+                            first showing one, the forms made last first, or @<label caption>:
+                            the field after that label)
   press <key> [<key> ...]   press keys (names as for 'key') for the control with the focus; the
                             form sees them first when it previews keys, shortcuts run actions
   enter <text>              type the rest of the line into the control with the focus (escapes of
                             'type'; \n presses Return)
-  mouse <control> <gesture> <x> <y> [<x2> <y2>]
+  mouse <control> <gesture> <x> <y> [<x2> <y2>] [shift] [ctrl]
                             the mouse on a control at client point (x, y): move, click,
                             right-click, double-click, or drag to (x2, y2) with the left button,
-                            moving four pixels at a time
+                            moving four pixels at a time; shift and ctrl are held meanwhile
   wheel <control> <x> <y> <notches>
                             turn the wheel over a control (positive: away from the user)
   tab <page control> <caption>

@@ -32,6 +32,12 @@ public:
     Edit->SetName("NameEdit");
     Edit->SetParent(this);
     Edit->SetBounds(8, 8, 120, 22);
+    auto* Label = rtl::Create<vcl::TLabel>(this);
+    Label->SetParent(this);
+    Label->SetCaption("&Width");
+    Width = rtl::Create<vcl::TEdit>(this);
+    Width->SetParent(this);
+    Width->SetBounds(260, 8, 60, 22);
     Pad = rtl::Create<vcl::TPanel>(this);
     Pad->SetParent(this);
     Pad->SetBounds(8, 40, 200, 100);
@@ -76,6 +82,7 @@ public:
   }
   TLog* Log;
   vcl::TEdit* Edit;
+  vcl::TEdit* Width;
   vcl::TPanel* Pad;
   vcl::TAction* Count;
   vcl::TPageControl* Pages;
@@ -91,6 +98,8 @@ TEST_F(ScenarioControls, AModalBlockDrivesTheShownFormAndItsCloseQuestion) {
   std::istringstream In(R"(modal TDrivenForm
   focus NameEdit
   enter Hall 2
+  focus @Width
+  enter 12.5
   press Ctrl+K
   action CountAction
   mouse TPanel drag 10 10 60 30
@@ -109,6 +118,7 @@ end
   Scenario.Run(In, "driven.scenario");
   auto* Form = new TDrivenForm(&Log);
   EXPECT_EQ(Form->ShowModal(), vcl::mrYes);
+  EXPECT_EQ(Form->Width->GetText(), "12.5");
   EXPECT_EQ(Log, (TLog{"counted", "counted", "left down 10,10", "up 60,30", "right down 5,6", "up 5,6"}));
   EXPECT_EQ(Out.str(), "control NameEdit \"Hall 2\"\n"
                        "tab \"First\"\ntab \"Second\" (active)\n"
