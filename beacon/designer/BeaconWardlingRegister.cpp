@@ -62,6 +62,10 @@ std::string TBeaconWardlingComponentEditor::GetVerb(int Index) {
   }
 }
 
+void TBeaconWardlingComponentEditor::Modified() {
+  if (hostapi::IDesigner* Designer = GetDesigner()) Designer->Modified();
+}
+
 TCustomBeaconMapWardling* TBeaconWardlingComponentEditor::Map() const {
   return rtl::As<TCustomBeaconMapWardling>(GetComponent());
 }
@@ -72,7 +76,7 @@ void TBeaconWardlingComponentEditor::ExecuteVerb(int Index) {
     case 0: EditMap(); break;
     case 1:
       Map()->SetXmlData("");
-      GetDesigner()->Modified();
+      Modified();
       break;
     case 2: SaveMapToFile(); break;
     case 3: LoadMapFromFile(); break;
@@ -91,7 +95,7 @@ void TBeaconWardlingComponentEditor::EditMap() {
   const TOwned<TFrBeaconWardlingMap> Editor(rtl::Create<TFrBeaconWardlingMap>(nullptr));
   if (!Raw.empty()) Editor->LoadProjectFromXML(Raw, true, false);
   if (Editor->ShowModal() == vcl::mrYes) Map()->SetXmlData(Editor->SaveProjectToBundle());
-  GetDesigner()->Modified();
+  Modified();
 }
 
 void TBeaconWardlingComponentEditor::SaveMapToFile() {
@@ -124,7 +128,7 @@ void TBeaconWardlingComponentEditor::LoadMapFromFile() {
     return;
   }
   Map()->SetXmlData(Text);
-  GetDesigner()->Modified();
+  Modified();
 }
 
 // --- selection editors and registration -------------------------------------------------------------

@@ -45,6 +45,8 @@ public:
 
 private:
   TCustomBeaconMapWardling* Map() const;
+  // The designer's modification notice (an editor made without a designer tells nobody).
+  void Modified();
   void EditMap();
   void SaveMapToFile();
   void LoadMapFromFile();
