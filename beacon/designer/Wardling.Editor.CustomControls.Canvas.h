@@ -33,7 +33,8 @@ public:
 
   TOnPaintEvent GetOnPaint() const { return FOnPaintEvent; }
   void SetOnPaint(const TOnPaintEvent& Value) { FOnPaintEvent = Value; }
-  // Takes the place of the inherited click event, which never runs for this control.
+  // Takes the place of the inherited click event: a click is reported here, with its button, shift
+  // state and press point, and the inherited one is left unset.
   TOnClickEvent OnClick;
 
   // Whether a press is held back, waiting to be reported as a press or a click.

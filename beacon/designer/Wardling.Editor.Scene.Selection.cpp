@@ -53,22 +53,20 @@ rtl::IPtr<ISceneNode> TControlPoint::GetNodeUnderGlobalPoint(const rtl::TPointF&
   if (!GetMode().Contains(TMode::Active)) return nullptr;
   if (rtl::IPtr<ISceneNode> Found = TLocationNode::GetNodeUnderGlobalPoint(AGlobalPoint, ALocalPoint, AMatrix))
     return Found;
-  TScene* Scene = GetSceneObject();
-  if (!Scene) return nullptr;
-  const rtl::IPtr<ISceneNode> Parent = GetSceneParent();
-  const rtl::TMatrix S = SceneScreenMatrix();
-  const TCorners C = GetControlPointCorners(Parent ? Parent->GetGlobalMatrix() : rtl::TMatrix::Identity(), S,
-                                            GetDisplacement());
-  return TCornersHelper::Contains(C, AGlobalPoint * S) ? AsSceneNode() : nullptr;
+  return ContainsGlobalPoint(AGlobalPoint) ? AsSceneNode() : nullptr;
 }
 
 bool TControlPoint::ContainsLocalPoint(const rtl::TPointF& ALocalPoint) {
+  return GetMode().Contains(TMode::Active) && ContainsGlobalPoint(ALocalPoint * GetGlobalMatrix());
+}
+
+bool TControlPoint::ContainsGlobalPoint(const rtl::TPointF& AGlobalPoint) {
   if (!GetSceneObject()) return false;
   const rtl::IPtr<ISceneNode> Parent = GetSceneParent();
   const rtl::TMatrix S = SceneScreenMatrix();
   const TCorners C = GetControlPointCorners(Parent ? Parent->GetGlobalMatrix() : rtl::TMatrix::Identity(), S,
                                             GetDisplacement());
-  return TCornersHelper::Contains(C, ALocalPoint * GetGlobalMatrix() * S);
+  return TCornersHelper::Contains(C, AGlobalPoint * S);
 }
 
 void TControlPoint::MouseEnter() {

@@ -34,8 +34,7 @@ public:
   rtl::IPtr<ISceneNode> GetNodeUnderGlobalPoint(const rtl::TPointF& AGlobalPoint, rtl::TPointF& ALocalPoint,
                                                 const rtl::TMatrix& AMatrix) override;
   using TLocationNode::GetNodeUnderGlobalPoint;
-  // The same pixel square, for the scene's own hit test (its index and walk ask this, not the
-  // override above).
+  // The scene's hit index asks this: the 8-pixel square, whatever the zoom.
   bool ContainsLocalPoint(const rtl::TPointF& ALocalPoint) override;
   void MouseEnter() override;
   void MouseExit() override;
@@ -54,6 +53,8 @@ protected:
   void DoPaint(const rtl::IPtr<ICanvas>& ACanvas, const rtl::TMatrix& AParentMatrix) override;
 
 private:
+  bool ContainsGlobalPoint(const rtl::TPointF& AGlobalPoint);
+
   rtl::TPointF FSelectionOffset;
   bool FAllowUpDownMovement = true;
   bool FAllowLeftRightMovement = true;

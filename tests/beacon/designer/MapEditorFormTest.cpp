@@ -14,6 +14,7 @@
 #include "beacon/designer/Wardling.Editor.Commands.h"
 #include "beacon/designer/Wardling.Editor.CustomControls.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.Classes.h"
+#include "gfx/Image.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Threads.h"
 
@@ -578,6 +579,104 @@ TEST_F(MapEditorFormTest, ASelectedBeaconOffersTheProjectsBeaconGuids) {
   EXPECT_EQ(Combo->GetItems()->Get(0), G1.ToString());
   EXPECT_EQ(Combo->GetItems()->Get(1), G2.ToString());
   EXPECT_EQ(Choices->GetText(), G2.ToString());
+}
+
+}  // namespace
+}  // namespace wardling::editor::test
+
+namespace wardling::editor::test {
+namespace {
+
+TEST_F(MapEditorFormTest, AnImageGivesTheMapItsProportionsInOneUndoStep) {
+  Form->CreateMapAction->Execute();
+  const rtl::IPtr<ICommandStack> Stack = Form->GetCommandHistoryByCurrentTab();
+  ASSERT_TRUE(TDesignerCommandStack::SetObjectBounds(Form->GetDesigner(), nullptr, Stack, "Map 0", {4, 6, 54, 56}));
+  const std::string Png = (std::filesystem::temp_directory_path() / "map-editor-200x100.png").string();
+  gfx::TImage(200, 100).SavePNG(Png);
+  auto* Bitmap = dynamic_cast<TFilePathPropertyControl*>(Form->GetPropertyList()->FindControl("BitmapPath"));
+  ASSERT_TRUE(Bitmap);
+  const int32_t Steps = Stack->GetCommandCount();
+  TypeInto(Bitmap->GetEdit(), Png);
+  const rtl::IPtr<IShape> Map = rtl::Supports<IShape>(MapNode("Map 0"));
+  EXPECT_EQ(Map->GetRect(), (rtl::TRectF{4, 6, 54, 31}));
+  EXPECT_EQ(MapNode("Map 0")->GetProperty("BitmapPath").AsString(), Png);
+  EXPECT_EQ(Stack->GetCommandCount(), Steps + 1);
+  Form->UndoAction->Execute();
+  EXPECT_EQ(Map->GetRect(), (rtl::TRectF{4, 6, 54, 56}));
+  EXPECT_TRUE(MapNode("Map 0")->GetProperty("BitmapPath").AsString().empty());
+  std::remove(Png.c_str());
+}
+
+TEST_F(MapEditorFormTest, DeletingAMapAsksAndShowsAnotherTab) {
+  Form->CreateMapAction->Execute();
+  Form->CreateMapAction->Execute();
+  Dialogs.ExpectMessage("You are going to delete a map, do you want to proceed?", vcl::mrNo);
+  Form->DeleteMapAction->Execute();
+  EXPECT_EQ(Form->PgMaps->PageCount(), 2);
+  Dialogs.ExpectMessage("You are going to delete a map, do you want to proceed?", vcl::mrYes);
+  Form->DeleteMapAction->Execute();
+  ASSERT_EQ(Form->PgMaps->PageCount(), 1);
+  EXPECT_EQ(Form->PgMaps->GetActivePage()->GetCaption(), "Map 1");
+  EXPECT_FALSE(MapNode("Map 0"));
+  EXPECT_FALSE(Form->GetCommandHistoryByName("Map 0"));
+  EXPECT_TRUE(MapNode("Map 1")->GetMode().Contains(TMode::Visible));
+  EXPECT_EQ(Form->GetCurrentCamera().Get(), Form->GetCameraByName("Map 1").Get());
+}
+
+}  // namespace
+}  // namespace wardling::editor::test
+
+namespace wardling::editor::test {
+namespace {
+
+TEST_F(LinkedMapsTest, MHeldMovesInsteadOfFeedingTheToolAndTheMiddleButtonPans) {
+  // A zone to move, selected; a tool current that must not see the press.
+  const rtl::IPtr<IEditionEngine> Editor(Form->GetDesigner().Get());
+  const std::string Zones = NodesOf<TZonesLayer>("Map 0").front()->GetName();
+  ASSERT_TRUE(TEditorCommandStack::AddObject(Editor, nullptr, Form->GetCommandHistoryByCurrentTab(), "Hall",
+                                             "System.Beacon.Wardling.Scene.Beacons.TZone", Zones));
+  const rtl::TRectF Map = rtl::Supports<ISceneNode>(MapNode("Map 0"))->GetGlobalRect();
+  ASSERT_TRUE(TDesignerCommandStack::SetObjectBounds(
+      Form->GetDesigner(), nullptr, Form->GetCommandHistoryByCurrentTab(), "Hall",
+      {Map.Left + Map.Width() * 0.3f, Map.Top + Map.Height() * 0.3f, Map.Left + Map.Width() * 0.6f,
+       Map.Top + Map.Height() * 0.6f}));
+  SelectOnly("Hall");
+  Pump();
+  const auto Tool = rtl::New<TRecordingTool>();
+  Form->GetActionStack()->PushAction(rtl::IPtr<IEditionAction>(Tool.Get()));
+  const rtl::TPointF Before = rtl::Supports<ISceneNode>(MapNode("Hall"))->GetGlobalRect().CenterPoint();
+  const rtl::TPoint From = ViewAt(Before);
+  win::SendKeyDown('M');
+  Pump();
+  Drag(From, {From.X + 40, From.Y});
+  win::SendKeyUp('M');
+  Pump();
+  std::erase(Tool->Calls, "update");
+  std::erase(Tool->Calls, "key M");
+  EXPECT_TRUE(Tool->Calls.empty()) << Tool->Calls.front();
+  EXPECT_GT(rtl::Supports<ISceneNode>(MapNode("Hall"))->GetGlobalRect().CenterPoint().X, Before.X);
+
+  Form->GetActionStack()->FinishActions();
+  const rtl::TPointF Eye = Form->GetCurrentCamera()->GetDisplacement();
+  const std::string Scene = Form->SaveProjectToBundle();
+  Drag({200, 200}, {260, 200}, win::TMouseButtonId::Middle);
+  EXPECT_NE(Form->GetCurrentCamera()->GetDisplacement().X, Eye.X);
+  EXPECT_FALSE(Form->GetActionStack()->GetCurrentAction());
+  EXPECT_EQ(Form->SaveProjectToBundle(), Scene);
+}
+
+TEST_F(MapEditorFormTest, TheProjectTreeIsExportedAsIndentedSceneXml) {
+  Form->CreateMapAction->Execute();
+  const std::string File = (std::filesystem::temp_directory_path() / "map-editor-tree.xml").string();
+  Dialogs.ExpectFile(vcl::TDialogKind::dkSaveFile, "", File);
+  Form->SaveProjectTree1Click(Form->SaveProjectTree1);
+  const std::string Text = ReadFile(File);
+  std::remove(File.c_str());
+  // The bare scene, indented: no bundle around it.
+  EXPECT_EQ(Text.rfind("<object class=\"TScene\"", 0), 0u);
+  EXPECT_NE(Text.find("\n  <Name>Scene</Name>"), std::string::npos);
+  EXPECT_NE(Text.find("<Name>Map 0</Name>"), std::string::npos);
+  EXPECT_EQ(Text.find("<bundle"), std::string::npos);
 }
 
 }  // namespace

@@ -56,6 +56,13 @@ TEST_F(MouseToolsTest, ResizingAZoneByEachHandleKeepsWhatTheFrameShowsAndUndoesI
     float Rotation;
     rtl::TPointF Scaling;
   } Placements[] = {{0, {1, 1}}, {0.7f, {1, 1}}, {-2.1f, {1.5f, 0.5f}}};
+  // A turned zone inside Hall keeps its place on the canvas.
+  const auto Inner = rtl::New<TZone>();
+  Inner->SetName("Inner");
+  Inner->SetRect({0, 0, 2, 1});
+  Inner->SetDisplacement({3, 1});
+  Inner->SetRotation(0.4f);
+  Node<INode>("Hall")->AddChild(NodeOf(Inner));
   for (const auto& P : Placements) {
     Node<IShape>("Hall")->SetRotation(P.Rotation);
     Node<IShape>("Hall")->SetScaling(P.Scaling);
@@ -68,9 +75,11 @@ TEST_F(MouseToolsTest, ResizingAZoneByEachHandleKeepsWhatTheFrameShowsAndUndoesI
       Design("Hall")->SetRect(H.NewRect);
       const TCorners Shown = Corners("Hall");
       Design("Hall")->SetRect({0, 0, 20, 10});
+      const TCorners InnerBefore = Corners("Inner");
 
       Resize("Hall", H.NewRect);
       ExpectSameCorners(Corners("Hall"), Shown, What);
+      ExpectSameCorners(Corners("Inner"), InnerBefore, What + " inner");
       const bool Moved = H.NewRect.Left != 0 || H.NewRect.Top != 0;
       EXPECT_EQ(Design("Hall")->GetRect(),
                 Moved ? rtl::TRectF(0, 0, H.NewRect.Width(), H.NewRect.Height()) : H.NewRect)
@@ -246,10 +255,10 @@ TEST_F(MouseToolsTest, TheRotationToolRecordsOneTurnOfTheSelection) {
   ASSERT_TRUE(TEd::SetObjectSelection(Editor, Selection, Stack, {"Hall"}, true));
   const int32_t Selected = Count();
   const std::string Before = Xml();
-  // Hall spans (2, 3)-(22, 13): its centre (12, 8) is canvas point (120, 80). The drag starts clear of
-  // the frame's right handle, which a press on (220, 80) would take.
+  // Hall spans (2, 3)-(22, 13): its centre (12, 8) is canvas point (120, 80). The turn starts inside
+  // Hall, off the handles of its frame (a press on one would resize it).
   Push(rtl::New<TRotateObjectAction>(Editor, Root, Stack, Selection));
-  Drag({230, 80}, {{190, 150}, {120, 180}});
+  Drag({200, 80}, {{190, 150}, {120, 180}});
   EXPECT_NEAR(Design("Hall")->GetRotationAngle(), std::numbers::pi_v<float> / 2, 1e-4f);
   EXPECT_EQ(Count(), Selected + 1);
   const std::string After = Xml();
@@ -264,7 +273,7 @@ TEST_F(MouseToolsTest, TheRotationToolRecordsOneTurnOfTheSelection) {
   // Aborted halfway, the turn is taken back.
   Push(rtl::New<TRotateObjectAction>(Editor, Root, Stack, Selection));
   const rtl::IPtr<IEditionAction> A = Actions->GetCurrentAction();
-  ASSERT_TRUE(A->BeginAction({220, 80}, Keys()));
+  ASSERT_TRUE(A->BeginAction({200, 80}, Keys()));
   A->UpdateAction({120, 180}, true);
   Actions->FinishActions();
   EXPECT_EQ(Xml(), After);

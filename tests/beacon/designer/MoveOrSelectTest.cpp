@@ -190,12 +190,13 @@ TEST_F(MoveOrSelectTest, DraggedPathNodesAndLayersUndoToWhereTheyWere) {
   ExpectUndoRedo(Before, Xml());
 }
 
-// An object selected together with something it lies in moves once, with it.
+// An object selected together with something it lies in moves once, with it. (A press on N3 itself
+// would reach the handle of its point on the selected path's frame, so the drag starts on Hall.)
 TEST_F(MoveOrSelectTest, AnObjectSelectedWithItsContainerMovesOnce) {
-  Select({"Route", "N3"});
+  Select({"Route", "N3", "Hall"});
   const std::vector<rtl::TPointF> Route = Points("Route");
   const std::string Before = Xml();
-  DragTool(OnN3, {{310, 205}});
+  DragTool(OnHall, {{OnHall.X + 10, OnHall.Y + 5}});
   for (size_t I = 0; I < Route.size(); ++I) EXPECT_EQ(Points("Route")[I], Route[I] + rtl::TPointF(1, 0.5f)) << I;
   ExpectUndoRedo(Before, Xml());
 }

@@ -119,6 +119,18 @@ TEST_F(SelectionFrame, PaintsADashedOutlineOutsideTheMarginsAndAnEightPixelSquar
   EXPECT_EQ(C->CallsStartingWith("SetFillColor $FF00FF00").size(), 1u);
 }
 
+// The scene finds a handle through its hit index by the handle's 8-pixel square, also outside the
+// shape, so a press on a handle reaches it and not the shape below.
+TEST_F(SelectionFrame, TheScenesHitTestFindsAHandleByItsPixelSquare) {
+  const auto F = Frame(BoxShape());
+  const rtl::IPtr<ISceneNode> Handle = rtl::Supports<ISceneNode>(F->BoundsControlPoints()[0]);
+  // Without a camera a pixel is a scene unit: handle 0 on the shape's (10, 20) spans 6 to 14, 16 to 24.
+  EXPECT_EQ(Scene->GetNodeUnderGlobalPoint({13.5f, 23.5f}), Handle);
+  EXPECT_EQ(Scene->GetNodeUnderGlobalPoint({7, 17}), Handle);  // outside the shape
+  EXPECT_NE(Scene->GetNodeUnderGlobalPoint({14.5f, 22}), Handle);
+  EXPECT_EQ(Scene->GetNodeUnderGlobalPoint({5.5f, 20}), nullptr);
+}
+
 // Handle drags, each pressed one unit right and down of the handle's centre: the handle follows the
 // pointer without jumping by the grab offset, and the rectangle follows the anchor's axes.
 TEST_F(SelectionFrame, DraggingAResizeHandleEditsTheRectangleAlongItsAnchorsAxes) {
