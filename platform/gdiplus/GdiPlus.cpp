@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "gfx/Painter.h"
 #include "rtl/StreamAdapter.h"
@@ -207,6 +208,12 @@ TGPGraphics::TGPGraphics(win::HDC DC) : FDC(DC) {
   gfx::TImage* Target = win::GetDCImage(DC);
   if (!Target) FStatus = InvalidParameter;
   FPainter = std::make_unique<gfx::TPainter>(Target ? *Target : FScratch);
+  if (!Target) return;
+  // Both are logical coordinates of the context; the painter works in image pixels.
+  win::GetViewportOrgEx(DC, &FOrigin);
+  win::GetClipBox(DC, &FClip);
+  FClip.Offset(FOrigin.X, FOrigin.Y);
+  FPainter->ClipRect(FClip.Left, FClip.Top, FClip.Width(), FClip.Height());
 }
 
 TGPGraphics::~TGPGraphics() = default;
@@ -259,13 +266,22 @@ void TGPGraphics::Prepare() {
   // GDI+ puts pixel centres at whole coordinates unless the offset mode is half (or high quality);
   // the raster core has them at half coordinates, so the other modes shift by half a pixel.
   const bool Half = FPixelOffset == PixelOffsetModeHalf || FPixelOffset == PixelOffsetModeHighQuality;
-  const gfx::TAffine Offset = Half ? gfx::TAffine::Identity() : gfx::TAffine::Translation(0.5, 0.5);
-  FPainter->SetTransform(FTransform.Affine().Then(Offset));
+  const double Shift = Half ? 0 : 0.5;
+  FPainter->SetTransform(FTransform.Affine().Then(gfx::TAffine::Translation(FOrigin.X + Shift, FOrigin.Y + Shift)));
   FPainter->SetAntialias(FSmoothing == SmoothingModeHighQuality || FSmoothing == SmoothingModeAntiAlias);
 }
 
+TGPRectF TGPGraphics::GetClipBounds() const {
+  return {static_cast<REAL>(FClip.Left - FOrigin.X), static_cast<REAL>(FClip.Top - FOrigin.Y),
+          static_cast<REAL>(FClip.Width()), static_cast<REAL>(FClip.Height())};
+}
+
 Status TGPGraphics::Clear(ARGB Color) {
-  FPainter->Clear(Color);
+  // Every pixel of the clip takes the colour as it is, unblended.
+  if (FStatus == Ok && FClip.Width() > 0 && FClip.Height() > 0) {
+    const std::vector<gfx::TColor> Row(static_cast<size_t>(FClip.Width()), Color);
+    for (int Y = FClip.Top; Y < FClip.Bottom; ++Y) FPainter->Target().WritePixels(FClip.Left, Y, FClip.Width(), 1, Row.data());
+  }
   return FStatus;
 }
 

@@ -46,7 +46,8 @@ namespace {
 // The form commands come before the editor's: their 'screenshot' also takes the editor's one-argument form.
 TScenarioCommandTable (*const CommandTables[])() = {FormScenarioCommands,     InputScenarioCommands,
                                                     DebugScenarioCommands,    ResourceScenarioCommands,
-                                                    DesignScenarioCommands,   BreakpointScenarioCommands};
+                                                    DesignScenarioCommands,   BreakpointScenarioCommands,
+                                                    ControlScenarioCommands};
 
 const char* BaseHelp() {
   return R"(Scenario files hold one command per line. Blank lines and lines starting with '#' are
@@ -424,27 +425,87 @@ TScenarioLine ParseScenarioLine(const std::string& Line) {
   return Parsed;
 }
 
-void TScenario::RunLine(const std::string& Line) {
-  const TScenarioLine Parsed = ParseScenarioLine(Line);
-  if (Parsed.Command.empty()) return;
-  TContext Context{FHost, FOut};
-  FindCommand(Parsed.Command)->Run(Context, Parsed.Args, Parsed.Rest);
-  FOut.flush();
+namespace {
+
+bool IsBlockEnd(const std::string& Line) { return rtl::Trim(Line) == "end"; }
+
+void RunParsed(THost& Host, std::ostream& Out, const TScenarioLine& Parsed, const TScenarioBlock* Block) {
+  const TCommand* Command = FindCommand(Parsed.Command);
+  if (Command->TakesBlock && !Block) Fail("'" + Parsed.Command + "' takes a block of lines ended by 'end'");
+  TContext Context{Host, Out, Block};
+  Command->Run(Context, Parsed.Args, Parsed.Rest);
+  Out.flush();
   vcl::Application->ProcessMessages();
 }
 
-void TScenario::Run(std::istream& In, const std::string& SourceName) {
-  std::string Line;
-  int LineNumber = 0;
-  while (std::getline(In, Line)) {
-    ++LineNumber;
-    if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+using TNumberedLine = std::pair<int, std::string>;
+
+// Runs the lines Next gives, each as it comes; a command that takes a block gets the lines up to its
+// "end" (read before it runs).
+template <class TNext>
+void RunLines(THost& Host, std::ostream& Out, const std::string& Source, TNext&& Next) {
+  TNumberedLine Current;
+  while (Next(Current)) {
+    const int Number = Current.first;
     try {
-      RunLine(Line);
+      if (IsBlockEnd(Current.second)) Fail("'end' without a block");
+      const TScenarioLine Parsed = ParseScenarioLine(Current.second);
+      if (Parsed.Command.empty()) continue;
+      if (!FindCommand(Parsed.Command)->TakesBlock) {
+        RunParsed(Host, Out, Parsed, nullptr);
+        continue;
+      }
+      TScenarioBlock Block{Source, {}};
+      int Depth = 1;
+      TNumberedLine Inner;
+      while (Next(Inner)) {
+        if (IsBlockEnd(Inner.second)) {
+          if (--Depth == 0) break;
+          Block.Lines.push_back(Inner);
+          continue;
+        }
+        TScenarioLine InnerParsed;
+        try {
+          InnerParsed = ParseScenarioLine(Inner.second);
+        } catch (const EScenarioError& E) {
+          throw EScenarioError(Source + ":" + std::to_string(Inner.first) + ": " + E.Message());
+        }
+        if (!InnerParsed.Command.empty() && FindCommand(InnerParsed.Command)->TakesBlock) ++Depth;
+        Block.Lines.push_back(Inner);
+      }
+      if (Depth != 0) Fail("the block of '" + Parsed.Command + "' has no 'end'");
+      RunParsed(Host, Out, Parsed, &Block);
+    } catch (const EScenarioError& E) {
+      // A line inside a block already names its place.
+      if (E.Message().rfind(Source + ":", 0) == 0) throw;
+      throw EScenarioError(Source + ":" + std::to_string(Number) + ": " + E.Message());
     } catch (const std::exception& E) {
-      throw EScenarioError(SourceName + ":" + std::to_string(LineNumber) + ": " + E.what());
+      throw EScenarioError(Source + ":" + std::to_string(Number) + ": " + E.what());
     }
   }
+}
+
+}  // namespace
+
+void ScenarioRunBlock(THost& Host, std::ostream& Out, const TScenarioBlock& Block) {
+  size_t K = 0;
+  RunLines(Host, Out, Block.Source, [&](TNumberedLine& L) { return K < Block.Lines.size() && (L = Block.Lines[K++], true); });
+}
+
+void TScenario::RunLine(const std::string& Line) {
+  const TScenarioLine Parsed = ParseScenarioLine(Line);
+  if (Parsed.Command.empty()) return;
+  RunParsed(FHost, FOut, Parsed, nullptr);
+}
+
+void TScenario::Run(std::istream& In, const std::string& SourceName) {
+  int LineNumber = 0;
+  RunLines(FHost, FOut, SourceName, [&](TNumberedLine& L) {
+    if (!std::getline(In, L.second)) return false;
+    L.first = ++LineNumber;
+    if (!L.second.empty() && L.second.back() == '\r') L.second.pop_back();
+    return true;
+  });
 }
 
 }  // namespace host

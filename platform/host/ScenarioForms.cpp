@@ -87,6 +87,19 @@ const TCommand Commands[] = {
          Fail(E.what());
        }
      }},
+    {"modal", 1, 1, "modal <form> ... end",
+     [](TContext& C, const TArgs& A, const std::string&) {
+       // Copies: the lines run later, when the form shows (inside the line that shows it).
+       THost* Host = &C.Host;
+       std::ostream* Out = &C.Out;
+       const TScenarioBlock Block = *C.Block;
+       TheResponder().ExpectForm(A[0], [Host, Out, Block](vcl::TCustomForm*) {
+         ScenarioRunBlock(*Host, *Out, Block);
+         // What the lines leave is the user's close: the form's own close handling decides.
+         return vcl::mrNone;
+       });
+     },
+     true},
     {"dialog", 3, 4, "dialog <message|input|form|open|save> <match> <answer> [<value>]",
      [](TContext&, const TArgs& A, const std::string&) {
        vcl::TScriptedResponder& R = TheResponder();
@@ -141,6 +154,11 @@ TScenarioCommandTable FormScenarioCommands() {
                             user answers ok, cancel, yes, no, abort, retry, ignore, close or all,
                             entering <value> (input text, file name); a dialog nobody expected
                             fails the line that opened it
+  modal <form>              with the lines up to 'end': the next modal form shown whose name or
+    ...                     class is <form> runs those lines while it is shown (inside the line
+  end                       that shows it); then the form is closed as by its close button and
+                            its own close handling decides (a question it asks then is answered
+                            by a 'dialog' line among them); blocks nest
   print dialogs             the dialogs answered so far and the answers still waiting
   print forms               the forms that 'screenshot' finds by name, each with the named frames,
                             panels and other windowed controls it owns (indented), name and class

@@ -12,6 +12,31 @@
 
 namespace host::scenario {
 
+void TypeKeys(const std::string& Text) {
+  // One character at a time, as typed: a line break is the Return key.
+  for (size_t P = 0; P < Text.size();) {
+    size_t Next = P + 1;
+    while (Next < Text.size() && (static_cast<unsigned char>(Text[Next]) & 0xC0) == 0x80) ++Next;
+    if (Text[P] == '\n')
+      win::SendKeyPress(win::VK_RETURN);
+    else
+      win::SendText(Text.substr(P, Next - P));
+    vcl::Application->ProcessMessages();
+    P = Next;
+  }
+}
+
+void DragMouse(win::HWND Window, rtl::TPoint From, rtl::TPoint To, int Steps) {
+  win::SendMouseButton(Window, win::TMouseButtonId::Left, true, From);
+  vcl::Application->ProcessMessages();
+  for (int K = 1; K <= Steps; ++K) {
+    win::SendMouseMove(Window, rtl::TPoint(From.X + (To.X - From.X) * K / Steps, From.Y + (To.Y - From.Y) * K / Steps));
+    vcl::Application->ProcessMessages();
+  }
+  win::SendMouseButton(Window, win::TMouseButtonId::Left, false, To);
+  vcl::Application->ProcessMessages();
+}
+
 namespace {
 
 struct TKeyName {
@@ -26,10 +51,7 @@ constexpr TKeyName KeyNames[] = {
     {"Back", win::VK_BACK},     {"Delete", win::VK_DELETE}, {"Insert", win::VK_INSERT}, {"Space", win::VK_SPACE},
 };
 
-struct TKeyStroke {
-  win::WORD VK = 0;
-  bool Shift = false, Ctrl = false, Alt = false;
-};
+}  // namespace
 
 TKeyStroke ParseKey(const std::string& Text) {
   TKeyStroke K;
@@ -57,6 +79,8 @@ TKeyStroke ParseKey(const std::string& Text) {
   if (!K.VK) Fail("unknown key '" + Name + "'");
   return K;
 }
+
+namespace {
 
 TEditControl* CodeEditor(TContext& C) {
   TEditControl* E = C.Host.GetEditWindowForm() ? C.Host.GetEditWindowForm()->GetEditControl() : nullptr;
@@ -104,17 +128,7 @@ const TCommand Commands[] = {
        if (vcl::TCustomForm* Form = vcl::GetParentForm(E)) Form->SetFocus();
        E->SetFocus();
        Handle();
-       // One character at a time, as typed: a line break is the Return key.
-       for (size_t P = 0; P < Text.size();) {
-         size_t Next = P + 1;
-         while (Next < Text.size() && (static_cast<unsigned char>(Text[Next]) & 0xC0) == 0x80) ++Next;
-         if (Text[P] == '\n')
-           win::SendKeyPress(win::VK_RETURN);
-         else
-           win::SendText(Text.substr(P, Next - P));
-         Handle();
-         P = Next;
-       }
+       TypeKeys(Text);
      }},
     {"click", 2, 4, "click <line> <col> [right] [double]",
      [](TContext& C, const TArgs& A, const std::string&) {
@@ -142,15 +156,7 @@ const TCommand Commands[] = {
        const win::HWND W = CodeEditor(C)->GetHandle();
        win::SendMouseMove(W, From);
        Handle();
-       win::SendMouseButton(W, win::TMouseButtonId::Left, true, From);
-       Handle();
-       const int Steps = std::max({std::abs(To.X - From.X) / EditorCellWidth, std::abs(To.Y - From.Y) / EditorCellHeight, 1});
-       for (int K = 1; K <= Steps; ++K) {
-         win::SendMouseMove(W, rtl::TPoint(From.X + (To.X - From.X) * K / Steps, From.Y + (To.Y - From.Y) * K / Steps));
-         Handle();
-       }
-       win::SendMouseButton(W, win::TMouseButtonId::Left, false, To);
-       Handle();
+       DragMouse(W, From, To, std::max({std::abs(To.X - From.X) / EditorCellWidth, std::abs(To.Y - From.Y) / EditorCellHeight, 1}));
      }},
     {"screenshot", 1, 1, "screenshot <file.png>",
      [](TContext& C, const TArgs& A, const std::string&) {

@@ -40,14 +40,15 @@ std::string StripPrefix(const std::string& S) {
   return R;
 }
 
+// CR LF, a lone CR and a lone LF each end a line, as the platform's text drawing breaks them.
 std::vector<std::string> SplitLines(const std::string& S) {
   std::vector<std::string> R(1);
-  for (char C : S) {
-    if (C == '\n') {
-      if (!R.back().empty() && R.back().back() == '\r') R.back().pop_back();
+  for (size_t I = 0; I < S.size(); ++I) {
+    if (S[I] == '\r' || S[I] == '\n') {
+      if (S[I] == '\r' && I + 1 < S.size() && S[I + 1] == '\n') ++I;
       R.emplace_back();
     } else {
-      R.back() += C;
+      R.back() += S[I];
     }
   }
   return R;

@@ -243,7 +243,9 @@ private:
 class TGPGraphics {
 public:
   // On a device context; one that draws into nothing gives a graphics object with the status
-  // InvalidParameter that draws nothing.
+  // InvalidParameter that draws nothing. The context's viewport origin and clip box, as they are
+  // when the graphics object is made, place and limit everything it draws (Clear included), so a
+  // graphics object on a control's canvas draws in the control's place in its window's picture.
   explicit TGPGraphics(win::HDC DC);
   ~TGPGraphics();
   TGPGraphics(const TGPGraphics&) = delete;
@@ -264,6 +266,8 @@ public:
   uint32_t GetTextContrast() const { return FTextContrast; }
   Status SetTextRenderingHint(TextRenderingHint Hint);
   TextRenderingHint GetTextRenderingHint() const { return FTextHint; }
+  // The clip box in world coordinates before the transform (the context's logical coordinates).
+  TGPRectF GetClipBounds() const;
 
   Status SetTransform(const TGPMatrix* M);
   Status ResetTransform();
@@ -291,6 +295,8 @@ private:
 
   win::HDC FDC;
   Status FStatus = Ok;
+  rtl::TPoint FOrigin;  // the context's viewport origin, in image pixels
+  rtl::TRect FClip;     // what may be drawn, in image pixels
   gfx::TImage FScratch;  // drawn into when the context has no image
   std::unique_ptr<gfx::TPainter> FPainter;
   TGPMatrix FTransform;

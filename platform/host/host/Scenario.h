@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/Host.h"
@@ -50,11 +51,19 @@ TScenarioLine ParseScenarioLine(const std::string& Line);
 // The scenario format, for --help.
 const char* ScenarioHelp();
 
+// The lines of a block: a command that takes one is followed by lines up to a line "end" (blocks
+// nest); they run when the command runs them, with their own numbers in messages.
+struct TScenarioBlock {
+  std::string Source;
+  std::vector<std::pair<int, std::string>> Lines;  // line number, text
+};
+
 // Commands of other areas of the host sit in tables of their own that the dispatcher consults after
 // its own (each table is listed once in Scenario.cpp).
 struct TScenarioContext {
   THost& Host;
   std::ostream& Out;
+  const TScenarioBlock* Block = nullptr;  // for a command that takes a block
 };
 struct TScenarioCommand {
   const char* Name;
@@ -62,6 +71,7 @@ struct TScenarioCommand {
   int MaxArgs;  // -1: the rest of the line is one text
   const char* Usage;
   void (*Run)(TScenarioContext& C, const std::vector<std::string>& Args, const std::string& Rest);
+  bool TakesBlock = false;
 };
 struct TScenarioCommandTable {
   const TScenarioCommand* Commands;
@@ -82,6 +92,12 @@ TScenarioCommandTable DesignScenarioCommands();
 // Breakpoints in the code editor's gutter, the menus their clicks open, and the options dialog
 // (BreakpointScenario.cpp).
 TScenarioCommandTable BreakpointScenarioCommands();
+
+// Runs a block's lines one after the other as Run does; a failing one raises EScenarioError naming
+// the block's source and the line.
+void ScenarioRunBlock(THost& Host, std::ostream& Out, const TScenarioBlock& Block);
+// Form input: the form's focused controls, keys, mouse and actions (ScenarioControls.cpp).
+TScenarioCommandTable ControlScenarioCommands();
 
 // For commands: a failing line, and a number argument (EScenarioError naming What when it is none).
 [[noreturn]] void ScenarioFail(const std::string& Why);

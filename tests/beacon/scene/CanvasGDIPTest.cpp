@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "beacon/components/System.Beacon.Wardling.Bundle.h"
@@ -360,6 +361,42 @@ TEST_F(GDIPCanvas, AViewLayerGetsAGraphicsObjectPerSceneAndForeignLayersAreIgnor
   Intf->DrawRectangle({0, 0, 10, 10});
   Intf->DrawText("x", {0, 0});
   EXPECT_EQ(Hex(At(5, 5)), Hex(Green));
+}
+
+// A control's canvas hands out a context whose origin is the control's place in its window's picture
+// and whose clip is the control: everything drawn lands there and nothing outside.
+TEST_F(GDIPCanvas, DrawsAtTheContextsOriginAndInsideItsClip) {
+  win::SetViewportOrgEx(DC, 20, 10, nullptr);
+  win::IntersectClipRect(DC, 0, 0, 30, 20);  // image pixels (20..50, 10..30)
+  Begin();
+  const TGPRectF Clip = Canvas->Graphics()->GetClipBounds();
+  EXPECT_EQ(Clip.X, 0);
+  EXPECT_EQ(Clip.Width, 30);
+  EXPECT_EQ(Clip.Height, 20);
+  Intf->SetMatrix(rtl::TMatrix::Identity());
+  Intf->Clear(Green);
+  EXPECT_EQ(Hex(At(20, 10)), Hex(Green));
+  EXPECT_EQ(Hex(At(49, 29)), Hex(Green));
+  for (const auto& [X, Y] : {std::pair{19, 15}, {50, 15}, {30, 9}, {30, 30}, {0, 0}})
+    EXPECT_EQ(Hex(At(X, Y)), Hex(White)) << X << "," << Y;
+
+  Intf->SetFillColor(Red, 1);
+  Intf->FillRect({-5, -5, 10, 10});  // logical (0..10, 0..10) inside the clip
+  EXPECT_EQ(Hex(At(25, 15)), Hex(Red));
+  EXPECT_EQ(Hex(At(17, 7)), Hex(White)) << "left of and above the clip";
+  Intf->SetStrokeColor(Blue, 1);
+  Intf->SetStrokeWidth(2, true);
+  Intf->DrawLine({0, 15}, {60, 15});  // image row 25, from x 20 on, cut at the clip's right
+  EXPECT_EQ(Hex(At(45, 25)), Hex(Blue));
+  EXPECT_EQ(Hex(At(52, 25)), Hex(White));
+  Intf->SetMatrix(rtl::TMatrix::CreateTranslation(22, 0));
+  Intf->SetFillColor(0xFF000000, 1);
+  Intf->DrawText("WWW", {0, 0});
+  int InkOutside = 0;
+  for (int Y = 0; Y < 40; ++Y)
+    for (int X = 50; X < 60; ++X) InkOutside += At(X, Y) != White;
+  EXPECT_EQ(InkOutside, 0) << "text is clipped too";
+  Intf->EndScene();
 }
 
 TEST_F(GDIPCanvas, TheOffScreenLayerKeepsItsBufferAndGraphicsAcrossScenes) {

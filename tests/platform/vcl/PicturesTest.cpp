@@ -177,6 +177,7 @@ TEST_F(PicturesTest, DrawTextPlacesLinesByItsFlags) {
   } Cases[] = {
       {DT_SINGLELINE, "Wide", Wide, LineH},
       {0, "Wide\r\nWide\nWide", Wide, 3 * LineH},
+      {0, "Wide\rWide\r\rWide", Wide, 4 * LineH},                     // a lone CR breaks too
       {DT_SINGLELINE, "Wi&de", C->TextWidth("Wide"), LineH},          // the hotkey mark is not drawn
       {DT_SINGLELINE | DT_NOPREFIX, "a&&b", C->TextWidth("a&&b"), LineH},
       {DT_WORDBREAK, "Wide Wide", Wide, 2 * LineH},                    // wraps at the box's width
