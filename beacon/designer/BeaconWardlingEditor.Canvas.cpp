@@ -308,6 +308,8 @@ void TFrBeaconWardlingMap::EditObjectCreated(const rtl::IPtr<IEditionObject>& An
         }
       }
       AddTab(D);
+      // The first tab brings the scene's subtree into a shown tree; later maps join it node by node.
+      if (!FLoadingProject && PgMaps->PageCount() == 1 && SceneTreeView->GetVisible()) FillTreeView();
     }
   }
   if (!FLoadingProject)

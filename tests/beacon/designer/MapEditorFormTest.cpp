@@ -1,6 +1,7 @@
 // The map editor form: its tabs and their histories, the tool help, which keys and clicks reach the
 // tools, deleting (linked nodes, a selected map), the close question, and project load and save
 // from bundle text and files with their failures.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -545,6 +546,53 @@ TEST_F(MapEditorFormTest, TheTreeShowsTheSceneAndSelectingInItSwitchesToTheObjec
 
 namespace wardling::editor::test {
 namespace {
+
+// The text of each tree node under its parent's text, in tree order.
+std::vector<std::string> TreeLines(vcl::TTreeView* ATree) {
+  std::vector<std::string> Lines;
+  for (vcl::TTreeNode* N = ATree->GetItems()->GetFirstNode(); N; N = N->GetNext())
+    Lines.push_back((N->GetParent() ? N->GetParent()->GetText() + "/" : std::string()) + N->GetText());
+  return Lines;
+}
+
+bool HasLine(const std::vector<std::string>& ALines, const std::string& ALine) {
+  return std::find(ALines.begin(), ALines.end(), ALine) != ALines.end();
+}
+
+TEST_F(MapEditorFormTest, TheShownTreeFollowsDrawingAndItsUndoAndRedo) {
+  Form->ShowObjectTreeAction->Execute();
+  Form->CreateMapAction->Execute();
+  Pump();
+  const rtl::TRectF Map = rtl::Supports<ISceneNode>(MapNode("Map 0"))->GetGlobalRect();
+  EXPECT_TRUE(HasLine(TreeLines(Form->SceneTreeView), "Scene/Map 0"));
+  const int32_t Before = Form->GetCommandHistoryByCurrentTab()->GetCommandIndex();
+  Form->CreateRegionAction->Execute();
+  const auto At = [&](float FX, float FY) { return ViewAt({Map.Left + Map.Width() * FX, Map.Top + Map.Height() * FY}); };
+  Drag(At(0.2f, 0.2f), At(0.4f, 0.4f));
+  ASSERT_EQ(ExactlyOf<TZone>("Map 0").size(), 1u);
+  const std::string Zone = "Zones/" + ExactlyOf<TZone>("Map 0").front()->GetName();
+  Form->CreateBeaconAction->Execute();
+  win::SendMouseMove(Canvas()->GetHandle(), At(0.5f, 0.7f));
+  Pump();
+  Click(At(0.5f, 0.7f));
+  FocusCanvas();
+  Key(VK_ESCAPE);
+  ASSERT_EQ(NodesOf<TBeacon>("Map 0").size(), 1u);
+  const std::string Beacon = "Beacons/" + NodesOf<TBeacon>("Map 0").front()->GetName();
+  const std::vector<std::string> Drawn = TreeLines(Form->SceneTreeView);
+  EXPECT_TRUE(HasLine(Drawn, Zone));
+  EXPECT_TRUE(HasLine(Drawn, Beacon));
+  // Node by node the tree ends as a full rebuild shows it.
+  Form->FillTreeView();
+  EXPECT_EQ(TreeLines(Form->SceneTreeView), Drawn);
+
+  const int32_t Steps = Form->GetCommandHistoryByCurrentTab()->GetCommandIndex() - Before;
+  for (int32_t I = 0; I < Steps; ++I) Form->UndoAction->Execute();
+  EXPECT_FALSE(HasLine(TreeLines(Form->SceneTreeView), Zone));
+  EXPECT_FALSE(HasLine(TreeLines(Form->SceneTreeView), Beacon));
+  for (int32_t I = 0; I < Steps; ++I) Form->RedoAction->Execute();
+  EXPECT_EQ(TreeLines(Form->SceneTreeView), Drawn);
+}
 
 TEST_F(LinkedMapsTest, EContinuesThePathFromTheSelectedNode) {
   SelectOnly(NodeName);
