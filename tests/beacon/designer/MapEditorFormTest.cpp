@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "MapEditorFormFixture.h"
 #include "beacon/components/System.Beacon.Wardling.Bundle.h"
@@ -343,18 +344,42 @@ TEST_F(MapEditorFormTest, FilesAreSavedAndLoadedAndAFileThatIsNoProjectKeepsTheC
   Form->CreateMapAction->Execute();
   const std::string Project = TempPath("project.xml");
   const std::string Junk = TempPath("junk.xml");
+  const std::string Unknown = TempPath("unknown-class.xml");
   {
     std::ofstream(Junk) << "not a project";
   }
   Dialogs.ExpectFile(vcl::TDialogKind::dkSaveFile, "", Project);
   Form->SaveProjectAction->Execute();
   EXPECT_TRUE(TFrBeaconWardlingMap::ProjectTextProblem(ReadFile(Project)).empty());
+  {
+    // The saved project with its map renamed and a layer of a class nothing can make, deep inside.
+    const rtl::IPtr<IBundle> Bundle = CreateBundleForCanvas(nullptr);
+    ASSERT_TRUE(Bundle->UnserializeFromXML(ReadFile(Project)));
+    std::string Xml = Bundle->GetStringForKey("project");
+    for (const auto& [From, To] : {std::pair<std::string, std::string>{"<Name>Map 0</Name>", "<Name>Elsewhere</Name>"},
+                                   {"Scene.Beacons.TPathsLayer", "Scene.Beacons.TNoSuchLayer"}}) {
+      const size_t At = Xml.find(From);
+      ASSERT_NE(At, std::string::npos) << From;
+      Xml.replace(At, From.size(), To);
+    }
+    Bundle->AddString("project", Xml, false);
+    std::ofstream(Unknown) << Bundle->SerializeToXML();
+  }
 
-  Dialogs.ExpectMessage("The current project will be lost, continue?", vcl::mrYes);
-  Dialogs.ExpectFile(vcl::TDialogKind::dkOpenFile, "", Junk);
-  Dialogs.ExpectMessage("There was an error loading " + Junk + " file", vcl::mrOk);
-  Form->LoadProjectAction->Execute();
-  EXPECT_EQ(Form->PgMaps->PageCount(), 2);
+  // Refused before the open project is dropped, which stays exactly as it was.
+  const std::string Open = Form->SaveProjectToBundle();
+  for (const auto& [File, Reason] : {std::pair<std::string, std::string>{Junk, ""},
+                                     {Unknown, "No class can be made for the stored object"}}) {
+    SCOPED_TRACE(File);
+    Dialogs.ExpectMessage("The current project will be lost, continue?", vcl::mrYes);
+    Dialogs.ExpectFile(vcl::TDialogKind::dkOpenFile, "", File);
+    Dialogs.ExpectMessage("There was an error loading " + File + " file\r\n\r\n" + Reason, vcl::mrOk);
+    Form->LoadProjectAction->Execute();
+    ASSERT_EQ(Form->PgMaps->PageCount(), 2);
+    EXPECT_EQ(Form->PgMaps->Pages(0)->GetCaption(), "Map 0");
+    EXPECT_FALSE(Form->GetDesigner()->GetObject("Elsewhere"));
+    EXPECT_EQ(Form->SaveProjectToBundle(), Open);
+  }
 
   Dialogs.ExpectMessage("The current project will be lost, continue?", vcl::mrYes);
   Form->NewProjectAction->Execute();
@@ -368,6 +393,7 @@ TEST_F(MapEditorFormTest, FilesAreSavedAndLoadedAndAFileThatIsNoProjectKeepsTheC
   EXPECT_TRUE(F->GetLastXml().empty());
   std::remove(Project.c_str());
   std::remove(Junk.c_str());
+  std::remove(Unknown.c_str());
 }
 
 }  // namespace
