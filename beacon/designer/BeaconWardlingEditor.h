@@ -270,6 +270,7 @@ public:
   // --- scene and engine events ---
   void SceneObjectCreated(const rtl::IPtr<INode>& ANode);
   void EditObjectCreated(const rtl::IPtr<IEditionObject>& AnObject);
+  void UnhookEditObject(const rtl::IPtr<IEditionObject>& AnObject);
   void EditObjectRemovedFromEditor(const rtl::IPtr<IEditionObject>& AnObject, const rtl::IPtr<IEditionEngine>& AnEditor);
   void EditObjectPropertyChanged(const rtl::IPtr<IEditionObject>& AnObject, const std::string& AName,
                                  const rtl::TValue& AnOldValue, const rtl::TValue& ANewValue);

@@ -533,6 +533,34 @@ TEST_F(MapEditorFormTest, ChangingTheUnitsInThePaneRebuildsItLaterAndNeverReache
   }
 }
 
+TEST_F(MapEditorFormTest, AHistoryKeptPastTheFormIsUndoneAndFreedWithoutReachingIt) {
+  Form->ShowObjectTreeAction->Execute();
+  Form->CreateMapAction->Execute();
+  const rtl::IPtr<IEditionEngine> Editor(Form->GetDesigner().Get());
+  const rtl::IPtr<ICommandStack> Kept = Form->GetCommandHistoryByCurrentTab();
+  const std::string Zones = NodesOf<TZonesLayer>("Map 0").front()->GetName();
+  ASSERT_TRUE(TEditorCommandStack::AddObject(Editor, nullptr, Kept, "Hall", "System.Beacon.Wardling.Scene.Beacons.TZone",
+                                             Zones));
+  ASSERT_TRUE(TEditorCommandStack::SetProperty(Editor, nullptr, Kept, "Hall", "Opacity", rtl::TValue(0.5f)));
+  // The pane shows the zone, so its property reports have a list to reach.
+  TEditorCommandStack::SetExclusiveObjectSelection(Editor, Form->GetSelectionByCurrentTab(), Kept, {"Hall"});
+  ASSERT_TRUE(Form->GetPropertyList()->FindControl("Opacity"));
+  // One more zone, taken out of the engine again while the form lives; the redo keeps it.
+  ASSERT_TRUE(TEditorCommandStack::AddObject(Editor, nullptr, Kept, "Gone", "System.Beacon.Wardling.Scene.Beacons.TZone",
+                                             Zones));
+  ASSERT_TRUE(Kept->Undo());
+  ASSERT_FALSE(Editor->GetObject("Gone"));
+  const int32_t Last = Kept->GetCommandCount() - 1;
+  Form->Free();
+  Form = nullptr;
+  Pump();
+  // The engine lives on in the history's commands; its objects change, come and go without the form.
+  EXPECT_TRUE(Kept->MoveToCommand(Last));
+  EXPECT_TRUE(Editor->GetObject("Gone"));
+  EXPECT_TRUE(Kept->MoveToCommand(0));
+  EXPECT_TRUE(Kept->MoveToCommand(Last));
+}
+
 TEST_F(MapEditorFormTest, TheTreeShowsTheSceneAndSelectingInItSwitchesToTheObjectsMap) {
   Form->CreateMapAction->Execute();
   Form->CreateMapAction->Execute();
