@@ -308,6 +308,8 @@ void TFrBeaconWardlingMap::EditObjectCreated(const rtl::IPtr<IEditionObject>& An
         }
       }
       AddTab(D);
+      // The first tab brings the scene's subtree into a shown tree; later maps join it node by node.
+      if (!FLoadingProject && PgMaps->PageCount() == 1 && SceneTreeView->GetVisible()) FillTreeView();
     }
   }
   if (!FLoadingProject)
@@ -315,9 +317,26 @@ void TFrBeaconWardlingMap::EditObjectCreated(const rtl::IPtr<IEditionObject>& An
       AddNodeToTreeView(rtl::Supports<INode>(AnObject->GetEditingInterface()), Parent->GetId());
 }
 
+// Takes back every handler of the form that EditObjectCreated gave the object, its inspector and its
+// node: a command that keeps the object may outlive the form.
+void TFrBeaconWardlingMap::UnhookEditObject(const rtl::IPtr<IEditionObject>& AnObject) {
+  const rtl::IPtr<IDesigningObject> D = rtl::Supports<IDesigningObject>(AnObject);
+  if (!D) return;
+  if (auto* Design = dynamic_cast<TDesignObject*>(rtl::GetObjectOf(D.Get()))) {
+    Design->SetOnShapeBeginRectUpdate({});
+    Design->SetOnShapeEndRectUpdate({});
+    Design->SetOnShapeBeginControlPointUpdate({});
+    Design->SetOnShapeEndControlPointUpdate({});
+  }
+  if (const rtl::IPtr<IObjectInspector> Inspector = D->GetObjectInspector()) Inspector->SetOnPropertyChanged({});
+  if (const rtl::IPtr<INode> N = rtl::Supports<INode>(D->GetEditingInterface())) N->DisconnectEventObject(this);
+}
+
 void TFrBeaconWardlingMap::EditObjectRemovedFromEditor(const rtl::IPtr<IEditionObject>& AnObject,
                                                        const rtl::IPtr<IEditionEngine>&) {
   const rtl::IPtr<INode> Node = rtl::Supports<INode>(AnObject->GetEditingInterface());
+  // A command may keep the removed node past the form; its return hooks it again.
+  UnhookEditObject(AnObject);
   if (Node) UpdateNodeFromConnections(Node, true, "", "");
   if (FScene && rtl::SameObject(FScene, AnObject)) FScene.Reset();
   if (FCurrentCamera && rtl::SameObject(FCurrentCamera, AnObject)) FCurrentCamera.Reset();

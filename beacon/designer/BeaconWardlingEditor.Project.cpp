@@ -11,7 +11,6 @@
 #include "beacon/scene/System.Beacon.Wardling.Scene.Classes.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.Helpers.h"
 #include "rtl/SysUtils.h"
-#include "rtl/XMLDoc.h"
 
 namespace wardling::editor {
 
@@ -32,11 +31,12 @@ std::string TFrBeaconWardlingMap::ProjectTextProblem(const std::string& AText) {
     if (!Bundle->UnserializeFromXML(AText)) return "The text is not a project bundle";
     const std::string Project = Bundle->GetStringForKey(ProjectKey);
     if (Project.empty()) return "The bundle holds no project";
-    const rtl::IPtr<rtl::IXMLDocument> Doc = rtl::NewXMLDocument();
-    Doc->LoadFromXML(Project);
-    const rtl::IPtr<rtl::IXMLNode> Root = Doc->GetDocumentElement();
-    if (!Root || Root->GetNodeName() != "object" || Root->GetAttribute("qualified_class") != SceneClassName)
-      return SNoSceneInFile;
+    // The whole object tree is read as a load reads it, and thrown away; quiet, so that no live
+    // editor takes up its nodes. Destroyed before the scope ends.
+    const TSceneRegistry::TQuietScope Quiet;
+    rtl::TObject* Root = nullptr;
+    rtl::IPtr<rtl::IInterface> Tree;
+    if (!UnserializeFromXMLString(Root, Tree, Project) || !rtl::Supports<IScene>(Tree)) return SNoSceneInFile;
   } catch (const std::exception& E) {
     return E.what();
   }

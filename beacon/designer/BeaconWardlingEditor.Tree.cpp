@@ -112,8 +112,9 @@ vcl::TTreeNode* TFrBeaconWardlingMap::AddNodeToTreeView(const rtl::IPtr<INode>& 
   return Node;
 }
 
-void TFrBeaconWardlingMap::SceneObjectChangedParent(const rtl::IPtr<INode>& ANode, const rtl::IPtr<INode>& ANewParent,
-                                                    const rtl::IPtr<INode>& AnOldParent) {
+// The parents come in the order of the node's parent-change event: old, then new.
+void TFrBeaconWardlingMap::SceneObjectChangedParent(const rtl::IPtr<INode>& ANode, const rtl::IPtr<INode>& AnOldParent,
+                                                    const rtl::IPtr<INode>& ANewParent) {
   if (FDestroying || FLoadingProject || !ANode || ANode->GetAlias().empty()) return;
   if (!AnOldParent) {
     if (ANewParent) AddNodeToTreeView(ANode, ANewParent->GetId());

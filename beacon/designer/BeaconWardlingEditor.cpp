@@ -407,6 +407,15 @@ void TFrBeaconWardlingMap::FormDestroy(rtl::TObject*) {
   SceneTreeView->OnChange = {};
   SelectedObjectName->OnExit = {};
   FilterPropertyEdit->OnChange = {};
+  // A map's history may outlive the form and keep the engine, its objects and the selections alive:
+  // nothing of them may reach the form, nor its property list, once it is gone.
+  for (auto& [Name, Record] : FMapsHistory)
+    if (Record.FSelection) {
+      Record.FSelection->SetSelectionWillChange({});
+      Record.FSelection->SetSelectionChanged({});
+    }
+  if (FDesigner)
+    for (const auto& O : FDesigner->GetAllObjects()) UnhookEditObject(O);
   FMapsHistory.clear();
   while (PgMaps->PageCount() > 0) PgMaps->Pages(PgMaps->PageCount() - 1)->Free();
   if (FScene) FScene->SetInvalidator(nullptr);

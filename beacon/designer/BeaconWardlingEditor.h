@@ -270,13 +270,14 @@ public:
   // --- scene and engine events ---
   void SceneObjectCreated(const rtl::IPtr<INode>& ANode);
   void EditObjectCreated(const rtl::IPtr<IEditionObject>& AnObject);
+  void UnhookEditObject(const rtl::IPtr<IEditionObject>& AnObject);
   void EditObjectRemovedFromEditor(const rtl::IPtr<IEditionObject>& AnObject, const rtl::IPtr<IEditionEngine>& AnEditor);
   void EditObjectPropertyChanged(const rtl::IPtr<IEditionObject>& AnObject, const std::string& AName,
                                  const rtl::TValue& AnOldValue, const rtl::TValue& ANewValue);
   void SceneObjectSelectionWillChange(const rtl::IPtr<IEditionObject>& AnObject);
   void SceneObjectSelectionChanged(const rtl::IPtr<IEditionObject>& AnObject);
-  void SceneObjectChangedParent(const rtl::IPtr<INode>& ANode, const rtl::IPtr<INode>& ANewParent,
-                                const rtl::IPtr<INode>& AnOldParent);
+  void SceneObjectChangedParent(const rtl::IPtr<INode>& ANode, const rtl::IPtr<INode>& AnOldParent,
+                                const rtl::IPtr<INode>& ANewParent);
   void SceneMouseMove(const rtl::IPtr<ISceneNode>& ANode, const rtl::TPointF& APoint, bool Dragged);
   void SceneMouseEnter(const rtl::IPtr<ISceneNode>& ANode);
   void SceneMouseExit(const rtl::IPtr<ISceneNode>& ANode);

@@ -3,8 +3,6 @@
 #include <exception>
 #include <memory>
 
-#include "beacon/components/System.Beacon.Wardling.Bundle.h"
-#include "beacon/components/System.Beacon.Wardling.Serializer.h"
 #include "beacon/components/System.Beacon.Wardling.Zones.h"
 #include "beacon/components/System.Beacon.Wardling.h"
 #include "beacon/designer/BeaconWardlingEditor.h"
@@ -36,18 +34,7 @@ void AddBeaconUnits(const hostapi::TGetStrProc& Proc) {
 }  // namespace
 
 std::string StoredProjectProblem(const std::string& ABundleText) {
-  if (std::string Problem = TFrBeaconWardlingMap::ProjectTextProblem(ABundleText); !Problem.empty()) return Problem;
-  try {
-    const rtl::IPtr<IBundle> Bundle = CreateBundleForCanvas(nullptr);
-    Bundle->UnserializeFromXML(ABundleText);
-    rtl::TObject* Root = nullptr;
-    rtl::IPtr<rtl::IInterface> Keep;
-    if (!UnserializeFromXMLString(Root, Keep, Bundle->GetStringForKey(ProjectKey)) || !rtl::Supports<IScene>(Keep))
-      return SNoSceneInFile;
-  } catch (const std::exception& E) {
-    return E.what();
-  }
-  return {};
+  return TFrBeaconWardlingMap::ProjectTextProblem(ABundleText);
 }
 
 // --- the component editor ---------------------------------------------------------------------------

@@ -67,10 +67,9 @@ public:
   void RequiresUnits(hostapi::TGetStrProc Proc) override;
 };
 
-// Why a bundle text does not read as a stored project ("" when it does): what the map editor checks
-// of a file before it loads one, and then the whole object tree of its "project" entry, every object
-// of a class that can be made and every value readable. Made objects are reported to a designing
-// engine that lives, so it is called only while no map editor is open.
+// Why a bundle text does not read as a stored project ("" when it does): the map editor's check of a
+// file before it loads one, the whole object tree of its "project" entry, every object of a class
+// that can be made and every value readable. The objects it makes reach no designing engine.
 std::string StoredProjectProblem(const std::string& ABundleText);
 
 // Called once by the IDE when it loads the package.

@@ -32,7 +32,11 @@ rtl::TRectF ToLocalRect(const rtl::TRectF& R) { return rtl::TRectF(0, 0, R.Width
 
 namespace {
 TEventList* GRegistryEvents = nullptr;  // from first use to the unit's finalization
+thread_local int GQuietDepth = 0;       // open quiet scopes of this thread
 }  // namespace
+
+TSceneRegistry::TQuietScope::TQuietScope() { ++GQuietDepth; }
+TSceneRegistry::TQuietScope::~TQuietScope() { --GQuietDepth; }
 
 TEventList& TSceneRegistry::Events() {
   if (!GRegistryEvents) GRegistryEvents = new TEventList;
@@ -58,11 +62,13 @@ void TSceneRegistry::Disconnect(const TNameChangeEvent& AnEvent) {
 void TSceneRegistry::Disconnect(rtl::TObject* AnObject) { Events().RemoveEvent(AnObject); }
 
 void TSceneRegistry::EmitCreatedObject(const rtl::IPtr<INode>& ANewNode) {
+  if (GQuietDepth > 0) return;
   TEventCallOf<TCreatedObjectEvent>::Call(Events(), CreatedObjectMask, CreatedObjectId, ANewNode);
 }
 
 void TSceneRegistry::EmitChangedName(const rtl::IPtr<INode>& ANode, const std::string& AnOldName,
                                      const std::string& ANewName) {
+  if (GQuietDepth > 0) return;
   TEventCallOf<TNameChangeEvent>::Call(Events(), ChangedNameMask, ChangedNameId, ANode, AnOldName, ANewName);
 }
 

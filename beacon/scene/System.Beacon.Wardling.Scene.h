@@ -457,6 +457,16 @@ public:
   static void Disconnect(const TNameChangeEvent& AnEvent);
   static void Disconnect(rtl::TObject* AnObject);
 
+  // While one lives, nodes made or named on its thread reach no listener: a reader that builds a
+  // stored scene only to check it and throw it away hands none of its nodes to a live editor.
+  class TQuietScope {
+  public:
+    TQuietScope();
+    ~TQuietScope();
+    TQuietScope(const TQuietScope&) = delete;
+    TQuietScope& operator=(const TQuietScope&) = delete;
+  };
+
   // Called once for every new node after its construction.
   static void EmitCreatedObject(const rtl::IPtr<INode>& ANewNode);
   // Called after a node's own name-change event.

@@ -1,12 +1,14 @@
 // The map editor form: its tabs and their histories, the tool help, which keys and clicks reach the
 // tools, deleting (linked nodes, a selected map), the close question, and project load and save
 // from bundle text and files with their failures.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "MapEditorFormFixture.h"
 #include "beacon/components/System.Beacon.Wardling.Bundle.h"
@@ -342,18 +344,42 @@ TEST_F(MapEditorFormTest, FilesAreSavedAndLoadedAndAFileThatIsNoProjectKeepsTheC
   Form->CreateMapAction->Execute();
   const std::string Project = TempPath("project.xml");
   const std::string Junk = TempPath("junk.xml");
+  const std::string Unknown = TempPath("unknown-class.xml");
   {
     std::ofstream(Junk) << "not a project";
   }
   Dialogs.ExpectFile(vcl::TDialogKind::dkSaveFile, "", Project);
   Form->SaveProjectAction->Execute();
   EXPECT_TRUE(TFrBeaconWardlingMap::ProjectTextProblem(ReadFile(Project)).empty());
+  {
+    // The saved project with its map renamed and a layer of a class nothing can make, deep inside.
+    const rtl::IPtr<IBundle> Bundle = CreateBundleForCanvas(nullptr);
+    ASSERT_TRUE(Bundle->UnserializeFromXML(ReadFile(Project)));
+    std::string Xml = Bundle->GetStringForKey("project");
+    for (const auto& [From, To] : {std::pair<std::string, std::string>{"<Name>Map 0</Name>", "<Name>Elsewhere</Name>"},
+                                   {"Scene.Beacons.TPathsLayer", "Scene.Beacons.TNoSuchLayer"}}) {
+      const size_t At = Xml.find(From);
+      ASSERT_NE(At, std::string::npos) << From;
+      Xml.replace(At, From.size(), To);
+    }
+    Bundle->AddString("project", Xml, false);
+    std::ofstream(Unknown) << Bundle->SerializeToXML();
+  }
 
-  Dialogs.ExpectMessage("The current project will be lost, continue?", vcl::mrYes);
-  Dialogs.ExpectFile(vcl::TDialogKind::dkOpenFile, "", Junk);
-  Dialogs.ExpectMessage("There was an error loading " + Junk + " file", vcl::mrOk);
-  Form->LoadProjectAction->Execute();
-  EXPECT_EQ(Form->PgMaps->PageCount(), 2);
+  // Refused before the open project is dropped, which stays exactly as it was.
+  const std::string Open = Form->SaveProjectToBundle();
+  for (const auto& [File, Reason] : {std::pair<std::string, std::string>{Junk, ""},
+                                     {Unknown, "No class can be made for the stored object"}}) {
+    SCOPED_TRACE(File);
+    Dialogs.ExpectMessage("The current project will be lost, continue?", vcl::mrYes);
+    Dialogs.ExpectFile(vcl::TDialogKind::dkOpenFile, "", File);
+    Dialogs.ExpectMessage("There was an error loading " + File + " file\r\n\r\n" + Reason, vcl::mrOk);
+    Form->LoadProjectAction->Execute();
+    ASSERT_EQ(Form->PgMaps->PageCount(), 2);
+    EXPECT_EQ(Form->PgMaps->Pages(0)->GetCaption(), "Map 0");
+    EXPECT_FALSE(Form->GetDesigner()->GetObject("Elsewhere"));
+    EXPECT_EQ(Form->SaveProjectToBundle(), Open);
+  }
 
   Dialogs.ExpectMessage("The current project will be lost, continue?", vcl::mrYes);
   Form->NewProjectAction->Execute();
@@ -367,6 +393,7 @@ TEST_F(MapEditorFormTest, FilesAreSavedAndLoadedAndAFileThatIsNoProjectKeepsTheC
   EXPECT_TRUE(F->GetLastXml().empty());
   std::remove(Project.c_str());
   std::remove(Junk.c_str());
+  std::remove(Unknown.c_str());
 }
 
 }  // namespace
@@ -506,6 +533,34 @@ TEST_F(MapEditorFormTest, ChangingTheUnitsInThePaneRebuildsItLaterAndNeverReache
   }
 }
 
+TEST_F(MapEditorFormTest, AHistoryKeptPastTheFormIsUndoneAndFreedWithoutReachingIt) {
+  Form->ShowObjectTreeAction->Execute();
+  Form->CreateMapAction->Execute();
+  const rtl::IPtr<IEditionEngine> Editor(Form->GetDesigner().Get());
+  const rtl::IPtr<ICommandStack> Kept = Form->GetCommandHistoryByCurrentTab();
+  const std::string Zones = NodesOf<TZonesLayer>("Map 0").front()->GetName();
+  ASSERT_TRUE(TEditorCommandStack::AddObject(Editor, nullptr, Kept, "Hall", "System.Beacon.Wardling.Scene.Beacons.TZone",
+                                             Zones));
+  ASSERT_TRUE(TEditorCommandStack::SetProperty(Editor, nullptr, Kept, "Hall", "Opacity", rtl::TValue(0.5f)));
+  // The pane shows the zone, so its property reports have a list to reach.
+  TEditorCommandStack::SetExclusiveObjectSelection(Editor, Form->GetSelectionByCurrentTab(), Kept, {"Hall"});
+  ASSERT_TRUE(Form->GetPropertyList()->FindControl("Opacity"));
+  // One more zone, taken out of the engine again while the form lives; the redo keeps it.
+  ASSERT_TRUE(TEditorCommandStack::AddObject(Editor, nullptr, Kept, "Gone", "System.Beacon.Wardling.Scene.Beacons.TZone",
+                                             Zones));
+  ASSERT_TRUE(Kept->Undo());
+  ASSERT_FALSE(Editor->GetObject("Gone"));
+  const int32_t Last = Kept->GetCommandCount() - 1;
+  Form->Free();
+  Form = nullptr;
+  Pump();
+  // The engine lives on in the history's commands; its objects change, come and go without the form.
+  EXPECT_TRUE(Kept->MoveToCommand(Last));
+  EXPECT_TRUE(Editor->GetObject("Gone"));
+  EXPECT_TRUE(Kept->MoveToCommand(0));
+  EXPECT_TRUE(Kept->MoveToCommand(Last));
+}
+
 TEST_F(MapEditorFormTest, TheTreeShowsTheSceneAndSelectingInItSwitchesToTheObjectsMap) {
   Form->CreateMapAction->Execute();
   Form->CreateMapAction->Execute();
@@ -545,6 +600,53 @@ TEST_F(MapEditorFormTest, TheTreeShowsTheSceneAndSelectingInItSwitchesToTheObjec
 
 namespace wardling::editor::test {
 namespace {
+
+// The text of each tree node under its parent's text, in tree order.
+std::vector<std::string> TreeLines(vcl::TTreeView* ATree) {
+  std::vector<std::string> Lines;
+  for (vcl::TTreeNode* N = ATree->GetItems()->GetFirstNode(); N; N = N->GetNext())
+    Lines.push_back((N->GetParent() ? N->GetParent()->GetText() + "/" : std::string()) + N->GetText());
+  return Lines;
+}
+
+bool HasLine(const std::vector<std::string>& ALines, const std::string& ALine) {
+  return std::find(ALines.begin(), ALines.end(), ALine) != ALines.end();
+}
+
+TEST_F(MapEditorFormTest, TheShownTreeFollowsDrawingAndItsUndoAndRedo) {
+  Form->ShowObjectTreeAction->Execute();
+  Form->CreateMapAction->Execute();
+  Pump();
+  const rtl::TRectF Map = rtl::Supports<ISceneNode>(MapNode("Map 0"))->GetGlobalRect();
+  EXPECT_TRUE(HasLine(TreeLines(Form->SceneTreeView), "Scene/Map 0"));
+  const int32_t Before = Form->GetCommandHistoryByCurrentTab()->GetCommandIndex();
+  Form->CreateRegionAction->Execute();
+  const auto At = [&](float FX, float FY) { return ViewAt({Map.Left + Map.Width() * FX, Map.Top + Map.Height() * FY}); };
+  Drag(At(0.2f, 0.2f), At(0.4f, 0.4f));
+  ASSERT_EQ(ExactlyOf<TZone>("Map 0").size(), 1u);
+  const std::string Zone = "Zones/" + ExactlyOf<TZone>("Map 0").front()->GetName();
+  Form->CreateBeaconAction->Execute();
+  win::SendMouseMove(Canvas()->GetHandle(), At(0.5f, 0.7f));
+  Pump();
+  Click(At(0.5f, 0.7f));
+  FocusCanvas();
+  Key(VK_ESCAPE);
+  ASSERT_EQ(NodesOf<TBeacon>("Map 0").size(), 1u);
+  const std::string Beacon = "Beacons/" + NodesOf<TBeacon>("Map 0").front()->GetName();
+  const std::vector<std::string> Drawn = TreeLines(Form->SceneTreeView);
+  EXPECT_TRUE(HasLine(Drawn, Zone));
+  EXPECT_TRUE(HasLine(Drawn, Beacon));
+  // Node by node the tree ends as a full rebuild shows it.
+  Form->FillTreeView();
+  EXPECT_EQ(TreeLines(Form->SceneTreeView), Drawn);
+
+  const int32_t Steps = Form->GetCommandHistoryByCurrentTab()->GetCommandIndex() - Before;
+  for (int32_t I = 0; I < Steps; ++I) Form->UndoAction->Execute();
+  EXPECT_FALSE(HasLine(TreeLines(Form->SceneTreeView), Zone));
+  EXPECT_FALSE(HasLine(TreeLines(Form->SceneTreeView), Beacon));
+  for (int32_t I = 0; I < Steps; ++I) Form->RedoAction->Execute();
+  EXPECT_EQ(TreeLines(Form->SceneTreeView), Drawn);
+}
 
 TEST_F(LinkedMapsTest, EContinuesThePathFromTheSelectedNode) {
   SelectOnly(NodeName);

@@ -143,7 +143,9 @@ TEST_F(PathToolsTest, SeededSessionsWithUndoAndRedoGoOnFromTheRightPoint) {
         }
         default: {
           const rtl::TPointF P(1 + static_cast<float>(R() % 380) / 10, 22 + static_cast<float>(R() % 70) / 10);
-          const bool Free = std::none_of(Route->GetControlPoints().begin(), Route->GetControlPoints().end(),
+          // One copy of the points: the two ends of a range must come from the same list.
+          const std::vector<rtl::TPointF> Points = Route->GetControlPoints();
+          const bool Free = std::none_of(Points.begin(), Points.end(),
                                          [&](const rtl::TPointF& C) { return C.Distance(P) < 0.6f; });
           if (!Free) break;
           Click(At(P.X, P.Y));
