@@ -53,6 +53,8 @@ int32_t TEditorImplementation::IndexWhere(P Pred) {
 void TEditorImplementation::IndexObject(IEditionObject* AnObject, int32_t APosition) {
   TIndexEntry& E = FEntries[IdentityKey(AnObject)];
   E.Position = APosition;
+  E.IdReported = IdChangesReported(AnObject);
+  if (!E.IdReported) ++FUnreportedIds;
   Rekey(AnObject);
 }
 
@@ -62,6 +64,7 @@ void TEditorImplementation::UnindexObject(IEditionObject* AnObject) {
   if (It == FEntries.end()) return;
   EraseMapping(FByName, It->second.NameKey, Key);
   EraseMapping(FById, It->second.Id, Key);
+  if (!It->second.IdReported) --FUnreportedIds;
   FEntries.erase(It);
 }
 
@@ -103,6 +106,16 @@ void TEditorImplementation::ClearIndexes() {
   FByName.clear();
   FById.clear();
   FPositionsValidBelow = 0;
+  FUnreportedIds = 0;
+}
+
+void TEditorImplementation::IdChanged(const rtl::TGUID& AnOldId) {
+  std::vector<IEditionObject*> Moved;
+  RenumberPositions();
+  const auto [First, Last] = FById.equal_range(AnOldId);
+  for (auto It = First; It != Last; ++It)
+    if (IEditionObject* O = FObjectList[static_cast<size_t>(FEntries[It->second].Position)].Raw()) Moved.push_back(O);
+  for (IEditionObject* O : Moved) Rekey(O);
 }
 
 void TEditorImplementation::BeforeDestruction() {
@@ -193,7 +206,7 @@ int32_t TEditorImplementation::GetIndexOfObject(const rtl::IPtr<IEditionObject>&
 }
 
 template <class M, class K, class P>
-int32_t TEditorImplementation::IndexedLookup(M& AMap, const K& AKey, P Matches) {
+int32_t TEditorImplementation::IndexedLookup(M& AMap, const K& AKey, bool MissIsFinal, P Matches) {
   RenumberPositions();
   int32_t Best = -1;
   std::vector<IEditionObject*> Stale;
@@ -211,7 +224,7 @@ int32_t TEditorImplementation::IndexedLookup(M& AMap, const K& AKey, P Matches) 
     }
   }
   for (IEditionObject* O : Stale) Rekey(O);
-  if (Best >= 0) return Best;
+  if (Best >= 0 || MissIsFinal) return Best;
   // Not indexed under the key: the name or id changed on the node since it was read.
   const int32_t Found = IndexWhere(Matches);
   if (Found >= 0) Rekey(FObjectList[static_cast<size_t>(Found)].Raw());
@@ -219,12 +232,12 @@ int32_t TEditorImplementation::IndexedLookup(M& AMap, const K& AKey, P Matches) 
 }
 
 int32_t TEditorImplementation::GetIndexOfObject(const std::string& AName) {
-  return IndexedLookup(FByName, rtl::AnsiLowerCase(AName),
+  return IndexedLookup(FByName, rtl::AnsiLowerCase(AName), false,
                        [&](IEditionObject* O) { return rtl::SameText(O->GetName(), AName); });
 }
 
 int32_t TEditorImplementation::GetIndexOfObject(const rtl::TGUID& AnId) {
-  return IndexedLookup(FById, AnId, [&](IEditionObject* O) { return O->GetId() == AnId; });
+  return IndexedLookup(FById, AnId, FUnreportedIds == 0, [&](IEditionObject* O) { return O->GetId() == AnId; });
 }
 
 bool TEditorImplementation::RemoveObject(const std::string& AName, bool CallNotifications) {

@@ -83,6 +83,12 @@ public:
   int32_t GetCapacity() const { return static_cast<int32_t>(FObjectList.size()); }
 
 protected:
+  // Whether every change of the object's id reaches IdChanged; only then can the id index answer a
+  // miss without the walk.
+  virtual bool IdChangesReported(IEditionObject* AnObject) { return false; }
+  // An object's id changed from AnOldId: the objects indexed under it are read again.
+  void IdChanged(const rtl::TGUID& AnOldId);
+
   std::vector<TObjectReference> FObjectList;
   int32_t FObjectCount = 0;
   // Raised by the derived engine while it creates an object itself.
@@ -96,6 +102,7 @@ private:
     int32_t Position = 0;  // trusted below FPositionsValidBelow
     std::string NameKey;
     rtl::TGUID Id;
+    bool IdReported = false;
   };
   template <class P>
   int32_t IndexWhere(P Pred);
@@ -107,13 +114,14 @@ private:
   void RenumberPositions();
   // The first position whose object Matches, trying the objects indexed under AKey before the walk.
   template <class M, class K, class P>
-  int32_t IndexedLookup(M& AMap, const K& AKey, P Matches);
+  int32_t IndexedLookup(M& AMap, const K& AKey, bool MissIsFinal, P Matches);
   void ClearIndexes();
 
   std::unordered_map<const void*, TIndexEntry> FEntries;
   std::unordered_multimap<std::string, const void*> FByName;
   std::multimap<rtl::TGUID, const void*> FById;
   int32_t FPositionsValidBelow = 0;
+  int32_t FUnreportedIds = 0;  // registered objects whose id changes IdChanged does not hear of
 };
 
 // The abstract generic engine.

@@ -55,6 +55,12 @@ void TSceneRegistry::Disconnect(const TNameChangeEvent& AnEvent) {
   Events().RemoveEvent(ChangedNameMask, ChangedNameId, AnEvent);
 }
 
+void TSceneRegistry::Connect(const TIdChangeEvent& AnEvent) { Events().AddEvent(ChangedIdMask, ChangedIdId, AnEvent); }
+
+void TSceneRegistry::Disconnect(const TIdChangeEvent& AnEvent) {
+  Events().RemoveEvent(ChangedIdMask, ChangedIdId, AnEvent);
+}
+
 void TSceneRegistry::Disconnect(rtl::TObject* AnObject) { Events().RemoveEvent(AnObject); }
 
 void TSceneRegistry::EmitCreatedObject(const rtl::IPtr<INode>& ANewNode) {
@@ -64,6 +70,10 @@ void TSceneRegistry::EmitCreatedObject(const rtl::IPtr<INode>& ANewNode) {
 void TSceneRegistry::EmitChangedName(const rtl::IPtr<INode>& ANode, const std::string& AnOldName,
                                      const std::string& ANewName) {
   TEventCallOf<TNameChangeEvent>::Call(Events(), ChangedNameMask, ChangedNameId, ANode, AnOldName, ANewName);
+}
+
+void TSceneRegistry::EmitChangedId(const rtl::IPtr<INode>& ANode, const rtl::TGUID& AnOldId, const rtl::TGUID& ANewId) {
+  TEventCallOf<TIdChangeEvent>::Call(Events(), ChangedIdMask, ChangedIdId, ANode, AnOldId, ANewId);
 }
 
 void FinalizeSystemBeaconWardlingScene() {
