@@ -109,13 +109,20 @@ void TEditorImplementation::ClearIndexes() {
   FUnreportedIds = 0;
 }
 
-void TEditorImplementation::IdChanged(const rtl::TGUID& AnOldId) {
+template <class M, class K>
+void TEditorImplementation::RekeyIndexedUnder(M& AMap, const K& AKey) {
   std::vector<IEditionObject*> Moved;
   RenumberPositions();
-  const auto [First, Last] = FById.equal_range(AnOldId);
+  const auto [First, Last] = AMap.equal_range(AKey);
   for (auto It = First; It != Last; ++It)
     if (IEditionObject* O = FObjectList[static_cast<size_t>(FEntries[It->second].Position)].Raw()) Moved.push_back(O);
   for (IEditionObject* O : Moved) Rekey(O);
+}
+
+void TEditorImplementation::IdChanged(const rtl::TGUID& AnOldId) { RekeyIndexedUnder(FById, AnOldId); }
+
+void TEditorImplementation::NameChanged(const std::string& AnOldName) {
+  RekeyIndexedUnder(FByName, rtl::AnsiLowerCase(AnOldName));
 }
 
 void TEditorImplementation::BeforeDestruction() {

@@ -88,6 +88,9 @@ protected:
   virtual bool IdChangesReported(IEditionObject* AnObject) { return false; }
   // An object's id changed from AnOldId: the objects indexed under it are read again.
   void IdChanged(const rtl::TGUID& AnOldId);
+  // An object's name changed from AnOldName: keeps the name index current, so lookups by the new name
+  // need no walk (a miss by name still walks, names may change unreported).
+  void NameChanged(const std::string& AnOldName);
 
   std::vector<TObjectReference> FObjectList;
   int32_t FObjectCount = 0;
@@ -112,6 +115,8 @@ private:
   void Rekey(IEditionObject* AnObject);
   int32_t PositionOf(IEditionObject* AnObject);
   void RenumberPositions();
+  template <class M, class K>
+  void RekeyIndexedUnder(M& AMap, const K& AKey);
   // The first position whose object Matches, trying the objects indexed under AKey before the walk.
   template <class M, class K, class P>
   int32_t IndexedLookup(M& AMap, const K& AKey, bool MissIsFinal, P Matches);

@@ -743,6 +743,7 @@ void TDesigningEngine::CreatedSceneObject(const rtl::IPtr<INode>& ANewNode) {
 
 void TDesigningEngine::ChangedSceneObjectName(const rtl::IPtr<INode>& ANode, const std::string& AnOldName,
                                               const std::string& ANewName) {
+  NameChanged(AnOldName);
   if (FCreateExplicitObject) return;
   if (!(AnOldName.empty() || IsStringGUID(AnOldName)) || ANewName.empty()) return;
   RegisterImplicit(ANode);

@@ -90,8 +90,8 @@ TEST_F(DesignerMapTest, LookupsFollowNamesAndIdsChangedOnTheNodesAndRegistryOrde
   const rtl::TGUID OldId = Hall->GetId();
   const rtl::TGUID NewId = rtl::TGUID::NewGuid();
   SetObjectPropertyValue(Hall->GetEditingObject(), "Id", rtl::TValue(NewId));
-  EXPECT_FALSE(Editor->GetObject(OldId));
   EXPECT_TRUE(Same(Editor->GetObject(NewId), Hall));
+  EXPECT_FALSE(Editor->GetObject(OldId));
 
   // Removed, it is found by nothing and the objects after it move up; re-added, it comes last.
   const int32_t Count = Editor->GetObjectCount();
@@ -108,9 +108,13 @@ TEST_F(DesignerMapTest, LookupsFollowNamesAndIdsChangedOnTheNodesAndRegistryOrde
   EXPECT_EQ(Engine->GetIndexOfObject(NewId), Count - 1);
   EXPECT_EQ(Engine->GetIndexOfObject(Next), HallAt);
 
-  // Two objects of one name: the first in registry order answers.
+  // Objects of one name: the first in registry order answers, also one renamed to it later.
   N->SetName("Hall");
   EXPECT_TRUE(Same(Obj("Hall"), Room));
+  const rtl::IPtr<IEditionObject> B0 = Obj("B0");
+  ASSERT_LT(Engine->GetIndexOfObject(B0), Engine->GetIndexOfObject(Room));
+  rtl::Supports<INode>(B0->GetEditingInterface())->SetName("Hall");
+  EXPECT_TRUE(Same(Obj("Hall"), B0));
 }
 
 TEST_F(DesignerMapTest, ExplicitCreationGoesThroughSceneClassesOnly) {
