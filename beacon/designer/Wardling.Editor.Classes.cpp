@@ -1,5 +1,6 @@
 #include "beacon/designer/Wardling.Editor.Classes.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "rtl/ClassBuilder.h"
@@ -14,6 +15,22 @@ bool SameIdentity(IEditionObject* A, IEditionObject* B) {
   if (A == B) return true;
   if (!A || !B) return false;
   return rtl::GetObjectOf(A) == rtl::GetObjectOf(B);
+}
+
+// The key under which SameIdentity would find the object.
+const void* IdentityKey(IEditionObject* A) {
+  if (rtl::TObject* O = rtl::GetObjectOf(A)) return O;
+  return A;
+}
+
+template <class M, class K>
+void EraseMapping(M& AMap, const K& AKey, const void* AnIdentity) {
+  const auto [First, Last] = AMap.equal_range(AKey);
+  for (auto It = First; It != Last; ++It)
+    if (It->second == AnIdentity) {
+      AMap.erase(It);
+      return;
+    }
 }
 }  // namespace
 
@@ -33,8 +50,84 @@ int32_t TEditorImplementation::IndexWhere(P Pred) {
   return -1;
 }
 
+void TEditorImplementation::IndexObject(IEditionObject* AnObject, int32_t APosition) {
+  TIndexEntry& E = FEntries[IdentityKey(AnObject)];
+  E.Position = APosition;
+  E.IdReported = IdChangesReported(AnObject);
+  if (!E.IdReported) ++FUnreportedIds;
+  Rekey(AnObject);
+}
+
+void TEditorImplementation::UnindexObject(IEditionObject* AnObject) {
+  const void* Key = IdentityKey(AnObject);
+  const auto It = FEntries.find(Key);
+  if (It == FEntries.end()) return;
+  EraseMapping(FByName, It->second.NameKey, Key);
+  EraseMapping(FById, It->second.Id, Key);
+  if (!It->second.IdReported) --FUnreportedIds;
+  FEntries.erase(It);
+}
+
+void TEditorImplementation::Rekey(IEditionObject* AnObject) {
+  const void* Key = IdentityKey(AnObject);
+  const auto It = FEntries.find(Key);
+  if (It == FEntries.end()) return;
+  TIndexEntry& E = It->second;
+  EraseMapping(FByName, E.NameKey, Key);
+  EraseMapping(FById, E.Id, Key);
+  // An object without its node cannot answer; it stays out of the name and id indexes, and the
+  // walk on a miss raises for it as before.
+  try {
+    E.NameKey = rtl::AnsiLowerCase(AnObject->GetName());
+    E.Id = AnObject->GetId();
+  } catch (const rtl::Exception&) {
+    return;
+  }
+  FByName.emplace(E.NameKey, Key);
+  FById.emplace(E.Id, Key);
+}
+
+int32_t TEditorImplementation::PositionOf(IEditionObject* AnObject) {
+  const auto It = FEntries.find(IdentityKey(AnObject));
+  if (It == FEntries.end()) return -1;
+  RenumberPositions();
+  return It->second.Position;
+}
+
+void TEditorImplementation::RenumberPositions() {
+  // Removals shift the entries after them: renumber from the first shifted one.
+  for (int32_t I = FPositionsValidBelow; I < FObjectCount; ++I)
+    if (IEditionObject* O = FObjectList[static_cast<size_t>(I)].Raw()) FEntries[IdentityKey(O)].Position = I;
+  FPositionsValidBelow = FObjectCount;
+}
+
+void TEditorImplementation::ClearIndexes() {
+  FEntries.clear();
+  FByName.clear();
+  FById.clear();
+  FPositionsValidBelow = 0;
+  FUnreportedIds = 0;
+}
+
+template <class M, class K>
+void TEditorImplementation::RekeyIndexedUnder(M& AMap, const K& AKey) {
+  std::vector<IEditionObject*> Moved;
+  RenumberPositions();
+  const auto [First, Last] = AMap.equal_range(AKey);
+  for (auto It = First; It != Last; ++It)
+    if (IEditionObject* O = FObjectList[static_cast<size_t>(FEntries[It->second].Position)].Raw()) Moved.push_back(O);
+  for (IEditionObject* O : Moved) Rekey(O);
+}
+
+void TEditorImplementation::IdChanged(const rtl::TGUID& AnOldId) { RekeyIndexedUnder(FById, AnOldId); }
+
+void TEditorImplementation::NameChanged(const std::string& AnOldName) {
+  RekeyIndexedUnder(FByName, rtl::AnsiLowerCase(AnOldName));
+}
+
 void TEditorImplementation::BeforeDestruction() {
   std::vector<TObjectReference> Entries(FObjectList.begin(), FObjectList.begin() + FObjectCount);
+  ClearIndexes();
   FObjectCount = 0;
   FObjectList.clear();
   for (const TObjectReference& E : Entries)
@@ -63,10 +156,12 @@ void TEditorImplementation::Clear(bool DeleteNatives) {
     for (const rtl::IPtr<IEditionObject>& O : Held) O->Detach();
     FObjectList.clear();
     FObjectCount = 0;
+    ClearIndexes();
     return;
   }
   FObjectList.clear();
   FObjectCount = 0;
+  ClearIndexes();
   const rtl::IPtr<IEditionEngine> Me = AsEditor();
   for (size_t I = 0; I < Held.size(); ++I) {
     Held[I]->RemovedFromEditor(Me);
@@ -90,6 +185,8 @@ bool TEditorImplementation::AddObject(const rtl::IPtr<IEditionObject>& AnObject,
     Entry.StrongReference = AnObject;
   else
     Entry.WeakReference = AnObject.Get();
+  IndexObject(AnObject.Get(), FObjectCount);
+  if (FPositionsValidBelow == FObjectCount) ++FPositionsValidBelow;
   ++FObjectCount;
   AnObject->AddedToEditor(AsEditor());
   return true;
@@ -110,15 +207,44 @@ rtl::IPtr<IEditionObject> TEditorImplementation::GetObjectAt(int32_t AnIndex) {
 
 int32_t TEditorImplementation::GetIndexOfObject(const rtl::IPtr<IEditionObject>& AnObject) {
   if (!AnObject) return -1;
+  // Identity does not change while registered: the index is exact, except for objects of no class.
+  if (rtl::GetObjectOf(AnObject.Get())) return PositionOf(AnObject.Get());
   return IndexWhere([&](IEditionObject* O) { return SameIdentity(O, AnObject.Get()); });
 }
 
+template <class M, class K, class P>
+int32_t TEditorImplementation::IndexedLookup(M& AMap, const K& AKey, bool MissIsFinal, P Matches) {
+  RenumberPositions();
+  int32_t Best = -1;
+  std::vector<IEditionObject*> Stale;
+  const auto [First, Last] = AMap.equal_range(AKey);
+  for (auto It = First; It != Last; ++It) {
+    const auto E = FEntries.find(It->second);
+    if (E == FEntries.end()) continue;
+    const int32_t At = E->second.Position;
+    IEditionObject* O = At < FObjectCount ? FObjectList[static_cast<size_t>(At)].Raw() : nullptr;
+    if (!O) continue;
+    if (Matches(O)) {
+      if (Best < 0 || At < Best) Best = At;
+    } else {
+      Stale.push_back(O);
+    }
+  }
+  for (IEditionObject* O : Stale) Rekey(O);
+  if (Best >= 0 || MissIsFinal) return Best;
+  // Not indexed under the key: the name or id changed on the node since it was read.
+  const int32_t Found = IndexWhere(Matches);
+  if (Found >= 0) Rekey(FObjectList[static_cast<size_t>(Found)].Raw());
+  return Found;
+}
+
 int32_t TEditorImplementation::GetIndexOfObject(const std::string& AName) {
-  return IndexWhere([&](IEditionObject* O) { return rtl::SameText(O->GetName(), AName); });
+  return IndexedLookup(FByName, rtl::AnsiLowerCase(AName), false,
+                       [&](IEditionObject* O) { return rtl::SameText(O->GetName(), AName); });
 }
 
 int32_t TEditorImplementation::GetIndexOfObject(const rtl::TGUID& AnId) {
-  return IndexWhere([&](IEditionObject* O) { return O->GetId() == AnId; });
+  return IndexedLookup(FById, AnId, FUnreportedIds == 0, [&](IEditionObject* O) { return O->GetId() == AnId; });
 }
 
 bool TEditorImplementation::RemoveObject(const std::string& AName, bool CallNotifications) {
@@ -134,6 +260,8 @@ bool TEditorImplementation::RemoveObjectAtIndex(int32_t AnIndex, bool CallNotifi
   const rtl::IPtr<IEditionObject> Object = FObjectList[static_cast<size_t>(AnIndex)].GetReference();
   const rtl::IPtr<IEditionEngine> Me = AsEditor();
   Object->RemovedFromEditor(Me);
+  UnindexObject(Object.Get());
+  FPositionsValidBelow = std::min(FPositionsValidBelow, AnIndex);
   for (int32_t I = AnIndex; I + 1 < FObjectCount; ++I)
     FObjectList[static_cast<size_t>(I)] = std::move(FObjectList[static_cast<size_t>(I + 1)]);
   FObjectList[static_cast<size_t>(FObjectCount - 1)].Invalidate();

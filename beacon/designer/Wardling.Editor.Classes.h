@@ -4,7 +4,9 @@
 // tools. The beacon-scene binding derives its engine, design objects, selection and inspectors from
 // these classes and fills in their abstract operations.
 #include <cstdint>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "beacon/components/System.Beacon.Wardling.RttiUtils.h"
@@ -13,8 +15,10 @@
 
 namespace wardling::editor {
 
-// The registry of the edited objects of one scene: searches are linear, in registry order, names
-// compared ignoring case. It implements every registry operation of IEditionEngine; the derived
+// The registry of the edited objects of one scene: searches answer the first object in registry order,
+// names compared ignoring case. Indexes by identity, name and id stand beside the ordered list; names
+// and ids can change behind the registry's back (they live on the nodes), so an index hit is checked
+// against the object and a miss falls back to the ordered walk. It implements every registry operation of IEditionEngine; the derived
 // engine supplies the factory operations and answers the engine interface it implements.
 class TEditorImplementation : public rtl::TInterfacedObject, public virtual IEditionEngine {
   OV_CLASS(TEditorImplementation, rtl::TInterfacedObject)
@@ -79,6 +83,15 @@ public:
   int32_t GetCapacity() const { return static_cast<int32_t>(FObjectList.size()); }
 
 protected:
+  // Whether every change of the object's id reaches IdChanged; only then can the id index answer a
+  // miss without the walk.
+  virtual bool IdChangesReported(IEditionObject* AnObject) { return false; }
+  // An object's id changed from AnOldId: the objects indexed under it are read again.
+  void IdChanged(const rtl::TGUID& AnOldId);
+  // An object's name changed from AnOldName: keeps the name index current, so lookups by the new name
+  // need no walk (a miss by name still walks, names may change unreported).
+  void NameChanged(const std::string& AnOldName);
+
   std::vector<TObjectReference> FObjectList;
   int32_t FObjectCount = 0;
   // Raised by the derived engine while it creates an object itself.
@@ -87,8 +100,33 @@ protected:
   TRemovedObjectEvent FOnRemove;
 
 private:
+  // What the indexes last saw of one registered object.
+  struct TIndexEntry {
+    int32_t Position = 0;  // trusted below FPositionsValidBelow
+    std::string NameKey;
+    rtl::TGUID Id;
+    bool IdReported = false;
+  };
   template <class P>
   int32_t IndexWhere(P Pred);
+  void IndexObject(IEditionObject* AnObject, int32_t APosition);
+  void UnindexObject(IEditionObject* AnObject);
+  // Re-reads the object's name and id into the indexes.
+  void Rekey(IEditionObject* AnObject);
+  int32_t PositionOf(IEditionObject* AnObject);
+  void RenumberPositions();
+  template <class M, class K>
+  void RekeyIndexedUnder(M& AMap, const K& AKey);
+  // The first position whose object Matches, trying the objects indexed under AKey before the walk.
+  template <class M, class K, class P>
+  int32_t IndexedLookup(M& AMap, const K& AKey, bool MissIsFinal, P Matches);
+  void ClearIndexes();
+
+  std::unordered_map<const void*, TIndexEntry> FEntries;
+  std::unordered_multimap<std::string, const void*> FByName;
+  std::multimap<rtl::TGUID, const void*> FById;
+  int32_t FPositionsValidBelow = 0;
+  int32_t FUnreportedIds = 0;  // registered objects whose id changes IdChanged does not hear of
 };
 
 // The abstract generic engine.

@@ -151,8 +151,8 @@ bool TAddObjectCommand::TUndo::Perform() {
 
 TRemoveObjectCommand::TRemoveObjectCommand(const std::string& ObjectName,
                                            const rtl::IPtr<IEditionObjectSelection>& ASelection,
-                                           const rtl::IPtr<IEditionEngine>& AnEditor)
-    : TEditorCommand(AnEditor), FObjectName(ObjectName), FSelection(ASelection) {}
+                                           const rtl::IPtr<IEditionEngine>& AnEditor, bool RestoresSelection)
+    : TEditorCommand(AnEditor), FObjectName(ObjectName), FSelection(ASelection), FRestoresSelection(RestoresSelection) {}
 
 bool TRemoveObjectCommand::Perform() {
   const rtl::IPtr<IEditionObject> Object = FEditor->GetObject(FObjectName);
@@ -167,12 +167,12 @@ bool TRemoveObjectCommand::Perform() {
 }
 
 rtl::IPtr<ICommand> TRemoveObjectCommand::GetUndoCommand() {
-  return rtl::New<TUndo>(FObjectName, FSelection, FEditor);
+  return rtl::New<TUndo>(FObjectName, FSelection, FEditor, FRestoresSelection);
 }
 
 TRemoveObjectCommand::TUndo::TUndo(const std::string& ObjectName, const rtl::IPtr<IEditionObjectSelection>& ASelection,
-                                   const rtl::IPtr<IEditionEngine>& AnEditor)
-    : TEditorCommand(AnEditor), FName(ObjectName), FSelection(ASelection) {
+                                   const rtl::IPtr<IEditionEngine>& AnEditor, bool RestoresSelection)
+    : TEditorCommand(AnEditor), FName(ObjectName), FSelection(RestoresSelection ? ASelection : nullptr) {
   const rtl::IPtr<IEditionObject> Object = FEditor->GetObject(ObjectName);
   if (!Object || !Object->GetEditingObject()) throw rtl::Exception(SInvalidOperation);
   FXML = SerializeToXML(Object->GetEditingObject(), {"RefCount", "Parent"});
@@ -694,8 +694,11 @@ bool TEditorCommandStack::RemoveObjects(const TEngine& AnEditor, const TSelectio
     }
 
   ACommandStack->BeginBlock(GetStringList(Kept));
+  // Undone last, it brings the selection back once, as it was before the block: each removal's undo
+  // restoring the whole selection made undoing N removals cost N whole selections.
+  ACommandStack->AddCommand(rtl::New<TSelectObjectCommand>(ASelection, std::vector<std::string>{}, true, AnEditor));
   for (size_t I = 0; I < Kept.size(); ++I)
-    if (Removed[I]) ACommandStack->AddCommand(rtl::New<TRemoveObjectCommand>(Kept[I], ASelection, AnEditor));
+    if (Removed[I]) ACommandStack->AddCommand(rtl::New<TRemoveObjectCommand>(Kept[I], ASelection, AnEditor, false));
   return ACommandStack->Commit();
 }
 

@@ -82,8 +82,10 @@ class TRemoveObjectCommand : public TEditorCommand {
   OV_CLASS(TRemoveObjectCommand, TEditorCommand)
 public:
   class TUndo;
+  // Without RestoresSelection its undo leaves the selection alone: a command run before it in the
+  // same block brings the whole selection back once, after every object of the block is back.
   TRemoveObjectCommand(const std::string& ObjectName, const rtl::IPtr<IEditionObjectSelection>& ASelection,
-                       const rtl::IPtr<IEditionEngine>& AnEditor);
+                       const rtl::IPtr<IEditionEngine>& AnEditor, bool RestoresSelection = true);
   bool Perform() override;
   // The snapshot; raises "Invalid operation" when no object has the name.
   rtl::IPtr<ICommand> GetUndoCommand() override;
@@ -91,6 +93,7 @@ public:
 private:
   std::string FObjectName;
   rtl::IPtr<IEditionObjectSelection> FSelection;
+  bool FRestoresSelection;
 };
 
 // The snapshot of a removed object: its serialized form, parent, child index and selection (its own and
@@ -98,7 +101,7 @@ private:
 class TRemoveObjectCommand::TUndo : public TEditorCommand {
 public:
   TUndo(const std::string& ObjectName, const rtl::IPtr<IEditionObjectSelection>& ASelection,
-        const rtl::IPtr<IEditionEngine>& AnEditor);
+        const rtl::IPtr<IEditionEngine>& AnEditor, bool RestoresSelection);
   bool Perform() override;
   rtl::IPtr<ICommand> GetUndoCommand() override { return nullptr; }
 

@@ -630,6 +630,7 @@ void TDesigningEngine::AfterConstruction() {
   TEditorImplementation::AfterConstruction();
   TSceneRegistry::Connect(TCreatedObjectEvent(rtl::MakeMethod(this, &TDesigningEngine::CreatedSceneObject)));
   TSceneRegistry::Connect(TNameChangeEvent(rtl::MakeMethod(this, &TDesigningEngine::ChangedSceneObjectName)));
+  TSceneRegistry::Connect(TIdChangeEvent(rtl::MakeMethod(this, &TDesigningEngine::ChangedSceneObjectId)));
 }
 
 void TDesigningEngine::BeforeDestruction() {
@@ -742,9 +743,18 @@ void TDesigningEngine::CreatedSceneObject(const rtl::IPtr<INode>& ANewNode) {
 
 void TDesigningEngine::ChangedSceneObjectName(const rtl::IPtr<INode>& ANode, const std::string& AnOldName,
                                               const std::string& ANewName) {
+  NameChanged(AnOldName);
   if (FCreateExplicitObject) return;
   if (!(AnOldName.empty() || IsStringGUID(AnOldName)) || ANewName.empty()) return;
   RegisterImplicit(ANode);
+}
+
+void TDesigningEngine::ChangedSceneObjectId(const rtl::IPtr<INode>&, const rtl::TGUID& AnOldId, const rtl::TGUID&) {
+  IdChanged(AnOldId);
+}
+
+bool TDesigningEngine::IdChangesReported(IEditionObject* AnObject) {
+  return dynamic_cast<TDesignObject*>(rtl::GetObjectOf(AnObject)) != nullptr;
 }
 
 }  // namespace wardling::editor

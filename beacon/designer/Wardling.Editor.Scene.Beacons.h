@@ -230,6 +230,11 @@ public:
 
   void CreatedSceneObject(const rtl::IPtr<INode>& ANewNode);
   void ChangedSceneObjectName(const rtl::IPtr<INode>& ANode, const std::string& AnOldName, const std::string& ANewName);
+  void ChangedSceneObjectId(const rtl::IPtr<INode>& ANode, const rtl::TGUID& AnOldId, const rtl::TGUID& ANewId);
+
+protected:
+  // A design object's id is its node's, and every node reports its id changes to the scene registry.
+  bool IdChangesReported(IEditionObject* AnObject) override;
 
 private:
   rtl::IPtr<IEditionObject> Wrap(const rtl::IPtr<INode>& ANode, bool RetainObject);

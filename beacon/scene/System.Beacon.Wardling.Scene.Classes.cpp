@@ -56,9 +56,14 @@ void TEntity::SetName(const std::string& AName) {
 
 std::string TEntity::GetAlias() { return GetName(); }
 rtl::TGUID TEntity::GetId() { return FId; }
-void TEntity::SetId(const rtl::TGUID& AnId) { FId = AnId; }
-void TEntity::ReassignId() { FId = rtl::TGUID::NewGuid(); }
-void TEntity::InvalidateId() { FId = rtl::TGUID::Empty(); }
+void TEntity::SetId(const rtl::TGUID& AnId) {
+  if (AnId == FId) return;
+  const rtl::TGUID OldId = FId;
+  FId = AnId;
+  if (rtl::IPtr<INode> Me = rtl::Supports<INode>(this)) TSceneRegistry::EmitChangedId(Me, OldId, AnId);
+}
+void TEntity::ReassignId() { SetId(rtl::TGUID::NewGuid()); }
+void TEntity::InvalidateId() { SetId(rtl::TGUID::Empty()); }
 rtl::TObject* TEntity::GetObject() { return this; }
 
 void TEntity::SetProperty(const std::string& APropertyName, const rtl::TValue& AValue) {

@@ -59,6 +59,12 @@ void TSceneRegistry::Disconnect(const TNameChangeEvent& AnEvent) {
   Events().RemoveEvent(ChangedNameMask, ChangedNameId, AnEvent);
 }
 
+void TSceneRegistry::Connect(const TIdChangeEvent& AnEvent) { Events().AddEvent(ChangedIdMask, ChangedIdId, AnEvent); }
+
+void TSceneRegistry::Disconnect(const TIdChangeEvent& AnEvent) {
+  Events().RemoveEvent(ChangedIdMask, ChangedIdId, AnEvent);
+}
+
 void TSceneRegistry::Disconnect(rtl::TObject* AnObject) { Events().RemoveEvent(AnObject); }
 
 void TSceneRegistry::EmitCreatedObject(const rtl::IPtr<INode>& ANewNode) {
@@ -70,6 +76,10 @@ void TSceneRegistry::EmitChangedName(const rtl::IPtr<INode>& ANode, const std::s
                                      const std::string& ANewName) {
   if (GQuietDepth > 0) return;
   TEventCallOf<TNameChangeEvent>::Call(Events(), ChangedNameMask, ChangedNameId, ANode, AnOldName, ANewName);
+}
+
+void TSceneRegistry::EmitChangedId(const rtl::IPtr<INode>& ANode, const rtl::TGUID& AnOldId, const rtl::TGUID& ANewId) {
+  TEventCallOf<TIdChangeEvent>::Call(Events(), ChangedIdMask, ChangedIdId, ANode, AnOldId, ANewId);
 }
 
 void FinalizeSystemBeaconWardlingScene() {

@@ -91,6 +91,8 @@ struct IControlPointsShape;
 using TCreatedObjectEvent = rtl::TMethod<void(const rtl::IPtr<INode>& ANewNode)>;
 using TNameChangeEvent =
     rtl::TMethod<void(const rtl::IPtr<INode>& ANode, const std::string& AnOldName, const std::string& ANewName)>;
+using TIdChangeEvent =
+    rtl::TMethod<void(const rtl::IPtr<INode>& ANode, const rtl::TGUID& AnOldId, const rtl::TGUID& ANewId)>;
 using TPropertyChangeEvent = rtl::TMethod<void(const rtl::IPtr<INode>& ANode, const std::string& APropertyName,
                                                const rtl::TValue& AnOldValue, const rtl::TValue& ANewValue)>;
 using TRectChangeEvent =
@@ -448,6 +450,8 @@ public:
   static constexpr TEventId CreatedObjectId = 8;
   static constexpr TEventMask ChangedNameMask = 16;
   static constexpr TEventId ChangedNameId = 16;
+  static constexpr TEventMask ChangedIdMask = 32;
+  static constexpr TEventId ChangedIdId = 32;
 
   TSceneRegistry() = delete;
 
@@ -455,6 +459,8 @@ public:
   static void Disconnect(const TCreatedObjectEvent& AnEvent);
   static void Connect(const TNameChangeEvent& AnEvent);
   static void Disconnect(const TNameChangeEvent& AnEvent);
+  static void Connect(const TIdChangeEvent& AnEvent);
+  static void Disconnect(const TIdChangeEvent& AnEvent);
   static void Disconnect(rtl::TObject* AnObject);
 
   // While one lives, nodes made or named on its thread reach no listener: a reader that builds a
@@ -471,6 +477,8 @@ public:
   static void EmitCreatedObject(const rtl::IPtr<INode>& ANewNode);
   // Called after a node's own name-change event.
   static void EmitChangedName(const rtl::IPtr<INode>& ANode, const std::string& AnOldName, const std::string& ANewName);
+  // Called after a node's id changed (set, reassigned or invalidated).
+  static void EmitChangedId(const rtl::IPtr<INode>& ANode, const rtl::TGUID& AnOldId, const rtl::TGUID& ANewId);
 
 private:
   static TEventList& Events();

@@ -62,6 +62,61 @@ TEST_F(DesignerMapTest, AStoredProjectReadInGivesEachNodeOneObject) {
   }
 }
 
+// Names and ids live on the nodes and change without the engine: every lookup must answer as the walk
+// over the registry in its order would, whatever the engine saw before.
+bool Same(const rtl::IPtr<IEditionObject>& A, const rtl::IPtr<IEditionObject>& B) {
+  return A && B && rtl::SameObject(A, B);
+}
+
+TEST_F(DesignerMapTest, LookupsFollowNamesAndIdsChangedOnTheNodesAndRegistryOrder) {
+  const rtl::IPtr<IEditionObject> Hall = Obj("Hall");
+  ASSERT_TRUE(Hall);
+  const int32_t HallAt = Engine->GetIndexOfObject(Hall);
+  const rtl::IPtr<INode> N = rtl::Supports<INode>(Hall->GetEditingInterface());
+  N->SetName("Lobby");
+  EXPECT_FALSE(Obj("Hall"));
+  EXPECT_TRUE(Same(Obj("LOBBY"), Hall));
+  // A rename back and a case change are found as well.
+  N->SetName("hall");
+  EXPECT_FALSE(Obj("Lobby"));
+  EXPECT_TRUE(Same(Obj("Hall"), Hall));
+
+  // Another object takes a freed name; an id given to the node directly.
+  const rtl::IPtr<IEditionObject> Room = Obj("Room");
+  N->SetName("Hall2");
+  rtl::Supports<INode>(Room->GetEditingInterface())->SetName("Hall");
+  EXPECT_TRUE(Same(Obj("Hall"), Room));
+  EXPECT_TRUE(Same(Obj("Hall2"), Hall));
+  const rtl::TGUID OldId = Hall->GetId();
+  const rtl::TGUID NewId = rtl::TGUID::NewGuid();
+  SetObjectPropertyValue(Hall->GetEditingObject(), "Id", rtl::TValue(NewId));
+  EXPECT_TRUE(Same(Editor->GetObject(NewId), Hall));
+  EXPECT_FALSE(Editor->GetObject(OldId));
+
+  // Removed, it is found by nothing and the objects after it move up; re-added, it comes last.
+  const int32_t Count = Editor->GetObjectCount();
+  const rtl::IPtr<IEditionObject> Next = Engine->GetObjectAt(HallAt + 1);
+  ASSERT_TRUE(Editor->RemoveObject(Hall, false));
+  EXPECT_FALSE(Obj("Hall2"));
+  EXPECT_FALSE(Editor->GetObject(NewId));
+  EXPECT_FALSE(Editor->ContainsObject(Hall));
+  EXPECT_EQ(Engine->GetIndexOfObject(Next), HallAt);
+  EXPECT_EQ(Engine->GetIndexOfObject(Next->GetName()), HallAt);
+  ASSERT_TRUE(Engine->AddObject(Hall, true));
+  EXPECT_EQ(Engine->GetIndexOfObject(Hall), Count - 1);
+  EXPECT_EQ(Engine->GetIndexOfObject("Hall2"), Count - 1);
+  EXPECT_EQ(Engine->GetIndexOfObject(NewId), Count - 1);
+  EXPECT_EQ(Engine->GetIndexOfObject(Next), HallAt);
+
+  // Objects of one name: the first in registry order answers, also one renamed to it later.
+  N->SetName("Hall");
+  EXPECT_TRUE(Same(Obj("Hall"), Room));
+  const rtl::IPtr<IEditionObject> B0 = Obj("B0");
+  ASSERT_LT(Engine->GetIndexOfObject(B0), Engine->GetIndexOfObject(Room));
+  rtl::Supports<INode>(B0->GetEditingInterface())->SetName("Hall");
+  EXPECT_TRUE(Same(Obj("Hall"), B0));
+}
+
 TEST_F(DesignerMapTest, ExplicitCreationGoesThroughSceneClassesOnly) {
   TCreated C;
   Editor->SetOnCreate(rtl::MakeMethod(&C, &TCreated::Created));

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestNodes.h"
@@ -93,6 +94,30 @@ TEST_F(NodeTest, RenameRaisesTheNodesEventBeforeTheRegistrys) {
   A->SetName("A");  // case counts
   A->SetName("");
   EXPECT_EQ(FLog, (Log{"name a A", "registry name a A", "name A ", "registry name A "}));
+}
+
+struct TIdProbe {
+  std::vector<std::pair<rtl::TGUID, rtl::TGUID>> Changes;
+  void Changed(const rtl::IPtr<INode>&, const rtl::TGUID& AnOld, const rtl::TGUID& ANew) { Changes.push_back({AnOld, ANew}); }
+};
+
+// Registries index nodes by id: every way an id changes is announced, a set to the same id is not.
+TEST_F(NodeTest, IdChangesAreAnnouncedToTheRegistry) {
+  TIdProbe Probe;
+  const TIdChangeEvent Handler(rtl::MakeMethod(&Probe, &TIdProbe::Changed));
+  TSceneRegistry::Connect(Handler);
+  rtl::IPtr<INode> A = Make("a", false);
+  const rtl::TGUID First = A->GetId();
+  A->ReassignId();
+  const rtl::TGUID Second = A->GetId();
+  A->InvalidateId();
+  A->InvalidateId();
+  A->SetProperty("Id", rtl::TValue(First));
+  A->SetProperty("Id", rtl::TValue(First));
+  TSceneRegistry::Disconnect(Handler);
+  using TChange = std::pair<rtl::TGUID, rtl::TGUID>;
+  EXPECT_EQ(Probe.Changes,
+            (std::vector<TChange>{{First, Second}, {Second, rtl::TGUID::Empty()}, {rtl::TGUID::Empty(), First}}));
 }
 
 TEST_F(NodeTest, PropertiesByNameIgnoreCase) {
