@@ -200,13 +200,7 @@ void TFrBeaconWardlingMap::EditObjectShapeEndControlPointUpdate(const rtl::IPtr<
 void TFrBeaconWardlingMap::PaintCanvas(vcl::TWinControl* AControl, vcl::TCanvas* ACanvas) {
   if (!FCurrentCamera || !FLayer || !FScene || FConnectingEditor) return;
   FCurrentCamera->SetAsCurrentCamera(FScene);
-  ACanvas->GetBrush()->SetStyle(vcl::TBrushStyle::bsClear);
-  ACanvas->GetFont()->Assign(GetFont());
-  ACanvas->GetFont()->SetColor(vcl::clBlack);
-  FLayer->UpdateCanvasHandle(reinterpret_cast<uintptr_t>(ACanvas->GetHandle()));
-  FLayer->UpdateCanvasObject(ACanvas);
-  FLayer->UpdateViewHandle(reinterpret_cast<uintptr_t>(AControl->GetHandle()));
-  FScene->PaintScene(FLayer, FCanvas);
+  PaintSceneOnControl(FScene, FLayer, FCanvas, AControl, ACanvas, GetFont());
 }
 
 void TFrBeaconWardlingMap::ResetCameraLocation(TCanvasControl* AControl, const rtl::IPtr<IDesigningObject>& ACamera) {

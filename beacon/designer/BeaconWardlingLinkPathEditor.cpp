@@ -111,13 +111,7 @@ void TFrLinkPathEditor::ResizedCanvasControl(rtl::TObject*) {
 
 void TFrLinkPathEditor::PaintCanvas(vcl::TWinControl* AControl, vcl::TCanvas* ACanvas) {
   if (!FCamera || !FLayer || !FScene) return;
-  ACanvas->GetBrush()->SetStyle(vcl::TBrushStyle::bsClear);
-  ACanvas->GetFont()->Assign(GetFont());
-  ACanvas->GetFont()->SetColor(vcl::clBlack);
-  FLayer->UpdateCanvasHandle(reinterpret_cast<uintptr_t>(ACanvas->GetHandle()));
-  FLayer->UpdateCanvasObject(ACanvas);
-  FLayer->UpdateViewHandle(reinterpret_cast<uintptr_t>(AControl->GetHandle()));
-  FScene->PaintScene(FLayer, FCanvas);
+  PaintSceneOnControl(FScene, FLayer, FCanvas, AControl, ACanvas, GetFont());
 }
 
 void TFrLinkPathEditor::SetInputState(vcl::TShiftState Shift) {

@@ -3,6 +3,7 @@
 #include "rtl/ClassBuilder.h"
 #include "vcl/Controls.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Graphics.h"
 
 namespace wardling::editor {
 
@@ -38,4 +39,17 @@ rtl::IPtr<IInvalidateRegion> TVCLInvlaidator::Create(vcl::TWinControl* AControl)
   return rtl::NewAs<IInvalidateRegion, TInvalidateRegionVCL>(AControl);
 }
 
+void PaintSceneOnControl(const rtl::IPtr<IDesigningObject>& AScene, const rtl::IPtr<ILayer>& ALayer,
+                         const rtl::IPtr<ICanvas>& ACanvas, vcl::TWinControl* AControl, vcl::TCanvas* AControlCanvas,
+                         vcl::TFont* AFont) {
+  AControlCanvas->GetBrush()->SetStyle(vcl::TBrushStyle::bsClear);
+  AControlCanvas->GetFont()->Assign(AFont);
+  AControlCanvas->GetFont()->SetColor(vcl::clBlack);
+  ALayer->UpdateCanvasHandle(reinterpret_cast<uintptr_t>(AControlCanvas->GetHandle()));
+  ALayer->UpdateCanvasObject(AControlCanvas);
+  ALayer->UpdateViewHandle(reinterpret_cast<uintptr_t>(AControl->GetHandle()));
+  AScene->PaintScene(ALayer, ACanvas);
+}
+
 }  // namespace wardling::editor
+

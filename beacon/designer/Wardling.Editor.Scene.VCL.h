@@ -3,11 +3,14 @@
 // invalidator that repaints one windowed control (a map tab's canvas or the connect-maps dialog's).
 #include <cstdint>
 
+#include "beacon/designer/Wardling.Editor.h"
 #include "beacon/scene/System.Beacon.Wardling.Canvas.h"
 #include "beacon/scene/System.Beacon.Wardling.Scene.h"
 #include "rtl/InterfacedObject.h"
 
 namespace vcl {
+class TCanvas;
+class TFont;
 class TTimer;
 class TWinControl;
 }  // namespace vcl
@@ -53,5 +56,12 @@ class TVCLInvlaidator {
 public:
   static rtl::IPtr<IInvalidateRegion> Create(vcl::TWinControl* AControl);
 };
+
+// Paints the scene of AScene onto a control's canvas through ALayer and ACanvas (the scene's GDI+
+// layer and canvas): the layer takes the canvas's device context (its origin and clip included), the
+// canvas object and the control's window; texts are drawn in AFont, black, without a background.
+void PaintSceneOnControl(const rtl::IPtr<IDesigningObject>& AScene, const rtl::IPtr<ILayer>& ALayer,
+                         const rtl::IPtr<ICanvas>& ACanvas, vcl::TWinControl* AControl, vcl::TCanvas* AControlCanvas,
+                         vcl::TFont* AFont);
 
 }  // namespace wardling::editor
